@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One driver for developers, the README and CI.
+#   ./dev.sh start [ARGS...]  build (release) and run korv32 with ARGS
+#   ./dev.sh test             build with ASan+UBSan and run every test
+#   ./dev.sh build [PRESET]   configure and build (dev, release, asan)
+#   ./dev.sh bench            build release and run the benchmarks
+#   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
+#   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
+TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl)
+BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
+FUZZ_PKGS=(clang libclang-rt-14-dev)
+SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
+
+need() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" = 0 ]; then
+    echo "dev.sh: installing ${missing[*]}" >&2
+    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null; then
+      apt-get update -q >/dev/null
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
+    fi
+  else
+    echo "dev.sh: please install these Debian packages first: ${missing[*]}" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+cmd=${1:-start}
+shift || true
+case "$cmd" in
+  start)
+    need "${BUILD_PKGS[@]}"
+    build release >&2
+    exec build/release/korv32 "$@"
+    ;;
+  test)
+    need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"
+    build asan
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --preset asan -j "$(nproc)"
+    ;;
+  build)
+    need "${BUILD_PKGS[@]}"
+    build "${1:-dev}"
+    ;;
+  bench)
+    need "${BUILD_PKGS[@]}" "${BENCH_PKGS[@]}"
+    build release
+    exec bench/run_benchmarks.sh "$@"
+    ;;
+  fuzz)
+    need "${BUILD_PKGS[@]}" "${FUZZ_PKGS[@]}"
+    exec fuzz/run_fuzzers.sh "$@"
+    ;;
+  screenshots)
+    need "${BUILD_PKGS[@]}" "${SHOT_PKGS[@]}"
+    build release
+    exec scripts/screenshots.sh "$@"
+    ;;
+  *)
+    sed -n '2,9p' "$0" >&2
+    exit 2
+    ;;
+esac

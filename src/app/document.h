@@ -1,0 +1,119 @@
+// The document: the user's options, the list of input files, the decode
+// tables and the commands that run the operations on them. It reaches its
+// front end only through DocumentHost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/document_host.h"
+#include "app/settings.h"
+#include "codecs/decode_tables.h"
+#include "decode/decode_options.h"
+#include "platform/priority.h"
+#include "platform/random.h"
+
+namespace korv {
+
+// The filters of the file-open dialog, in the order the dialog shows them.
+const std::vector<FileFilter>& OpenFileFilters();
+
+inline constexpr const char* kLeftoverFilesQuestion =
+    "You you really want to exit with leftover files?";
+
+class CKorvDoc {
+ public:
+  // Sets the defaults, builds the decode tables, loads `iniPath` (when it
+  // exists) and seeds the generator from the time.
+  CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string iniPath);
+
+  // The front end may be swapped (the terminal after start-up, tests).
+  void SetHost(DocumentHost& host) { host_ = &host; }
+
+  // Commands.
+  int AddFiles(bool showInView);  // the number of paths added, 0 when cancelled
+  void Decode();
+  void Encode();
+  void DecodeClipboard();
+  void EncodeClipboard();
+  bool CanDecodeClipboard() { return host_->ClipboardHasText(); }
+  // Writes the rectangle and the stored fields; false when the file could not
+  // be written (the user has been told).
+  bool SaveSettings(const WindowRect& window);
+  void Help() { host_->OpenHelp(); }
+
+  // Menu toggles and choices (the update rule: check when the field is
+  // non-zero, or equals the item's value).
+  void SetCodeForm(int format) { settings_.CodeForm = format; }
+  void SetDecMode(int mode) { settings_.DecMode = static_cast<uint8_t>(mode); }
+  void SetJoinMode(int mode) { settings_.JoinMode = static_cast<uint8_t>(mode); }
+  void SetEncMode(int mode) { settings_.EncMode = mode; }
+  void SetPriority(int level) { settings_.Priority = level; }
+  void ToggleConfirmJoin() { Flip(settings_.ConfirmJoin); }
+  void ToggleFastDec() { Flip(settings_.FastDec); }
+  void ToggleDecDefault() { Flip(settings_.DecDefault); }
+  void ToggleEncDefault() { Flip(settings_.EncDefault); }
+  void ToggleFullpath() { Flip(settings_.Fullpath); }
+  void ToggleCloseDialog() { Flip(settings_.CloseDialog); }
+  void ToggleEmptyClip() { Flip(settings_.EmptyClip); }
+  void ToggleShowOutput() { Flip(settings_.ShowOutput); }
+  void ToggleValidateCRLF() { Flip(settings_.ValidateCRLF); }
+  void SetDecPath(std::string dir);
+  void SetEncPath(std::string dir);
+
+  // Idle State: toggling changes the process class at once; the update
+  // handler sets the class again from the option.
+  void ToggleIdleState();
+  void UpdateIdleState();
+
+  // Before and after every operation.
+  void RaisePriority();
+  void RestorePriority();
+
+  // Checks the listed files' line ends and offers to convert those in Mac
+  // form; entries may be replaced by their converted copies. False when the
+  // user left the conversion with "&Exit".
+  bool ValidateLineEnds();
+
+  // Framework hooks. OnNewDocument clears the view and the list; the view
+  // keeps its own cut buffer.
+  bool OnNewDocument();
+  bool CanCloseFrame();
+  void OnCloseDocument();
+  // A dropped file while the view exists, else the start-up command-line
+  // text. True only when a command line held no operation.
+  bool OnOpenDocument(const std::string& path);
+
+  // After a command-line operation: true when it failed, was skipped or
+  // aborted, the command line was wrong, or nothing was there to work on.
+  bool LastOperationFailed() const { return lastFailed_; }
+
+  Settings& GetSettings() { return settings_; }
+  const Settings& GetSettings() const { return settings_; }
+  const WindowPlacement& Placement() const { return placement_; }
+  FileList& Files() { return files_; }
+  const DecodeTables& Tables() const { return tables_; }
+  Random& Rand() { return random_; }
+  bool CommandLineMode() const { return commandLineMode_; }
+  const std::string& IniPath() const { return iniPath_; }
+
+ private:
+  static void Flip(int32_t& field) { field = field == 0 ? 1 : 0; }
+  DecodeOptions MakeDecodeOptions(bool clipboard, OutputList& outputs) const;
+  EncodeOptions MakeEncodeOptions(bool clipboard, OutputList* outputs) const;
+  bool HaveFilesOrAsk();
+  void ShowOutputs(OutputList& outputs, int mode);
+
+  DocumentHost* host_;
+  PriorityControl& priority_;
+  std::string iniPath_;
+  Settings settings_;
+  WindowPlacement placement_;
+  FileList files_;
+  DecodeTables tables_;
+  Random random_;
+  bool commandLineMode_ = false;
+  bool lastFailed_ = false;
+};
+
+}  // namespace korv

@@ -1,0 +1,48 @@
+// What the document needs of its front end: the file-open dialog, the modal
+// progress dialogs of both operations, the output files dialog, the text
+// conversion dialog, help, the clipboard test and the view's list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "decode/decode_options.h"
+#include "encode/encode_options.h"
+#include "host/message.h"
+
+namespace korv {
+
+// One entry of the file-open dialog's filter list.
+struct FileFilter {
+  std::string description;
+  std::string patterns;
+};
+
+class ConvertTextModel;  // util/line_ends.h
+
+class DocumentHost : public MessageHost {
+ public:
+  // Multiple selection; an empty list means cancelled.
+  virtual std::vector<std::string> AskOpenFiles(const std::vector<FileFilter>& filters) = 0;
+  // Shows the decode progress dialog modally and runs the operation in it.
+  virtual void RunDecode(const DecodeOptions& options) = 0;
+  virtual void RunEncode(const EncodeOptions& options) = 0;
+  // mode: 1 decode output, 2 encode output.
+  virtual void ShowOutputList(const OutputList& outputs, int mode) = 0;
+  // The text conversion dialog; true = OK.
+  virtual bool RunConversion(ConvertTextModel& model) = 0;
+  virtual void OpenHelp() = 0;
+  virtual bool ClipboardHasText() = 0;
+  // The view's list (no-ops in the terminal).
+  virtual bool ViewExists() = 0;
+  virtual void ClearList() = 0;
+  virtual bool InsertEntry(const std::string& path) = 0;
+  virtual void SetMaxTextWidth(int width) = 0;
+
+  // Whether the operation run by the last RunDecode or RunEncode failed, was
+  // skipped or aborted (DecodeOperation::Failed). The command line's exit
+  // status comes from it; a front end that doesn't care may keep the default.
+  virtual bool LastRunFailed() { return false; }
+};
+
+}  // namespace korv

@@ -1,0 +1,3 @@
+#include "cli/cli_entry.h"
+
+int main(int argc, char** argv) { return korv::RunTerminal(argc, argv); }

@@ -1,0 +1,16 @@
+// btoa ("xbtoa") base-85 sections, classic and version 5.
+#pragma once
+
+#include <string_view>
+
+#include "host/codec_host.h"
+#include "platform/binary_input.h"
+#include "platform/output.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host);
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
+
+}  // namespace korv

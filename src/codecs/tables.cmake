@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE decode_tables.cpp)

@@ -1,0 +1,78 @@
+// The state of one running decode operation that the scanner, the multipart
+// search, the output naming and the section loop share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decode/decode_options.h"
+#include "host/codec_host.h"
+#include "host/filename_prompt.h"
+#include "host/operation_ui.h"
+#include "host/run_state.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+class LineSelectPrompter;  // decode/line_select.h
+
+struct SectionEntry {
+  std::string Id;
+  uint32_t Total = 0;
+  uint32_t LastPart = 0;
+  std::string OutputPath;
+  CodeFormat Format = CodeFormat::MIME;
+};
+using SectionList = std::vector<SectionEntry>;
+
+// Values a scan fills in, cleared before each scan.
+struct SectionValues {
+  std::string name;  // output name from the header, later the output path
+  std::string id;    // message/partial id
+  uint32_t number = 0;
+  uint32_t total = 0;
+  void Clear() {
+    name.clear();
+    id.clear();
+    number = 0;
+    total = 0;
+  }
+};
+
+struct DecodeContext {
+  DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f,
+                LineSelectPrompter* l, Allocator& a = DefaultAllocator())
+      : options(o), ui(u), filenames(f), lineSelect(l), host(u, run, a) {
+    ui.Attach(&run);
+  }
+
+  DecodeOptions options;  // Format changes per section
+  OperationUi& ui;
+  FilenamePrompter& filenames;
+  LineSelectPrompter* lineSelect;  // needed in Manual mode only
+  RunState run;
+  CodecHost host;
+
+  // The current input; the multipart search may replace it with another
+  // listed file (then inputSwitched is set).
+  std::unique_ptr<TextInput> input;
+  std::size_t textBufferSize = TextInput::kDefaultBufferSize;
+  std::string inputTitle;
+  std::string inputDirectory;
+  int scanCount = 0;
+
+  bool btoaVersion5 = false;
+  bool inputSwitched = false;
+  // One mark per FileList entry; empty for clipboard operations (every listed
+  // file then counts as unmarked).
+  std::vector<uint8_t> doneMarks;
+  int lineSelection = 0;
+  bool continueAll = false;
+  SectionList sections;
+  long joinCount = 0;
+  SectionValues section;
+};
+
+}  // namespace korv

@@ -1,0 +1,31 @@
+// The options one decode operation runs with, copied from the settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "codecs/decode_tables.h"
+#include "host/types.h"
+
+namespace korv {
+
+using FileList = std::vector<std::string>;
+using OutputList = std::vector<std::string>;
+
+struct DecodeOptions {
+  CodeFormat Format = CodeFormat::MIME;
+  DetectMode Detect = DetectMode::ByHeader;
+  JoinMode Join = JoinMode::AutoJoin;
+  bool ConfirmJoin = false;
+  bool FastDecoding = false;
+  bool ClipboardSource = false;
+  bool UseDefaultFilename = true;
+  bool EmptyClipboardAfterRead = true;
+  bool CloseOnDone = true;
+  std::string DefaultDirectory;  // empty, or ends with "/"
+  const DecodeTables* tables = nullptr;
+  const FileList* Files = nullptr;
+  OutputList* Outputs = nullptr;
+};
+
+}  // namespace korv

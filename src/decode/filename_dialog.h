@@ -1,0 +1,49 @@
+// The logic of the "Filename Modification..." dialog, which the Qt dialog and
+// the terminal prompt both wrap: enabling per mode, the name limit, the
+// trailing "/" on the directory and the typed answer.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "host/filename_prompt.h"
+#include "host/message.h"
+
+namespace korv {
+
+class FilenameDialogModel {
+ public:
+  static constexpr std::size_t kMaxName = 256;
+
+  // On showing: overwrite and abort cleared, controls enabled per mode.
+  explicit FilenameDialogModel(const FilenameRequest& request);
+
+  bool ClearPathEnabled() const { return !request_.fileNameMode; }
+  bool NameEnabled() const { return request_.fileNameMode; }
+  bool AbortEnabled() const { return request_.fileNameMode; }
+  bool OverwriteEnabled() const { return request_.fileNameMode; }
+
+  const std::string& Prompt() const { return request_.prompt; }
+  const std::string& Directory() const { return request_.directory; }
+  const std::string& Name() const { return request_.name; }
+
+  void SetName(std::string name);  // kept to 256 characters
+  // Only from "&Path" (the picker) and "Clear File &Path": typing into the
+  // directory box changes nothing.
+  void SetDirectory(std::string directory);
+
+  // "&OK" (overwrite false) and "OK + Overwrite" (true). nullopt: the dialog
+  // closes with that answer. A Message: show it, the dialog stays open.
+  std::optional<Message> Ok(bool overwrite);
+  void Cancel();
+  void Abort();
+  // The answer after Ok/Cancel/Abort.
+  FilenameAnswer Answer() const { return answer_; }
+
+ private:
+  FilenameRequest request_;
+  FilenameAnswer answer_;
+};
+
+}  // namespace korv

@@ -1,0 +1,19 @@
+// Names taken from encoded input are made safe before they are stored, so that
+// an output never lands outside the chosen directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// The longest file name kept, in bytes (NAME_MAX on Linux).
+inline constexpr std::size_t kMaxSafeNameBytes = 255;
+
+// The last path component of `headerName` (split on "/" and "\"), without
+// control characters and surrounding blanks, at most kMaxSafeNameBytes bytes.
+// "." and ".." (and an empty component) give an empty name.
+std::string SafeFileName(std::string_view headerName);
+
+}  // namespace korv

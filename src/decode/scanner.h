@@ -1,0 +1,45 @@
+// The header scanner: finds the next encoded section of an input file by its
+// header keywords, reports its format, name and message/partial values, and
+// leaves the input at the section's first data line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codecs/decode_tables.h"
+#include "decode/decode_context.h"
+#include "host/types.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+// Scan results.
+inline constexpr uint8_t kNoSection = 0;         // file finished, or the scan was stopped
+inline constexpr uint8_t kSingleSection = 1;     // a section, no message/partial header before it
+inline constexpr uint8_t kMultipartSection = 2;  // a section of a multipart message
+
+// Finds the next section on *ctx.input. Fills ctx.section, ctx.options.Format and
+// ctx.btoaVersion5 and counts the scan in ctx.scanCount. Shows
+// "Scanning File Header: " + ctx.inputTitle and sets the bar to 0. In Manual mode
+// the first scan of a file asks ctx.lineSelect (null: treated as Cancel).
+[[nodiscard]] uint8_t FindNextSection(DecodeContext& ctx);
+
+// The keyword scan on `input` from its current position. `fmt` is changed only
+// when a header implies a format; the fields of `found` are set only when found.
+// Reads ctx.run.skipRequested, pumps ctx.host, sets ctx.btoaVersion5.
+[[nodiscard]] uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
+                                 SectionValues& found);
+
+// Reads the id, number and total of a message/partial header starting with
+// `line`, reading further lines into `line` as needed. True when complete.
+bool ReadPartialParams(TextInput& input, std::string& line, SectionValues& found);
+
+// Moves past the rest of a MIME header block and the blank lines after it.
+void SkipPartHeader(TextInput& input);
+
+// The file name stored at the start of BinHex data, from the text of the first
+// data line (without its colons); empty when there is none.
+std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTable);
+
+}  // namespace korv

@@ -1,0 +1,22 @@
+// The options one encode operation runs with, copied from the settings.
+#pragma once
+
+#include <string>
+
+#include "decode/decode_options.h"
+#include "host/types.h"
+
+namespace korv {
+
+struct EncodeOptions {
+  bool ToClipboard = false;
+  CodeFormat Format = CodeFormat::MIME;
+  EncodeMode Mode = EncodeMode::Individually;
+  bool UseDefaultFilename = true;
+  bool CloseOnDone = true;
+  std::string DefaultDirectory;  // empty = the input's own directory; else ends with "/"
+  const FileList* Files = nullptr;
+  OutputList* Outputs = nullptr;  // null for the clipboard
+};
+
+}  // namespace korv

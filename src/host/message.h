@@ -1,0 +1,34 @@
+// A message box as the logic asks for it: fixed text, caption, buttons and icon.
+#pragma once
+
+#include <string>
+
+namespace korv {
+
+enum class Icon { None, Error, Warning, Question, Information };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Message {
+  std::string text;
+  std::string caption;
+  Buttons buttons = Buttons::Ok;
+  Icon icon = Icon::None;
+};
+
+// Anything that can show a message box and return the button pressed.
+class MessageHost {
+ public:
+  virtual ~MessageHost() = default;
+  virtual Answer ShowMessage(const Message& message) = 0;
+};
+
+// Texts and captions used by more than one module.
+inline constexpr const char* kAppTitle = "Korvane32";
+inline constexpr const char* kCaptionError = "Error:";
+inline constexpr const char* kCaptionFileError = "File Error:";
+inline constexpr const char* kCaptionClipboardError = "Clipboard Error:";
+inline constexpr const char* kCaptionConfirm = "Confirm?";
+inline constexpr const char* kNoMemory = "Unable to allocate enough memory!";
+
+}  // namespace korv

@@ -1,0 +1,26 @@
+// What a running decode or encode operation needs of its progress dialog.
+#pragma once
+
+#include <string_view>
+
+#include "host/message.h"
+#include "host/run_state.h"
+
+namespace korv {
+
+class OperationUi : public MessageHost {
+ public:
+  // The operation's flags; the dialog's buttons set them from inside PumpMessages.
+  virtual void Attach(RunState* state) = 0;
+  virtual void SetStatus(std::string_view text) = 0;
+  // Bar position 0..range (the range is always 35).
+  virtual void SetProgress(int position, int range) = 0;
+  // Handle pending user-interface events; cheap enough to call once per line.
+  virtual void PumpMessages() = 0;
+  // Redraw the dialog now (called once a codec has reset its bar).
+  virtual void Repaint() = 0;
+  // The operation has ended: disable "skip", show "Done!" on the second button.
+  virtual void OperationFinished(std::string_view finalStatus) = 0;
+};
+
+}  // namespace korv

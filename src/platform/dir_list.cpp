@@ -1,0 +1,51 @@
+#include "platform/dir_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+// "*" matches any run, "?" any one character; everything else itself.
+bool WildMatch(const char* pat, const char* str) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*str) {
+    if (*pat == '?' || (*pat != '*' && *pat == *str)) {
+      ++pat;
+      ++str;
+    } else if (*pat == '*') {
+      star = pat++;
+      resume = str;
+    } else if (star) {
+      pat = star + 1;
+      str = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pat == '*') ++pat;
+  return *pat == '\0';
+}
+}  // namespace
+
+std::vector<DirEntry> ListMatching(const std::string& spec) {
+  std::vector<DirEntry> out;
+  std::string dir = DirectoryPart(spec);
+  std::string pattern = NamePart(spec);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!WildMatch(pattern.c_str(), name.c_str())) continue;
+    bool isDir = IsDirectory(dir + name);
+    out.push_back({name, isDir});
+  }
+  ::closedir(d);
+  return out;
+}
+
+}  // namespace korv

@@ -1,0 +1,29 @@
+// Why a file operation failed, in the program's own cause numbers.
+#pragma once
+
+namespace korv {
+
+enum class FileCause : int {
+  None = 0,
+  Generic = 1,
+  FileNotFound = 2,
+  BadPath = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidFile = 6,
+  RemoveCurrentDir = 7,
+  DirectoryFull = 8,
+  BadSeek = 9,
+  HardIO = 10,
+  SharingViolation = 11,
+  LockViolation = 12,
+  DiskFull = 13,
+  EndOfFile = 14,
+};
+
+// ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
+// EACCES, EPERM, EROFS -> AccessDenied; EIO -> HardIO; EBUSY, ETXTBSY ->
+// SharingViolation; ENOSPC -> DiskFull; anything else -> Generic.
+FileCause CauseFromErrno(int err);
+
+}  // namespace korv

@@ -1,0 +1,87 @@
+// Where decoded bytes and encoded text go. Writes are unbuffered pass-throughs
+// to the file; codecs batch their own output. A failed write makes the output
+// sticky-failed, so a caller can check once at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_error.h"
+
+namespace korv {
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual bool Write(const void* data, std::size_t n) = 0;
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  virtual bool Flush() { return !Failed(); }
+  virtual uint64_t Length() const = 0;
+  // Cuts the output to `length` bytes (btoa removes the padding of its last group).
+  virtual bool Truncate(uint64_t length) = 0;
+  bool Failed() const { return cause_ != FileCause::None; }
+  FileCause Cause() const { return cause_; }
+
+ protected:
+  void Fail(FileCause cause) {
+    if (cause_ == FileCause::None) cause_ = cause;
+  }
+  void ResetFailure() { cause_ = FileCause::None; }
+
+ private:
+  FileCause cause_ = FileCause::None;
+};
+
+// Collects everything in memory (tests, clipboard text).
+class MemoryOutput : public Output {
+ public:
+  bool Write(const void* data, std::size_t n) override {
+    bytes.append(static_cast<const char*>(data), n);
+    return true;
+  }
+  using Output::Write;
+  uint64_t Length() const override { return bytes.size(); }
+  bool Truncate(uint64_t length) override {
+    if (length < bytes.size()) bytes.resize(length);
+    return true;
+  }
+  std::string bytes;
+};
+
+enum class OpenMode {
+  CreateTruncate,  // a new file, or an existing one emptied
+  Append,          // an existing file kept and written at its end; created when missing
+};
+
+class FileOutput : public Output {
+ public:
+  FileOutput() = default;
+  ~FileOutput() override;
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  // Opens for writing. The final path component is never followed when it is
+  // a symbolic link, and a FIFO or device there is refused (BadPath), so an
+  // output can't be redirected or block. Files are created with mode 0666
+  // less the umask.
+  FileCause Open(const std::string& path, OpenMode mode);
+  // Adopts an already open descriptor (temporary files).
+  void Adopt(int fd, const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  bool Write(const void* data, std::size_t n) override;
+  using Output::Write;
+  bool Flush() override;
+  uint64_t Length() const override;
+  bool Truncate(uint64_t length) override;
+  // Closes; false when the close reported a failure (or an earlier write failed).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace korv

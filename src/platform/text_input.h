@@ -1,0 +1,70 @@
+// Encoded input read as text: CR LF and LF each end a line, a lone CR is an
+// ordinary character. Positions are exact byte offsets, so Seek(Tell()) works
+// whatever the line ends are. Reading is buffered; no call allocates per line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/byte_source.h"
+
+namespace korv {
+
+class TextInput {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = 1 << 20;
+
+  explicit TextInput(std::size_t bufferSize = kDefaultBufferSize);
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Opens a file for reading; the cause when it fails.
+  FileCause Open(const std::string& path);
+  // Reads from any source (memory in tests).
+  void Attach(std::unique_ptr<ByteSource> source);
+  void Close();
+  bool IsOpen() const { return source_ != nullptr; }
+  const std::string& Path() const { return path_; }
+
+  // The next whole line without its line end, into `line` (its capacity is
+  // reused). A line longer than `maxLen` keeps its first `maxLen` characters;
+  // the rest is read and dropped. False at the end of the input.
+  bool ReadLine(std::string& line, std::size_t maxLen = 65536);
+
+  // Up to `max` characters of the current line into `dst`; `len` is the count.
+  // `ended` is set when the line end (or the end of the input) follows the
+  // piece; it is then consumed, so a line of exactly `max` characters comes
+  // back whole with `ended` set. False at the end of the input, nothing read.
+  bool ReadPiece(char* dst, std::size_t max, std::size_t& len, bool& ended);
+
+  // Raw bytes from the current position, line ends untranslated. Returns the
+  // count; 0 at the end of the input.
+  std::size_t ReadRaw(char* dst, std::size_t n);
+
+  uint64_t Tell() const { return bufStart_ + bufPos_; }
+  void Seek(uint64_t position);
+  uint64_t Length() const { return source_ ? source_->Size() : 0; }
+  bool AtEnd();
+  // Set after a read error; the input then reads as ended.
+  FileCause ErrorCause() const { return error_; }
+
+ private:
+  // Makes at least `need` bytes available from the current position; false
+  // when the input ends (or fails) first.
+  bool Ensure(std::size_t need);
+
+  std::unique_ptr<ByteSource> source_;
+  std::string path_;
+  std::size_t readSize_;  // bytes asked of the source per read
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buf_;
+  uint64_t bufStart_ = 0;  // file offset of buf_[0]
+  std::size_t bufLen_ = 0;
+  std::size_t bufPos_ = 0;
+  FileCause error_ = FileCause::None;
+};
+
+}  // namespace korv

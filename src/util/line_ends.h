@@ -1,0 +1,92 @@
+// Line-end checking and the Unix/Mac to PC text converter.
+//
+// Our text reader takes LF like CR LF, so only a file whose first line end is
+// a lone CR (Mac form) is offered for conversion. The converter itself turns
+// every LF and every lone CR into CR LF and copies all other bytes unchanged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "host/allocator.h"
+#include "host/filename_prompt.h"
+#include "host/message.h"
+#include "platform/output.h"
+
+namespace korv {
+
+inline constexpr const char* kConvertCaption = "Convert Text Format (Unix/Mac -->> PC)";
+inline constexpr const char* kConvertExplanation =
+    "Korvane requires the selected file to be converted to PC format before it can be "
+    "decoded. Unix or Mac text files will cause Korvane to produce incorrect results.";
+inline constexpr const char* kConvertRenameHint =
+    "If desire, rename the output filename in the (To:) field.";
+
+// True when the file's first line end is a lone CR. A file that can't be
+// opened is reported ("Error opening input file...") and answers false.
+bool NeedsConversion(const std::string& path, MessageHost& messages);
+
+// Sizes of one conversion's working storage.
+inline constexpr std::size_t kConvertReadBlock = 2048;
+inline constexpr std::size_t kConvertOutBuffer = 3072;
+
+// Converts one read block (which never ends with a CR: the caller holds that
+// back as `pendingCr` for the next block) and writes it through `outBuffer`
+// (kConvertOutBuffer bytes). False when a write failed.
+bool ConvertLineEnds(Output& out, const char* block, std::size_t length, bool pendingCr,
+                     char* outBuffer);
+
+// Where the converter's bar goes.
+class ConvertProgress {
+ public:
+  virtual ~ConvertProgress() = default;
+  virtual void SetProgress(int position, int range) = 0;
+};
+
+// What the conversion dialog lends the model while "&OK- Convert it now!" runs.
+struct ConvertServices {
+  MessageHost& messages;
+  FilenamePrompter& filenames;
+  ConvertProgress* progress = nullptr;
+};
+
+enum class ConvertResult {
+  StayOpen,  // a message was shown; the dialog stays up
+  Ok,        // close with OK
+  Cancel,    // close with Cancel
+};
+
+// The logic of the "Convert Text Format (Unix/Mac -->> PC)" dialog. One model
+// serves a whole validation run; the caller sets both paths before each showing.
+class ConvertTextModel {
+ public:
+  static constexpr int kProgressRange = 29;
+
+  explicit ConvertTextModel(Allocator& alloc = DefaultAllocator()) : alloc_(alloc) {}
+
+  void SetPaths(std::string from, std::string to);
+  const std::string& FromPath() const { return from_; }
+  const std::string& ToPath() const { return to_; }
+  // The "To:" field was edited: taken over at once, the bar goes back to 0.
+  void SetToPath(std::string to);
+  int Position() const { return position_; }
+  // The last ConvertFile wrote ToPath completely. A conversion whose input
+  // could not be opened closes with OK too, but leaves this false.
+  bool Converted() const { return converted_; }
+
+  // "&OK- Convert it now!".
+  ConvertResult ConvertFile(const ConvertServices& services);
+
+ private:
+  enum class Target { Chosen, Cancelled };
+  Target ChooseOutput(const ConvertServices& services, bool& overwrite);
+  void SetBar(const ConvertServices& services, int position);
+
+  Allocator& alloc_;
+  std::string from_;
+  std::string to_;
+  int position_ = 0;
+  bool converted_ = false;
+};
+
+}  // namespace korv

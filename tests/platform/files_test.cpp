@@ -1,0 +1,130 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/dir_list.h"
+#include "platform/files.h"
+#include "platform/output.h"
+#include "platform/temp_file.h"
+
+namespace korv {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/korv_platform_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void Write(const std::string& name, const std::string& data) {
+    std::ofstream(dir_ + name, std::ios::binary) << data;
+  }
+  std::string dir_;
+};
+
+TEST_F(TempDir, ProbeCauses) {
+  Write("file", "x");
+  Write("ro", "x");
+  ::chmod((dir_ + "ro").c_str(), 0444);
+  ::mkfifo((dir_ + "fifo").c_str(), 0600);
+  ::symlink("/etc/passwd", (dir_ + "link").c_str());
+  EXPECT_EQ(ProbeFile(dir_ + "file"), FileCause::None);
+  EXPECT_EQ(ProbeFile(dir_ + "missing"), FileCause::FileNotFound);
+  EXPECT_EQ(ProbeFile(dir_ + "nodir/x"), FileCause::FileNotFound);
+  EXPECT_EQ(ProbeFile(dir_ + "file/x"), FileCause::BadPath);
+  EXPECT_EQ(ProbeFile(dir_), FileCause::BadPath);
+  EXPECT_EQ(ProbeFile(dir_ + "fifo"), FileCause::BadPath);
+  EXPECT_EQ(ProbeFile(dir_ + "link"), FileCause::Generic);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ProbeFile(dir_ + "ro"), FileCause::AccessDenied);
+  }
+}
+
+TEST_F(TempDir, OutputRefusesLinksAndFifos) {
+  ::symlink((dir_ + "target").c_str(), (dir_ + "link").c_str());
+  ::mkfifo((dir_ + "fifo").c_str(), 0600);
+  FileOutput out;
+  EXPECT_NE(out.Open(dir_ + "link", OpenMode::CreateTruncate), FileCause::None);
+  EXPECT_FALSE(FileExists(dir_ + "target"));
+  EXPECT_EQ(out.Open(dir_ + "fifo", OpenMode::CreateTruncate), FileCause::BadPath);
+  ASSERT_EQ(out.Open(dir_ + "new", OpenMode::CreateTruncate), FileCause::None);
+  EXPECT_TRUE(out.Write("abc"));
+  EXPECT_TRUE(out.Close());
+  ASSERT_EQ(out.Open(dir_ + "new", OpenMode::Append), FileCause::None);
+  EXPECT_TRUE(out.Write("def"));
+  EXPECT_EQ(out.Length(), 6u);
+  EXPECT_TRUE(out.Truncate(4));
+  EXPECT_TRUE(out.Write("!"));
+  out.Close();
+  std::ifstream in(dir_ + "new", std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, "abcd!");
+}
+
+TEST(FileOutputFaults, DevicesAreRefused) {
+  FileOutput out;
+  // /dev/full is a device: refused before anything is written.
+  EXPECT_EQ(out.Open("/dev/full", OpenMode::CreateTruncate), FileCause::BadPath);
+}
+
+TEST_F(TempDir, TempFileNeverFollowsAPlantedLink) {
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  Random r1(7), r2(7);
+  // Plant a link at the first candidate name.
+  std::string first;
+  {
+    char digits[48];
+    unsigned long v = static_cast<unsigned long>(r1.Next()) + static_cast<unsigned long>(r1.Next());
+    std::snprintf(digits, sizeof digits, "%05lu%lu", 0ul, v);
+    first = dir_ + "_qz" + digits + ".tmp";
+  }
+  ::symlink((dir_ + "victim").c_str(), first.c_str());
+  std::string path;
+  int fd = -1;
+  ASSERT_TRUE(MakeTempFileName(r2, path, fd));
+  ::unsetenv("TMPDIR");
+  EXPECT_NE(path, first);
+  EXPECT_EQ(path.rfind(dir_ + "_qz00001", 0), 0u) << path;
+  EXPECT_FALSE(FileExists(dir_ + "victim"));
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::close(fd);
+}
+
+TEST_F(TempDir, WildcardsMatchStarAndQuestionOnly) {
+  for (const char* n : {"a.eml", "b.eml", "ab.txt", "[x].eml"}) Write(n, "");
+  ::mkdir((dir_ + "d.eml").c_str(), 0700);
+  auto names = [&](const std::string& pat) {
+    std::vector<std::string> out;
+    for (auto& e : ListMatching(dir_ + pat))
+      if (!e.isDirectory) out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names("*.eml"), (std::vector<std::string>{"[x].eml", "a.eml", "b.eml"}));
+  EXPECT_EQ(names("?.eml"), (std::vector<std::string>{"a.eml", "b.eml"}));
+  EXPECT_EQ(names("[x].eml"), (std::vector<std::string>{"[x].eml"}));
+  EXPECT_TRUE(names("*.zip").empty());
+}
+
+TEST(Paths, SplitAndSlash) {
+  EXPECT_EQ(DirectoryPart("/a/b/c.txt"), "/a/b/");
+  EXPECT_EQ(NamePart("/a/b/c.txt"), "c.txt");
+  EXPECT_EQ(DirectoryPart("c.txt"), "");
+  EXPECT_EQ(WithTrailingSlash("/x"), "/x/");
+  EXPECT_EQ(WithTrailingSlash(""), "");
+  EXPECT_EQ(CurrentDirectory().back(), '/');
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,4 @@
+korv_test(platform_tests
+  text_input_test.cpp
+  files_test.cpp
+)
