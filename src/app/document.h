@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/document_host.h"
 #include "app/settings.h"
 #include "codecs/decode_tables.h"
@@ -20,6 +21,7 @@ const std::vector<FileFilter>& OpenFileFilters();
 
 inline constexpr const char* kLeftoverFilesQuestion =
     "You you really want to exit with leftover files?";
+inline constexpr const char* kSaveSettingsFailed = "Unable to save the settings to:\n";
 
 class CKorvDoc {
  public:
@@ -83,10 +85,16 @@ class CKorvDoc {
   // A dropped file while the view exists, else the start-up command-line
   // text. True only when a command line held no operation.
   bool OnOpenDocument(const std::string& path);
+  // The start-up branch of OnOpenDocument, with the further file arguments
+  // a shell expanded (see RebuildCommandLine). True when the text held no
+  // operation (the error has been shown).
+  bool OpenCommandLine(const CommandLineText& text);
 
   // After a command-line operation: true when it failed, was skipped or
   // aborted, the command line was wrong, or nothing was there to work on.
   bool LastOperationFailed() const { return lastFailed_; }
+  // The last command-line operation found no file to work on.
+  bool LastCommandHadNoFiles() const { return lastNoFiles_; }
 
   Settings& GetSettings() { return settings_; }
   const Settings& GetSettings() const { return settings_; }
@@ -102,6 +110,8 @@ class CKorvDoc {
   DecodeOptions MakeDecodeOptions(bool clipboard, OutputList& outputs) const;
   EncodeOptions MakeEncodeOptions(bool clipboard, OutputList* outputs) const;
   bool HaveFilesOrAsk();
+  // Decode or Encode of the listed files.
+  void RunOnList(bool decode);
   void ShowOutputs(OutputList& outputs, int mode);
 
   DocumentHost* host_;
@@ -114,6 +124,7 @@ class CKorvDoc {
   Random random_;
   bool commandLineMode_ = false;
   bool lastFailed_ = false;
+  bool lastNoFiles_ = false;
 };
 
 }  // namespace korv

@@ -30,6 +30,8 @@ struct Settings {
   int32_t EmptyClip = 1;
   int32_t ShowOutput = 1;   // not stored in the INI file
   int32_t ValidateCRLF = 1; // not stored in the INI file
+
+  bool operator==(const Settings&) const = default;
 };
 
 // A window rectangle in screen coordinates; -1 everywhere until the INI file
@@ -39,6 +41,8 @@ struct WindowRect {
   int32_t top = -1;
   int32_t right = -1;
   int32_t bottom = -1;
+
+  bool operator==(const WindowRect&) const = default;
 };
 using WindowPlacement = WindowRect;
 

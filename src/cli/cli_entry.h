@@ -5,7 +5,17 @@
 
 namespace korv {
 
-// Runs the terminal front end. Returns the process exit status.
+// Runs the terminal front end. Returns the process exit status: 0 when the
+// operation completed without any failure, 1 when it was aborted, something
+// failed or was skipped, or no input file was found, 2 for a command-line
+// error. "--console" is accepted and ignored here.
 int RunTerminal(int argc, char** argv);
+
+// True when the arguments ask for the terminal whatever the display:
+// "--help", "-h", "--version" or "--console".
+bool WantsTerminal(int argc, char** argv);
+
+// The text "--help" prints.
+const char* UsageText();
 
 }  // namespace korv

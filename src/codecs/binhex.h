@@ -14,7 +14,30 @@
 
 namespace korv {
 
+// CRC-16 with polynomial 0x1021, no reflection, no final XOR, continued from
+// `crc` over `count` more bytes.
 uint16_t BinHexCrc(uint16_t crc, const uint8_t* bytes, std::size_t count);
+
+// One token of the run-length layer (marker byte 0x90): `byte` yielded
+// `count` times in all, 0 meaning once; `next` is the position after it.
+struct RleToken {
+  uint8_t byte = 0;
+  uint32_t count = 0;
+  std::size_t next = 0;
+};
+
+// Reads the token at `position` (< `length`) of `stream`. When the bytes that
+// decide it are not all at hand and `more` is set (the stream goes on past
+// `length`), returns false and the caller supplies more bytes first. With
+// `more` clear the stream ends at `length`: a run marker whose count is cut
+// off is dropped.
+bool NextRleToken(const uint8_t* stream, std::size_t length, std::size_t position, bool more,
+                  RleToken& token);
+
+// Compresses one block of `count` bytes into `out`, which must hold
+// 2 * `count` bytes; returns the number written. Runs of 3 to 255 equal bytes
+// become byte 0x90 length, 0x90 itself is written 0x90 0x00.
+std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out);
 
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);

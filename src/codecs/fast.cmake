@@ -1,2 +1,2 @@
-# The fast Base64, UU and XX decoders and their kernels.
-target_sources(korvcore PRIVATE fast_decoders.cpp)
+# The fast Base64, UU and XX decoders and their line kernels.
+target_sources(korvcore PRIVATE fast_decoders.cpp group_kernels.cpp)

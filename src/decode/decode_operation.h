@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
+#include "codecs/decode_tables.h"
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
+#include "decode/multipart.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
 #include "host/run_state.h"
+#include "platform/output.h"
 #include "platform/random.h"
 #include "platform/text_input.h"
 
@@ -41,16 +46,37 @@ class DecodeOperation {
   bool Failed() const;
 
  private:
+  // Passes everything to the real dialog and notes every error or warning box
+  // shown, whoever shows it (scanner, codecs, naming), for Failed().
+  class WatchedUi : public OperationUi {
+   public:
+    explicit WatchedUi(OperationUi& inner) : inner_(inner) {}
+    void Attach(RunState* state) override { inner_.Attach(state); }
+    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
+    void SetProgress(int position, int range) override { inner_.SetProgress(position, range); }
+    void PumpMessages() override { inner_.PumpMessages(); }
+    void Repaint() override { inner_.Repaint(); }
+    void OperationFinished(std::string_view status) override { inner_.OperationFinished(status); }
+    Answer ShowMessage(const Message& m) override;
+    bool sawError = false;
+
+   private:
+    OperationUi& inner_;
+  };
+
   void RunFileList();
   void RunClipboard();
+  bool ReadClipboardText(std::string& text);
   void RunSections();
   void DecodeSection(int state);
-  bool ReadClipboardText(std::string& text);
+  void CallDecoder(TextInput& input, Output& output);
   void Finish(const char* completed, const char* aborted);
-  void ShowError(const Message& m);
 
   DecodeServices services_;
+  WatchedUi ui_;
+  DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
+  PartIndex partIndex_;
   bool failed_ = false;
 };
 

@@ -82,6 +82,10 @@ class LineSelectModel {
 };
 
 // Shows the model modally; true = closed with OK (the input is at the chosen line).
+// A Run calls Start() first (false: return false at once), then Accept() at
+// once when AutoAccept() is set, and otherwise forwards the user's presses
+// until Accept() or ContinueAllPressed() returns true (return true) or the
+// user cancels (Cancel(), return false).
 class LineSelectPrompter {
  public:
   virtual ~LineSelectPrompter() = default;

@@ -2,12 +2,37 @@
 // order, found across the listed files when they are out of order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "decode/decode_context.h"
+#include "platform/text_input.h"
 
 namespace korv {
+
+// What the first header of each listed file holds, read at most once per
+// operation: searching for every part of a long shuffled message then costs
+// one read of each candidate up to its first header, not one per search.
+class PartIndex {
+ public:
+  struct Entry {
+    uint8_t result = 0;  // ScanHeader's result from the start of the file
+    SectionValues found;
+    CodeFormat format = CodeFormat::MIME;  // as that scan left it
+    bool btoaVersion5 = false;
+    uint64_t dataPosition = 0;  // where the part's data starts
+  };
+  // The entry of listed file `index`, scanned now if it is not known yet.
+  // Null when the file can't be read or the scan was stopped by a skip.
+  const Entry* Get(DecodeContext& ctx, std::size_t index);
+
+ private:
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unique_ptr<TextInput> scratch_;
+};
 
 enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2 };
 
@@ -16,7 +41,7 @@ enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2 };
 // New: a new target was registered (or there is nothing to join). Continue:
 // the section continues a target; the path and ctx.options.Format are the
 // target's. May move ctx.input to another listed file (ctx.inputSwitched).
-[[nodiscard]] MultipartResult ResolveMultipart(DecodeContext& ctx);
+[[nodiscard]] MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index);
 
 // Update form: stores the final output path in the section's target.
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
@@ -24,6 +49,6 @@ void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
 // Looks through the unmarked listed files for one whose first section is part
 // `wanted` of ctx.section.id; on success the input is that file at the start of
 // the part's data and ctx.section holds its number and total.
-[[nodiscard]] bool SearchPart(DecodeContext& ctx, uint32_t wanted);
+[[nodiscard]] bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted);
 
 }  // namespace korv

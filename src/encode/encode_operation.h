@@ -2,6 +2,8 @@
 // or into the clipboard, with the progress dialog kept up to date.
 #pragma once
 
+#include <string>
+
 #include "encode/encode_options.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
@@ -12,6 +14,10 @@
 #include "platform/random.h"
 
 namespace korv {
+
+class BinaryInput;
+class CodecHost;
+class FileOutput;
 
 struct EncodeServices {
   OperationUi& ui;
@@ -25,16 +31,30 @@ struct EncodeServices {
 class EncodeOperation {
  public:
   EncodeOperation(const EncodeOptions& options, EncodeServices services);
-  // EncodeFiles (by options.Mode) or EncodeToClipboard by options.ToClipboard;
-  // ends with ui.SetStatus(final) and ui.OperationFinished(final).
+  // Encodes the listed files, each into its own output or all into one (by
+  // options.Mode), or onto the clipboard when options.ToClipboard is set.
+  // Ends with ui.SetStatus(final) and ui.OperationFinished(final).
   void Run();
   const RunState& State() const { return state_; }
   // Any failure message shown, a skip, an abort or a failed write.
   bool Failed() const { return failed_; }
 
  private:
-  void EncodeFiles();
-  void EncodeToClipboard();
+  void EncodeAllToOne(CodecHost& host);
+  void EncodeEach(CodecHost& host);
+  void EncodeToClipboard(CodecHost& host);
+  // One message holding every input (one-file mode and the clipboard).
+  void WriteMessage(CodecHost& host, FileOutput& output, const std::string& boundary);
+  // The steps for one input inside an open envelope.
+  void EncodePart(CodecHost& host, const std::string& inputPath, FileOutput& output,
+                  const std::string& boundary);
+  // Opens the input, or tells the user why it can't be opened.
+  bool OpenInput(CodecHost& host, const std::string& path, BinaryInput& input);
+  // The encoder of options.Format, then the check for a read error.
+  void EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
+                  const std::string& name, FileOutput& output);
+  void ShowFileError(CodecHost& host, const std::string& text, Icon icon = Icon::Error);
+  void Finish(const char* completed, const char* aborted);
 
   const EncodeOptions& options_;
   EncodeServices services_;

@@ -33,6 +33,8 @@ class CodecHost {
     }
   }
   void FillProgress() { ui_.SetProgress(kRange, kRange); }
+  // Steps taken since the last ResetProgress (at most 35).
+  int StepsTaken() const { return steps_; }
   void SetBar(int position) { ui_.SetProgress(position, kRange); }
   void PumpMessages() { ui_.PumpMessages(); }
   void Repaint() { ui_.Repaint(); }

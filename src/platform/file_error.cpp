@@ -29,6 +29,8 @@ FileCause CauseFromErrno(int err) {
     case ENOSPC:
     case EDQUOT:
       return FileCause::DiskFull;
+    case EEXIST:
+      return FileCause::FileExists;
     case EMFILE:
     case ENFILE:
       return FileCause::TooManyOpenFiles;

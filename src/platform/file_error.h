@@ -19,6 +19,8 @@ enum class FileCause : int {
   LockViolation = 12,
   DiskFull = 13,
   EndOfFile = 14,
+  // Not one of the classic causes: an exclusive create met an existing entry.
+  FileExists = 100,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;

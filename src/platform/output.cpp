@@ -15,6 +15,7 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
   ResetFailure();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
+  if (mode == OpenMode::CreateNew) flags |= O_EXCL;
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return CauseFromErrno(errno);
   struct stat st {};

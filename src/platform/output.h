@@ -53,6 +53,7 @@ class MemoryOutput : public Output {
 enum class OpenMode {
   CreateTruncate,  // a new file, or an existing one emptied
   Append,          // an existing file kept and written at its end; created when missing
+  CreateNew,       // only a file that does not exist yet (FileExists when it does)
 };
 
 class FileOutput : public Output {

@@ -3,11 +3,16 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+
 namespace korv {
 
 namespace {
-// Niceness for each thread priority inside the normal class.
-int NiceFor(ThreadPriority p) {
+
+// Niceness added to the niceness the program started with, for each thread
+// priority of the normal class. Negative steps need privileges; without them
+// the kernel refuses and the program simply runs on at its own level.
+int NiceStep(ThreadPriority p) {
   switch (p) {
     case ThreadPriority::Idle: return 19;
     case ThreadPriority::Lowest: return 10;
@@ -19,7 +24,16 @@ int NiceFor(ThreadPriority p) {
   }
   return 0;
 }
+
+int CurrentNice() {
+  errno = 0;
+  int n = getpriority(PRIO_PROCESS, 0);
+  return errno == 0 ? n : 0;
+}
+
 }  // namespace
+
+SystemPriority::SystemPriority() : baseNice_(CurrentNice()) {}
 
 void SystemPriority::SetClass(PriorityClass c) {
   class_ = c;
@@ -32,14 +46,20 @@ void SystemPriority::SetThreadPriority(ThreadPriority p) {
 }
 
 void SystemPriority::Apply() {
-  // The kernel refuses raising priority to unprivileged users: go on silently.
-  sched_param sp {};
+  // The idle class maps onto SCHED_IDLE, the normal class onto SCHED_OTHER
+  // with a niceness relative to the one the user started us with (so that
+  // "nice korv32" keeps its meaning). Refusals are ignored on purpose.
+  sched_param sp{};
+  int policy = sched_getscheduler(0);
   if (class_ == PriorityClass::Idle) {
-    (void)sched_setscheduler(0, SCHED_IDLE, &sp);
-  } else {
-    (void)sched_setscheduler(0, SCHED_OTHER, &sp);
-    (void)setpriority(PRIO_PROCESS, 0, NiceFor(thread_));
+    if (policy != SCHED_IDLE) (void)sched_setscheduler(0, SCHED_IDLE, &sp);
+    return;
   }
+  if (policy == SCHED_IDLE) (void)sched_setscheduler(0, SCHED_OTHER, &sp);
+  int nice = baseNice_ + NiceStep(thread_);
+  if (nice < -20) nice = -20;
+  if (nice > 19) nice = 19;
+  if (nice != CurrentNice()) (void)setpriority(PRIO_PROCESS, 0, nice);
 }
 
 }  // namespace korv

@@ -29,6 +29,7 @@ class PriorityControl {
 // The real one: niceness and SCHED_IDLE.
 class SystemPriority : public PriorityControl {
  public:
+  SystemPriority();
   PriorityClass GetClass() override { return class_; }
   void SetClass(PriorityClass c) override;
   void SetThreadPriority(ThreadPriority p) override;
@@ -36,6 +37,7 @@ class SystemPriority : public PriorityControl {
  private:
   PriorityClass class_ = PriorityClass::Normal;
   ThreadPriority thread_ = ThreadPriority::Normal;
+  int baseNice_ = 0;  // the niceness at start, which Normal returns to
   void Apply();
 };
 

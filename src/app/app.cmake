@@ -1,0 +1,6 @@
+target_sources(korvcore PRIVATE
+  command_line.cpp
+  document.cpp
+  ini_file.cpp
+  settings.cpp
+)

@@ -1,0 +1,44 @@
+// The command line: switches that override settings for one run and start a
+// decode or encode operation on a file specification.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "decode/decode_options.h"
+#include "host/message.h"
+
+namespace korv {
+
+enum class CommandLineOperation { None, Decode, Encode };
+
+inline constexpr const char* kCommandLineError = "Error in command line arguments!";
+
+// `text` is the raw command line after the program name, double quotes
+// intact: switches, then a quoted file specification (wildcards "*" and "?"
+// in its last component) and an optional quoted output directory. Matching
+// files are appended to `files`. A specification without "/" is looked for
+// in `currentDirectory` (which ends with "/").
+CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings,
+                                      FileList& files, MessageHost& messages,
+                                      const std::string& currentDirectory);
+
+// The command line as a shell delivers it, turned back into the raw text.
+struct CommandLineText {
+  std::string raw;
+  // Further file arguments (a wildcard the shell already expanded): added to
+  // the list after those the raw text names.
+  std::vector<std::string> moreFiles;
+};
+
+// True when `arg` is exactly one of the program's switches (any case).
+bool IsSwitch(const std::string& arg);
+
+// Switches stay bare and every other argument is quoted. A single argument
+// that holds a double quote is taken as the raw text itself. With several
+// file arguments, the last names the output directory when it is an existing
+// directory or ends with "/"; the rest are files.
+CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
+
+}  // namespace korv

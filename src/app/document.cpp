@@ -1,0 +1,248 @@
+#include "app/document.h"
+
+#include <ctime>
+
+#include "app/ini_file.h"
+#include "platform/files.h"
+#include "util/line_ends.h"
+
+namespace korv {
+
+const std::vector<FileFilter>& OpenFileFilters() {
+  static const std::vector<FileFilter> kFilters = {
+      {"All Files (*.*)", "*.*"},
+      {"Text Doc. (*.txt;*.bat;*.ini;*.inf;*.log)", "*.TXT;*.BAT;*.INI;*.LOG;*.INF"},
+      {"Encoded (*.mm*;*.mim;*.b64;*.uu*;*.xx*;*.hqx;*.b2a)",
+       "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A"},
+      {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
+      {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
+       "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
+  };
+  return kFilters;
+}
+
+CKorvDoc::CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string iniPath)
+    : host_(&host), priority_(priority), iniPath_(std::move(iniPath)) {
+  BuildDecodeTables(tables_);
+  IniFile ini;
+  if (ini.Load(iniPath_)) LoadSettings(ini, settings_, placement_);
+  random_.Seed(static_cast<uint32_t>(std::time(nullptr)));
+}
+
+int CKorvDoc::AddFiles(bool showInView) {
+  std::vector<std::string> chosen = host_->AskOpenFiles(OpenFileFilters());
+  if (chosen.empty()) return 0;
+  if (files_.empty()) host_->ClearList();
+  for (const std::string& path : chosen) {
+    files_.push_back(path);
+    if (showInView) (void)host_->InsertEntry(path);
+  }
+  return static_cast<int>(chosen.size());
+}
+
+bool CKorvDoc::HaveFilesOrAsk() {
+  if (!files_.empty()) return true;
+  if (commandLineMode_) {
+    lastNoFiles_ = true;
+    return false;
+  }
+  return AddFiles(false) > 0;
+}
+
+DecodeOptions CKorvDoc::MakeDecodeOptions(bool clipboard, OutputList& outputs) const {
+  DecodeOptions o;
+  o.tables = &tables_;
+  o.Format = static_cast<CodeFormat>(settings_.CodeForm);
+  o.Detect = static_cast<DetectMode>(settings_.DecMode);
+  o.Join = static_cast<JoinMode>(settings_.JoinMode);
+  o.ConfirmJoin = settings_.ConfirmJoin != 0;
+  o.FastDecoding = settings_.FastDec != 0;
+  o.ClipboardSource = clipboard;
+  o.UseDefaultFilename = settings_.DecDefault != 0;
+  o.EmptyClipboardAfterRead = settings_.EmptyClip != 0;
+  o.CloseOnDone = settings_.CloseDialog != 0;
+  o.Files = &files_;
+  o.Outputs = &outputs;
+  o.DefaultDirectory = settings_.DecPath;
+  return o;
+}
+
+EncodeOptions CKorvDoc::MakeEncodeOptions(bool clipboard, OutputList* outputs) const {
+  EncodeOptions o;
+  o.ToClipboard = clipboard;
+  o.Format = static_cast<CodeFormat>(settings_.CodeForm);
+  o.Mode = settings_.EncMode != 0 ? EncodeMode::OneFile : EncodeMode::Individually;
+  o.UseDefaultFilename = settings_.EncDefault != 0;
+  o.CloseOnDone = settings_.CloseDialog != 0;
+  o.DefaultDirectory = settings_.EncPath;
+  o.Files = &files_;
+  o.Outputs = outputs;
+  return o;
+}
+
+void CKorvDoc::ShowOutputs(OutputList& outputs, int mode) {
+  if (settings_.ShowOutput && !outputs.empty()) host_->ShowOutputList(outputs, mode);
+  outputs.clear();
+}
+
+void CKorvDoc::Decode() { RunOnList(true); }
+void CKorvDoc::Encode() { RunOnList(false); }
+
+void CKorvDoc::RunOnList(bool decode) {
+  lastFailed_ = false;
+  lastNoFiles_ = false;
+  // A failed line-end check ends Decode before the priority is raised.
+  if (!HaveFilesOrAsk() ||
+      (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))) {
+    lastFailed_ = true;
+    return;
+  }
+  RaisePriority();
+  OutputList outputs;
+  if (decode) {
+    host_->RunDecode(MakeDecodeOptions(false, outputs));
+  } else {
+    host_->RunEncode(MakeEncodeOptions(false, &outputs));
+  }
+  lastFailed_ = host_->LastRunFailed();
+  if (!commandLineMode_) {
+    host_->ClearList();
+    host_->SetMaxTextWidth(0);
+  }
+  files_.clear();
+  ShowOutputs(outputs, decode ? 1 : 2);
+  RestorePriority();
+}
+
+void CKorvDoc::DecodeClipboard() {
+  lastFailed_ = false;
+  RaisePriority();
+  OutputList outputs;
+  host_->RunDecode(MakeDecodeOptions(true, outputs));
+  lastFailed_ = host_->LastRunFailed();
+  host_->ClearList();
+  host_->SetMaxTextWidth(0);
+  files_.clear();
+  ShowOutputs(outputs, 1);
+  RestorePriority();
+}
+
+void CKorvDoc::EncodeClipboard() {
+  lastFailed_ = false;
+  if (files_.empty() && AddFiles(false) == 0) {
+    lastFailed_ = true;
+    return;
+  }
+  host_->ClearList();
+  host_->SetMaxTextWidth(0);
+  RaisePriority();
+  host_->RunEncode(MakeEncodeOptions(true, nullptr));
+  lastFailed_ = host_->LastRunFailed();
+  files_.clear();
+  RestorePriority();
+}
+
+bool CKorvDoc::SaveSettings(const WindowRect& window) {
+  // Start from the file as it is now, so that lines of other programs and
+  // keys we don't know survive.
+  IniFile ini;
+  (void)ini.Load(iniPath_);
+  StoreSettings(ini, settings_, window);
+  if (ini.Save(iniPath_)) return true;
+  host_->ShowMessage({kSaveSettingsFailed + iniPath_, kCaptionFileError, Buttons::Ok, Icon::Error});
+  return false;
+}
+
+void CKorvDoc::SetDecPath(std::string dir) { settings_.DecPath = WithTrailingSlash(dir); }
+void CKorvDoc::SetEncPath(std::string dir) { settings_.EncPath = WithTrailingSlash(dir); }
+
+void CKorvDoc::ToggleIdleState() {
+  Flip(settings_.IdleState);
+  UpdateIdleState();
+}
+
+void CKorvDoc::UpdateIdleState() {
+  priority_.SetClass(settings_.IdleState ? PriorityClass::Idle : PriorityClass::Normal);
+}
+
+void CKorvDoc::RaisePriority() {
+  if (settings_.IdleState || priority_.GetClass() != PriorityClass::Normal)
+    priority_.SetClass(PriorityClass::Normal);
+  switch (settings_.Priority) {
+    case 0: priority_.SetThreadPriority(ThreadPriority::Idle); break;
+    case 1: priority_.SetThreadPriority(ThreadPriority::Lowest); break;
+    case 2: priority_.SetThreadPriority(ThreadPriority::BelowNormal); break;
+    case 4: priority_.SetThreadPriority(ThreadPriority::AboveNormal); break;
+    case 5: priority_.SetThreadPriority(ThreadPriority::Highest); break;
+    case 6: priority_.SetThreadPriority(ThreadPriority::TimeCritical); break;
+    default: break;  // 3, normal: the thread keeps its priority
+  }
+}
+
+void CKorvDoc::RestorePriority() {
+  priority_.SetThreadPriority(ThreadPriority::Normal);
+  if (settings_.IdleState) priority_.SetClass(PriorityClass::Idle);
+}
+
+bool CKorvDoc::ValidateLineEnds() {
+  ConvertTextModel model;
+  const std::size_t count = files_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!NeedsConversion(files_[i], *host_)) continue;
+    model.SetPaths(files_[i], files_[i] + ".out");
+    if (!host_->RunConversion(model)) return false;
+    // An input that could not be read keeps its entry: the copy was never written.
+    if (model.Converted()) files_[i] = model.ToPath();
+  }
+  return true;
+}
+
+bool CKorvDoc::OnNewDocument() {
+  host_->ClearList();
+  files_.clear();
+  return true;
+}
+
+bool CKorvDoc::CanCloseFrame() {
+  if (files_.empty()) return true;
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question}) ==
+         Answer::Yes;
+}
+
+void CKorvDoc::OnCloseDocument() {
+  host_->ClearList();
+  files_.clear();
+}
+
+bool CKorvDoc::OnOpenDocument(const std::string& path) {
+  if (host_->ViewExists()) {
+    // A file dropped on the running window.
+    if (files_.empty()) host_->ClearList();
+    if (host_->InsertEntry(path)) files_.push_back(path);
+    return false;
+  }
+  return OpenCommandLine({path, {}});
+}
+
+bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
+  lastFailed_ = false;
+  lastNoFiles_ = false;
+  CommandLineOperation op =
+      ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
+  if (op == CommandLineOperation::None) {
+    lastFailed_ = true;
+    return true;
+  }
+  for (const std::string& path : text.moreFiles)
+    if (!IsDirectory(path)) files_.push_back(path);
+  commandLineMode_ = true;
+  if (op == CommandLineOperation::Decode) {
+    Decode();
+  } else {
+    Encode();
+  }
+  commandLineMode_ = false;
+  return false;
+}
+
+}  // namespace korv

@@ -1,0 +1,241 @@
+#include "app/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "[name]" -> name; nullopt for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// "key = value" -> key; nullopt for comments and lines without "=".
+std::optional<std::string_view> KeyName(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[')
+    return std::nullopt;
+  auto eq = t.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(0, eq));
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Makes every missing directory of `dir` (which ends with "/"), private to
+// the user, since it holds the user's own settings.
+bool MakeDirectories(const std::string& dir) {
+  for (std::size_t p = 1; p < dir.size(); ++p) {
+    if (dir[p] != '/') continue;
+    std::string part = dir.substr(0, p);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IniFile::Load(const std::string& path) {
+  lines_.clear();
+  loaded_ = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || IsDirectory(path)) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  Parse(text.str());
+  loaded_ = true;
+  return true;
+}
+
+void IniFile::Parse(std::string_view text) {
+  lines_.clear();
+  while (!text.empty()) {
+    auto nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      lines_.emplace_back(text);
+      break;
+    }
+    lines_.emplace_back(text.substr(0, nl));
+    text.remove_prefix(nl + 1);
+  }
+}
+
+IniFile::Position IniFile::Find(std::string_view section, std::string_view key) const {
+  Position pos{std::string::npos, std::string::npos, std::string::npos};
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (auto name = SectionName(lines_[i])) {
+      if (inSection) break;  // the section ended
+      inSection = SameName(*name, section);
+      if (inSection) pos.sectionLine = i, pos.endLine = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    if (!Trim(lines_[i]).empty()) pos.endLine = i + 1;
+    if (pos.keyLine == std::string::npos) {
+      auto k = KeyName(lines_[i]);
+      if (k && SameName(*k, key)) pos.keyLine = i;
+    }
+  }
+  return pos;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  Position pos = Find(section, key);
+  if (pos.keyLine == std::string::npos) return std::nullopt;
+  std::string_view line = lines_[pos.keyLine];
+  std::string_view value = Trim(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+long long IniFile::GetInt(std::string_view section, std::string_view key,
+                          long long fallback) const {
+  auto value = Get(section, key);
+  if (!value) return fallback;
+  const char* p = value->c_str();
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  long long n = 0;
+  // Saturate rather than overflow; the read rules then see an out-of-range value.
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (n < LLONG_MAX / 10) n = n * 10 + (*p - '0');
+  }
+  return negative ? -n : n;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key,
+                               const std::string& fallback) const {
+  auto value = Get(section, key);
+  return value ? *value : fallback;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  // A file written on another system keeps its CR LF line ends.
+  bool crlf = !lines_.empty() && !lines_.front().empty() && lines_.front().back() == '\r';
+  std::string line = std::string(key) + "=" + std::string(value) + (crlf ? "\r" : "");
+  Position pos = Find(section, key);
+  if (pos.keyLine != std::string::npos) {
+    lines_[pos.keyLine] = line;
+  } else if (pos.sectionLine != std::string::npos) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(pos.endLine), line);
+  } else {
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back(crlf ? "\r" : "");
+    lines_.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
+    lines_.push_back(line);
+  }
+}
+
+void IniFile::SetInt(std::string_view section, std::string_view key, long long value) {
+  Set(section, key, std::to_string(value));
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\n";
+  return text;
+}
+
+bool IniFile::Save(const std::string& path) const {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::string dir = DirectoryPart(target);
+  if (!dir.empty() && !MakeDirectories(dir)) return false;
+
+  int fd = -1;
+  std::string temp;
+  for (int n = 0; n < 100 && fd < 0; ++n) {
+    temp = dir + "." + NamePart(target) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(n) + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  // Keep the permissions of the file being replaced.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+
+  bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
+                          const char* home) {
+  std::string beside = exeDir + kIniFileName;
+  if (FileExists(beside) || ::access(exeDir.empty() ? "." : exeDir.c_str(), W_OK) == 0)
+    return beside;
+  std::string config;
+  if (xdgConfigHome && xdgConfigHome[0] == '/') {
+    config = WithTrailingSlash(xdgConfigHome);
+  } else if (home && home[0] != '\0') {
+    config = WithTrailingSlash(home) + ".config/";
+  } else {
+    return beside;  // nowhere better to go; saving will report the failure
+  }
+  return config + "korvane32/" + kIniFileName;
+}
+
+std::string DefaultIniPath() {
+  return LocateIniFile(ExecutableDirectory(), std::getenv("XDG_CONFIG_HOME"),
+                       std::getenv("HOME"));
+}
+
+}  // namespace korv

@@ -1,0 +1,62 @@
+// A small INI file: one text kept line by line, so that saving rewrites only
+// the keys we set and keeps every other line as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korv {
+
+class IniFile {
+ public:
+  // Reads `path`. False (and an empty file) when it doesn't exist or can't
+  // be read.
+  bool Load(const std::string& path);
+  // Replaces the contents with `text` (tests, and Load).
+  void Parse(std::string_view text);
+  bool Loaded() const { return loaded_; }
+
+  // Section and key names compare without regard to case. The value has the
+  // blanks around it removed, and one pair of surrounding quotes.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // A leading signed decimal number; a value without digits reads as 0 and
+  // an absent key as `fallback`.
+  long long GetInt(std::string_view section, std::string_view key, long long fallback) const;
+  std::string GetString(std::string_view section, std::string_view key,
+                        const std::string& fallback) const;
+
+  // Replaces the key's first line in the section, or adds it at the end of
+  // the section (creating the section at the end of the file).
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  void SetInt(std::string_view section, std::string_view key, long long value);
+
+  // The whole text, lines ended with "\n".
+  std::string Text() const;
+  // Writes the text to `path` through a new file in the same directory that
+  // is renamed over the old one, so a reader never sees half a file. A link
+  // at `path` is written through to its target. Missing directories are made.
+  bool Save(const std::string& path) const;
+
+ private:
+  struct Position {
+    std::size_t sectionLine;  // the "[...]" line, or npos
+    std::size_t keyLine;      // the key's line, or npos
+    std::size_t endLine;      // one past the section's last non-blank line
+  };
+  Position Find(std::string_view section, std::string_view key) const;
+
+  std::vector<std::string> lines_;
+  bool loaded_ = false;
+};
+
+// Where the program keeps its INI file: "korv32.ini" in `exeDir` when that
+// file exists or the directory can be written, else in "korvane32/" under
+// the user's configuration directory ($XDG_CONFIG_HOME, or ~/.config).
+std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
+                          const char* home);
+// The same for the running program and its environment.
+std::string DefaultIniPath();
+
+}  // namespace korv

@@ -1,0 +1,35 @@
+#include "cli/terminal_host.h"
+
+#include "cli/terminal_text.h"
+#include "decode/decode_operation.h"
+#include "encode/encode_operation.h"
+#include "host/allocator.h"
+
+namespace korv {
+
+void TerminalHost::RunDecode(const DecodeOptions& options) {
+  DecodeOperation op(options,
+                     DecodeServices{ui_, ui_, &ui_, nullptr, *random_, DefaultAllocator()});
+  (void)ui_.TakeSkipped();
+  op.Run();
+  failed_ = op.Failed() | ui_.TakeSkipped();
+}
+
+void TerminalHost::RunEncode(const EncodeOptions& options) {
+  EncodeOperation op(options, EncodeServices{ui_, ui_, nullptr, *random_, clock_, DefaultAllocator()});
+  (void)ui_.TakeSkipped();
+  op.Run();
+  failed_ = op.Failed() | ui_.TakeSkipped();
+}
+
+void TerminalHost::ShowOutputList(const OutputList& outputs, int /*mode*/) {
+  // Raw names for a pipe; a terminal gets them escaped.
+  const TerminalStreams& s = ui_.Streams();
+  for (const std::string& path : outputs) {
+    std::string shown = s.outIsTerminal ? EscapeForTerminal(path) : path;
+    std::fprintf(s.out, "%s\n", shown.c_str());
+  }
+  std::fflush(s.out);
+}
+
+}  // namespace korv

@@ -1,0 +1,429 @@
+#include "cli/terminal_ui.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "cli/terminal_text.h"
+#include "decode/filename_dialog.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bar is redrawn at most this often.
+constexpr auto kRedrawInterval = 200ms;
+constexpr int kBarWidth = 20;
+// Names longer than this can't be made on the usual file systems.
+constexpr std::size_t kMaxNameBytes = 255;
+// A prompt answered without asking that comes back this often for the same
+// path is passed over instead.
+constexpr int kMaxUnaskedRepeats = 5;
+
+constexpr const char* kAcceptPrompt = "Click [OK] to accept the default output filename.";
+constexpr const char* kExistsPrompt = "File already exists!";
+constexpr const char* kNotFoundPrompt = "File was not found!";
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+const char* AnswerName(Answer a) {
+  switch (a) {
+    case Answer::Ok: return "OK";
+    case Answer::Cancel: return "Cancel";
+    case Answer::Yes: return "Yes";
+    case Answer::No: return "No";
+  }
+  return "OK";
+}
+
+// "Error:" stays, "Korvane32" becomes "Korvane32:".
+std::string CaptionLead(const std::string& caption) {
+  if (caption.empty()) return "";
+  char last = caption.back();
+  return caption + (last == ':' || last == '?' ? " " : ": ");
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  std::size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+TerminalStreams TerminalStreams::Process() {
+  TerminalStreams s;
+  s.interactive = ::isatty(STDIN_FILENO) == 1;
+  s.drawProgress = ::isatty(STDERR_FILENO) == 1;
+  s.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  winsize ws{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) {
+    s.width = ws.ws_col;
+  } else if (const char* cols = std::getenv("COLUMNS")) {
+    int n = std::atoi(cols);
+    if (n > 20) s.width = n;
+  }
+  return s;
+}
+
+Answer SafeAnswer(const Message& m) {
+  switch (m.buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel:
+      // Cancel would end the whole operation; OK goes on with the next file.
+      return Answer::Ok;
+    case Buttons::YesNo:
+      // Going on with a damaged header still writes the decoded data.
+      if (StartsWith(m.text, "Header CRC is invalid!")) return Answer::Yes;
+      // Abort and overwrite questions, and anything else: the cautious No.
+      return Answer::No;
+    case Buttons::YesNoCancel:
+      // Appending the next part to this run's own joined output.
+      if (StartsWith(m.text, "Join sections:")) return Answer::Yes;
+      return Answer::Cancel;
+  }
+  return Answer::Cancel;
+}
+
+std::string FreeName(const std::string& directory, const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string::npos) dot = name.size();
+  std::string stem = name.substr(0, dot);
+  std::string ext = name.substr(dot);
+  for (int n = 1; n < 10000; ++n) {
+    std::string suffix = " (" + std::to_string(n) + ")" + ext;
+    std::string s = stem;
+    if (s.size() + suffix.size() > kMaxNameBytes) {
+      if (suffix.size() >= kMaxNameBytes) return "";
+      s.resize(kMaxNameBytes - suffix.size());
+    }
+    std::string candidate = s + suffix;
+    if (!FileExists(directory + candidate)) return candidate;
+  }
+  return "";
+}
+
+TerminalUi::TerminalUi(TerminalStreams streams, const volatile std::sig_atomic_t* interrupted)
+    : streams_(streams), interrupted_(interrupted) {}
+
+void TerminalUi::Note(const std::string& text) {
+  ClearLine();
+  std::fprintf(streams_.err, "korv32: %s\n", text.c_str());
+  std::fflush(streams_.err);
+}
+
+void TerminalUi::ClearLine() {
+  if (!lineShown_) return;
+  std::fputs("\r\033[K", streams_.err);
+  lineShown_ = false;
+}
+
+void TerminalUi::Draw(bool force) {
+  auto now = std::chrono::steady_clock::now();
+  if (!force && lineShown_ && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
+  int filled = range_ > 0 ? position_ * kBarWidth / range_ : 0;
+  if (filled > kBarWidth) filled = kBarWidth;
+  if (filled < 0) filled = 0;
+  int percent = range_ > 0 ? position_ * 100 / range_ : 0;
+  std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                    std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
+                    std::to_string(percent) + "%";
+  std::string text = EscapeForTerminal(status_);
+  std::size_t room = streams_.width > static_cast<int>(bar.size()) + 2
+                         ? static_cast<std::size_t>(streams_.width) - bar.size() - 1
+                         : 0;
+  if (text.size() > room) text = room > 3 ? text.substr(0, room - 3) + "..." : "";
+  std::fprintf(streams_.err, "\r%s%s\033[K", text.c_str(), bar.c_str());
+  std::fflush(streams_.err);
+  lineShown_ = true;
+}
+
+void TerminalUi::SetStatus(std::string_view text) {
+  status_ = std::string(text);
+  if (streams_.drawProgress) {
+    Draw(false);
+  } else if (status_ != lastPrinted_) {
+    std::fprintf(streams_.err, "%s\n", EscapeForTerminal(status_).c_str());
+    lastPrinted_ = status_;
+  }
+}
+
+void TerminalUi::SetProgress(int position, int range) {
+  position_ = position;
+  range_ = range;
+  if (streams_.drawProgress) Draw(false);
+}
+
+void TerminalUi::PumpMessages() {
+  if (!interrupted_ || !*interrupted_ || interruptSeen_ || !state_) return;
+  interruptSeen_ = true;
+  Note("interrupted: aborting (press Ctrl-C again to stop at once)");
+  state_->RequestAbort();
+}
+
+void TerminalUi::OperationFinished(std::string_view finalStatus) {
+  std::string text(finalStatus);
+  ClearLine();
+  if (streams_.drawProgress || text != lastPrinted_)
+    std::fprintf(streams_.err, "%s\n", EscapeForTerminal(text).c_str());
+  lastPrinted_ = text;
+  std::fflush(streams_.err);
+}
+
+Answer TerminalUi::ShowMessage(const Message& m) {
+  ClearLine();
+  std::string lead = CaptionLead(m.caption);
+  std::string text = m.text;
+  // Each line of the text on a line of its own, indented under the first.
+  std::size_t start = 0;
+  bool first = true;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    std::string line = EscapeForTerminal(text.substr(start, nl == std::string::npos ? nl : nl - start));
+    std::fprintf(streams_.err, "%s%s\n", first ? lead.c_str() : "  ", line.c_str());
+    first = false;
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  std::fflush(streams_.err);
+  if (m.buttons == Buttons::Ok) return Answer::Ok;
+
+  Answer safe = SafeAnswer(m);
+  if (streams_.interactive && !inputEnded_) {
+    const char* choices = m.buttons == Buttons::YesNo         ? "y/n"
+                          : m.buttons == Buttons::YesNoCancel ? "y/n/c"
+                                                              : "o(k)/c(ancel)";
+    for (;;) {
+      std::optional<std::string> reply =
+          Ask(std::string("[") + choices + ", Enter = " + AnswerName(safe) + "] ");
+      if (!reply) break;
+      std::string r = Lower(Trimmed(*reply));
+      bool yesNo = m.buttons != Buttons::OkCancel;
+      if (r.empty()) return safe;
+      if (yesNo && (r == "y" || r == "yes")) return Answer::Yes;
+      if (yesNo && (r == "n" || r == "no")) return Answer::No;
+      if (!yesNo && (r == "o" || r == "ok")) return Answer::Ok;
+      if (m.buttons != Buttons::YesNo && (r == "c" || r == "cancel")) return Answer::Cancel;
+    }
+  }
+  Note(std::string("not asked (no terminal): answered ") + AnswerName(safe));
+  return safe;
+}
+
+bool TerminalUi::ReadLine(std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(streams_.in)) != EOF && c != '\n') line += static_cast<char>(c);
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::optional<std::string> TerminalUi::Ask(const std::string& question) {
+  ClearLine();
+  std::fputs(question.c_str(), streams_.err);
+  std::fflush(streams_.err);
+  std::string line;
+  if (!ReadLine(line)) {
+    inputEnded_ = true;
+    std::fputc('\n', streams_.err);
+    return std::nullopt;
+  }
+  return line;
+}
+
+FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
+  std::string path = req.directory + req.name;
+  if (path == lastUnasked_) {
+    ++unaskedRepeats_;
+  } else {
+    lastUnasked_ = path;
+    unaskedRepeats_ = 0;
+  }
+  FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
+  if (!req.fileNameMode) return {FilenameResult::Ok, req.directory, req.name};
+  if (unaskedRepeats_ >= kMaxUnaskedRepeats) {
+    Note("cannot use " + EscapeForTerminal(path) + ": skipped");
+    return skip;
+  }
+  if (req.name.empty()) {
+    Note("no file name to write to: skipped");
+    return skip;
+  }
+  if (FileExists(path)) {
+    std::string free = FreeName(req.directory, req.name);
+    if (free.empty()) {
+      Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
+      return skip;
+    }
+    Note(EscapeForTerminal(path) + " exists: writing " +
+         EscapeForTerminal(req.directory + free) + " instead");
+    return {FilenameResult::Ok, req.directory, free};
+  }
+  if (req.prompt == kAcceptPrompt || req.prompt == kNotFoundPrompt || req.prompt == kExistsPrompt)
+    return {FilenameResult::Ok, req.directory, req.name};
+  Note(EscapeForTerminal(req.prompt) + " " + EscapeForTerminal(path) + ": skipped");
+  return skip;
+}
+
+FilenameAnswer TerminalUi::AskFilename(const FilenameRequest& req) {
+  FilenameAnswer answer = Prompt(req);
+  if (answer.result == FilenameResult::Cancel) skipped_ = true;
+  return answer;
+}
+
+FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
+  ClearLine();
+  std::fprintf(streams_.err, "Filename Modification...: %s\n", EscapeForTerminal(req.prompt).c_str());
+  if (!streams_.interactive || inputEnded_) return AnswerUnasked(req);
+
+  FilenameDialogModel model(req);
+  for (;;) {
+    std::string dir = model.Directory().empty() ? "(none)" : EscapeForTerminal(model.Directory());
+    std::optional<std::string> reply;
+    if (req.fileNameMode) {
+      std::fprintf(streams_.err, "  Directory: %s\n", dir.c_str());
+      reply = Ask("  Name [" + EscapeForTerminal(model.Name()) +
+                  "] (Enter accepts; type a new name; o overwrite, s skip, a abort): ");
+    } else {
+      reply = Ask("  Directory [" + dir + "] (Enter accepts; type a new one; s cancel): ");
+    }
+    if (!reply) return AnswerUnasked(req);
+    std::string r = Trimmed(*reply);
+    std::optional<Message> refused;
+    if (r.empty()) {
+      refused = model.Ok(false);
+    } else if (r == "o" && req.fileNameMode) {
+      refused = model.Ok(true);
+    } else if (r == "s") {
+      model.Cancel();
+      return model.Answer();
+    } else if (r == "a" && req.fileNameMode) {
+      model.Abort();
+      return model.Answer();
+    } else if (!req.fileNameMode) {
+      model.SetDirectory(WithTrailingSlash(r));
+      refused = model.Ok(false);
+    } else {
+      // A typed path also moves the output to its directory.
+      if (r.find('/') != std::string::npos) model.SetDirectory(DirectoryPart(r));
+      model.SetName(NamePart(r));
+      refused = model.Ok(false);
+    }
+    if (!refused) return model.Answer();
+    ShowMessage(*refused);
+  }
+}
+
+void TerminalUi::ShowPage(const LineSelectModel& model) {
+  ClearLine();
+  const auto& lines = model.Lines();
+  std::fprintf(streams_.err, "Select a line to begin decoding...  (lines %d-%d)\n",
+               model.PageTop() + 1, model.PageTop() + static_cast<int>(lines.size()));
+  std::size_t room = streams_.width > 12 ? static_cast<std::size_t>(streams_.width) - 9 : 40;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string text = EscapeForTerminal(lines[i]);
+    if (text.size() > room) text = text.substr(0, room);
+    std::fprintf(streams_.err, "%c%6d  %s\n", static_cast<int>(i) == model.SelectedIndex() ? '>' : ' ',
+                 model.PageTop() + static_cast<int>(i) + 1, text.c_str());
+  }
+  static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex"};
+  int f = model.FormatChoice();
+  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n", f >= 0 && f <= 4 ? kFormats[f] : "?",
+               EscapeForTerminal(model.Name()).c_str(), model.LineNumberText().c_str());
+}
+
+bool TerminalUi::Run(LineSelectModel& model) {
+  if (!model.Start()) return false;
+  if (model.AutoAccept() && model.Accept()) return true;
+  if (!streams_.interactive || inputEnded_) {
+    Note("manual line selection needs a terminal: this file is passed over");
+    skipped_ = true;
+    model.Cancel();
+    return false;
+  }
+  for (;;) {
+    ShowPage(model);
+    std::optional<std::string> reply = Ask(
+        "Line number to decode from (Enter: the marked line), n/p next/previous page, "
+        "m/u/x/b/h format, c continue all, q cancel, or a new file name: ");
+    if (!reply || Lower(Trimmed(*reply)) == "q") {
+      skipped_ = true;
+      model.Cancel();
+      return false;
+    }
+    std::string r = Trimmed(*reply);
+    std::string l = Lower(r);
+    if (r.empty()) {
+      if (model.Accept()) return true;
+    } else if (l == "n") {
+      model.NextPage();
+    } else if (l == "p") {
+      model.PreviousPage();
+    } else if (l == "c") {
+      if (model.ContinueAllPressed()) return true;
+    } else if (l.size() == 1 && std::strchr("muxbh", l[0])) {
+      model.SetFormatChoice(static_cast<int>(std::strchr("muxbh", l[0]) - "muxbh"));
+    } else if (r.find_first_not_of("0123456789") == std::string::npos) {
+      long index = std::strtol(r.c_str(), nullptr, 10) - 1 - model.PageTop();
+      if (index < 0 || index >= static_cast<long>(model.Lines().size())) {
+        Note("line " + r + " is not on this page");
+      } else {
+        model.Select(static_cast<int>(index));
+        if (model.Accept()) return true;
+      }
+    } else if (model.NameEditable()) {
+      model.SetName(r);
+    } else {
+      Note("the name is that of the file being joined");
+    }
+  }
+}
+
+bool TerminalUi::RunConversion(ConvertTextModel& model) {
+  ClearLine();
+  std::fprintf(streams_.err, "%s\n  %s\n  From: %s\n", kConvertCaption, kConvertExplanation,
+               EscapeForTerminal(model.FromPath()).c_str());
+  ConvertServices services{*this, *this, this};
+  for (;;) {
+    std::fprintf(streams_.err, "  To:   %s\n", EscapeForTerminal(model.ToPath()).c_str());
+    if (streams_.interactive && !inputEnded_) {
+      std::optional<std::string> reply =
+          Ask("  Convert now? (Enter converts; type another To: name; e exit): ");
+      if (reply) {
+        std::string r = Trimmed(*reply);
+        if (Lower(r) == "e") return false;
+        if (!r.empty()) {
+          model.SetToPath(r);
+          continue;
+        }
+      }
+    }
+    if (!streams_.interactive || inputEnded_)
+      Note("not asked (no terminal): converting, which writes a new file only");
+    status_ = "Converting " + model.FromPath();
+    ConvertResult result = model.ConvertFile(services);
+    ClearLine();
+    if (result == ConvertResult::Ok) return true;
+    if (result == ConvertResult::Cancel) return false;
+    if (!streams_.interactive || inputEnded_) return false;  // stays open: nothing else to try
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,100 @@
+// The operations' user interface on a terminal: status and progress on
+// stderr, message boxes as captioned lines, and the prompts. Questions are
+// asked only when stdin is a terminal; otherwise each gets the answer that
+// overwrites nothing and loses no decoded data, and the terminal says which.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <cstdio>
+#include <string>
+
+#include "decode/line_select.h"
+#include "host/filename_prompt.h"
+#include "host/operation_ui.h"
+#include "util/line_ends.h"
+
+namespace korv {
+
+struct TerminalStreams {
+  std::FILE* in = stdin;
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool interactive = false;    // stdin is a terminal: ask
+  bool drawProgress = false;   // stderr is a terminal: one redrawn progress line
+  bool outIsTerminal = false;  // stdout is a terminal: names printed there are escaped
+  int width = 80;
+
+  // The streams of this process, with the flags from isatty and the width
+  // from the terminal (or $COLUMNS).
+  static TerminalStreams Process();
+};
+
+// The answer given to a question nobody can be asked.
+Answer SafeAnswer(const Message& message);
+// "name.ext" -> "name (1).ext", "name (2).ext", ... the first that doesn't
+// exist in `directory`; empty when none is free.
+std::string FreeName(const std::string& directory, const std::string& name);
+
+class TerminalUi : public OperationUi,
+                   public FilenamePrompter,
+                   public LineSelectPrompter,
+                   public ConvertProgress {
+ public:
+  // `interrupted` is raised by SIGINT: the next pump asks the operation to abort.
+  explicit TerminalUi(TerminalStreams streams,
+                      const volatile std::sig_atomic_t* interrupted = nullptr);
+
+  // OperationUi (and ConvertProgress::SetProgress)
+  void Attach(RunState* state) override { state_ = state; }
+  void SetStatus(std::string_view text) override;
+  void SetProgress(int position, int range) override;
+  void PumpMessages() override;
+  void Repaint() override {}
+  void OperationFinished(std::string_view finalStatus) override;
+  Answer ShowMessage(const Message& message) override;
+
+  FilenameAnswer AskFilename(const FilenameRequest& request) override;
+  bool Run(LineSelectModel& model) override;
+  // The text conversion dialog; true = closed with OK.
+  bool RunConversion(ConvertTextModel& model);
+
+  // Something was passed over at a prompt since the last call (for the exit status).
+  bool TakeSkipped() {
+    bool s = skipped_;
+    skipped_ = false;
+    return s;
+  }
+
+  // A line of our own on stderr ("korv32: ...").
+  void Note(const std::string& text);
+  const TerminalStreams& Streams() const { return streams_; }
+
+ private:
+  bool ReadLine(std::string& line);
+  std::optional<std::string> Ask(const std::string& question);  // nullopt at end of input
+  void ClearLine();
+  void Draw(bool force);
+  FilenameAnswer Prompt(const FilenameRequest& request);
+  FilenameAnswer AnswerUnasked(const FilenameRequest& request);
+  void ShowPage(const LineSelectModel& model);
+
+  TerminalStreams streams_;
+  const volatile std::sig_atomic_t* interrupted_;
+  RunState* state_ = nullptr;
+  std::string status_;
+  std::string lastPrinted_;
+  int position_ = 0;
+  int range_ = 35;
+  bool lineShown_ = false;
+  bool inputEnded_ = false;
+  bool interruptSeen_ = false;
+  bool skipped_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  // Guards against a prompt that keeps coming back with the same path.
+  std::string lastUnasked_;
+  int unaskedRepeats_ = 0;
+};
+
+}  // namespace korv

@@ -1,0 +1,164 @@
+#include "codecs/base64.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kBatchSize = 16384;
+constexpr std::size_t kBatchShrink = 193;
+constexpr std::size_t kBatchMinimum = 800;
+constexpr std::size_t kBatchReserve = 195;  // 64 groups of a piece + one filled group
+
+constexpr std::size_t kLineBuffer = 257;  // 256 characters of text and a spare
+constexpr std::size_t kMaxText = 256;
+constexpr uint32_t kCharsPerLine = 78;  // for the step size: a 76-character line and CR LF
+
+constexpr std::size_t kLineBytes = 57;  // 36 lines make the 2052 bytes of a block
+// 36 lines of 76 characters with CR LF, and a little spare.
+constexpr std::size_t kOutBlock = 36 * 78 + 5;
+
+// Number of "=" at the end of text[0, n).
+std::size_t TrailingPads(const char* text, std::size_t n) {
+  std::size_t k = 0;
+  while (k < n && text[n - 1 - k] == '=') ++k;
+  return k;
+}
+
+}  // namespace
+
+bool DecodeBatch::Start(CodecHost& host) {
+  std::size_t got = 0;
+  buffer_ = host.AllocateShrinking(kBatchSize, kBatchShrink, kBatchMinimum, got);
+  if (!buffer_) {
+    host.ShowNoMemory();
+    return false;
+  }
+  data_ = reinterpret_cast<uint8_t*>(buffer_.get());
+  limit_ = got - kBatchReserve;
+  host.ResetProgress();
+  host.Repaint();
+  return true;
+}
+
+void DecodeBatch::Drop(Output& output, std::size_t n) {
+  if (n <= held_) {
+    held_ -= n;
+    return;
+  }
+  // Only a very long line of "=" reaches back past a write.
+  uint64_t back = n - held_;
+  held_ = 0;
+  written_ -= back;
+  output.Truncate(output.Length() - back);
+}
+
+void DecodeBatch::WriteOut(Output& output) {
+  if (held_ == 0) return;
+  output.Write(data_, held_);
+  written_ += held_;
+  held_ = 0;
+}
+
+void DecodeBatch::Finish(Output& output, CodecHost& host) {
+  WriteOut(output);
+  host.FillProgress();
+  output.Flush();
+}
+
+// The section state is the carry (the 0 to 3 characters of a line that did
+// not make a whole group; they start the next line's text) and, within one
+// line, the run of "=" at the end of what it has decoded. A line longer than
+// one read is taken in pieces that carry into each other, so it decodes as if
+// read whole: only its first piece faces the end tests.
+void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+  DecodeBatch batch;
+  if (!batch.Start(host)) return;
+  StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+
+  char text[kLineBuffer];
+  std::size_t carried = 0;
+  bool lineStart = true;
+  uint64_t lineFrom = 0;      // batch.Produced() when the line began
+  std::size_t lineChars = 0;  // carried characters and those of the line so far
+  std::size_t pads = 0;       // "=" at the end of the line's decoded characters
+
+  // Decodes the 1 to 3 carried characters filled up with "=", as a line of
+  // their own.
+  auto finishCarry = [&] {
+    if (carried == 0) return;
+    uint64_t from = batch.Produced();
+    std::fill(text + carried, text + 4, '=');
+    DecodeGroups(table, text, 1, batch.Tail());
+    batch.Grow(3);
+    batch.Drop(output, std::min<uint64_t>(TrailingPads(text, 4), batch.Produced() - from));
+    carried = 0;
+  };
+
+  while (!host.SkipRequested()) {
+    std::size_t len = 0;
+    bool ended = false;
+    if (!input.ReadPiece(text + carried, kMaxText - carried, len, ended)) {
+      finishCarry();
+      break;
+    }
+    if (lineStart) {
+      const char* line = text + carried;
+      if ((len == 0 && ended) || (len >= 2 && line[0] == '-' && line[1] == '-')) {
+        finishCarry();
+        break;  // a blank line or a MIME boundary ends the body; it stays consumed
+      }
+      lineFrom = batch.Produced();
+      lineChars = carried;
+      pads = 0;
+    }
+    lineChars += len;
+    std::size_t n = carried + len;
+    if (ended && lineChars < 4) {
+      std::fill(text + n, text + 4, '=');  // a short last line, "QQ" for "QQ=="
+      n = 4;
+    }
+    std::size_t rest = n % 4;
+    std::size_t used = n - rest;
+    DecodeGroups(table, text, used / 4, batch.Tail());
+    batch.Grow(used / 4 * 3);
+
+    std::size_t tail = TrailingPads(text, used);
+    pads = tail == used ? pads + tail : tail;
+    std::memcpy(text, text + used, rest);
+    carried = rest;
+
+    lineStart = ended;
+    if (ended) {
+      // "=" take back only bytes of their own line.
+      batch.Drop(output, std::min<uint64_t>(pads, batch.Produced() - lineFrom));
+    }
+    batch.WriteIfFull(output);
+    progress.Add(host, used);
+    host.PumpMessages();
+  }
+
+  batch.Finish(output, host);
+}
+
+void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host) {
+  auto line = [](const uint8_t* bytes, std::size_t k, char* o) {
+    o = EncodeGroups(kBase64Alphabet, bytes, k / 3, o);
+    if (k % 3 != 0) {
+      o = EncodeShortGroup(kBase64Alphabet, bytes + k / 3 * 3, k % 3, o);
+      *o++ = '=';
+      if (k % 3 == 1) *o++ = '=';
+    }
+    *o++ = '\r';
+    *o++ = '\n';
+    return o;
+  };
+  if (!EncodeLines(input, output, host, kEncodeInBlock, kLineBytes, kOutBlock, [] {}, line)) return;
+  output.Write("\r\n");
+  host.FillProgress();
+  output.Flush();
+}
+
+}  // namespace korv

@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE binhex.cpp binhex_rle.cpp)

@@ -1,0 +1,61 @@
+// Line kernels of the fast decoders: the groups of one data line turned into
+// bytes 16 or 32 characters at a time. The scalar kernel is the reference; the
+// vector ones give the same bytes for every table that splits into a few runs
+// of consecutive values (the Base64, UU and XX tables all do).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs/decode_tables.h"
+
+namespace korv {
+
+enum class KernelLevel { Scalar, Ssse3, Avx2 };
+
+// The best level this CPU runs.
+KernelLevel BestKernelLevel();
+
+// A decode table as runs: the bytes lo .. lo + span map to the values
+// base .. base + span, every byte outside the runs maps to 0.
+struct TableRuns {
+  static constexpr int kMax = 6;
+  int count = 0;
+  uint8_t lo[kMax] = {};
+  uint8_t span[kMax] = {};
+  uint8_t base[kMax] = {};
+};
+
+// False when the table needs more than kMax runs.
+bool SplitIntoRuns(const DecodeTable& table, TableRuns& runs);
+
+// A kernel may write this many bytes beyond the bytes of the line.
+inline constexpr std::size_t kKernelSlack = 32;
+
+class GroupKernel {
+ public:
+  // The kernel of `level` for `table`, or a lower one when the table does not
+  // split into runs (or the level is not built for this compiler).
+  GroupKernel(const DecodeTable& table, KernelLevel level);
+
+  KernelLevel Level() const { return level_; }
+
+  // Decodes `chars` characters (a multiple of 4) into chars / 4 * 3 bytes at
+  // dst, with up to kKernelSlack bytes of scratch after them. False when a
+  // line feed is among the characters: the line was not what it seemed, and
+  // dst holds nothing of use.
+  bool DecodeLine(const char* src, std::size_t chars, uint8_t* dst) const {
+    return line_(*this, src, chars, dst);
+  }
+
+  using LineFn = bool (*)(const GroupKernel&, const char*, std::size_t, uint8_t*);
+
+  const DecodeTable& table;
+  TableRuns runs;
+
+ private:
+  KernelLevel level_ = KernelLevel::Scalar;
+  LineFn line_;
+};
+
+}  // namespace korv

@@ -1,0 +1,261 @@
+#include "decode/decode_operation.h"
+
+#include <cstring>
+#include <memory>
+
+#include "codecs/base64.h"
+#include "codecs/binhex.h"
+#include "codecs/btoa.h"
+#include "codecs/fast_decoders.h"
+#include "codecs/uuxx.h"
+#include "decode/multipart.h"
+#include "decode/output_conflicts.h"
+#include "decode/scanner.h"
+#include "platform/files.h"
+#include "platform/temp_file.h"
+
+namespace korv {
+
+Answer DecodeOperation::WatchedUi::ShowMessage(const Message& m) {
+  if (m.icon == Icon::Error || m.icon == Icon::Warning) sawError = true;
+  return inner_.ShowMessage(m);
+}
+
+DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
+    : services_(services),
+      ui_(services.ui),
+      ctx_(options, ui_, services.filenames, services.lineSelect, services.alloc) {
+  if (!ctx_.options.tables) {
+    BuildDecodeTables(ownTables_);
+    ctx_.options.tables = &ownTables_;
+  }
+  ctx_.textBufferSize = services.textBufferSize;
+}
+
+const RunState& DecodeOperation::State() const { return ctx_.run; }
+
+bool DecodeOperation::Failed() const { return failed_ || ui_.sawError || ctx_.run.abortRequested; }
+
+void DecodeOperation::Run() {
+  ctx_.host.ResetProgress();
+  if (ctx_.options.ClipboardSource) {
+    RunClipboard();
+  } else {
+    RunFileList();
+  }
+}
+
+void DecodeOperation::RunFileList() {
+  static const FileList kNoFiles;
+  const FileList& files = ctx_.options.Files ? *ctx_.options.Files : kNoFiles;
+  ctx_.doneMarks.assign(files.size(), 0);
+  ctx_.sections.clear();
+  ctx_.joinCount = 0;
+  for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
+    ctx_.inputSwitched = false;
+    ctx_.run.skipRequested = false;
+    auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
+    if (input->Open(files[i]) != FileCause::None) {
+      ui_.ShowMessage({"Error opening: " + files[i], kCaptionFileError, Buttons::Ok, Icon::Error});
+      continue;
+    }
+    ctx_.input = std::move(input);
+    ctx_.inputTitle = NamePart(files[i]);
+    ctx_.inputDirectory = DirectoryPart(files[i]);
+    ctx_.section.Clear();
+    ctx_.scanCount = 0;
+    RunSections();
+    ctx_.input.reset();  // whichever listed file the search left open
+    if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
+  }
+  Finish("Decode Operation Completed!", "Decode Operation Aborted!");
+}
+
+void DecodeOperation::RunClipboard() {
+  ctx_.sections.clear();
+  ctx_.joinCount = 0;
+  ctx_.doneMarks.clear();  // every listed file counts as unmarked for the search
+  std::string text;
+  if (ReadClipboardText(text)) {
+    std::string tempPath;
+    int fd = -1;
+    bool tempExists = false;
+    if (MakeTempFileName(services_.random, tempPath, fd)) {
+      ui_.SetStatus("Saving Clipboard Buffer to Temporary File...");
+      FileOutput temp;
+      temp.Adopt(fd, tempPath);
+      temp.Write(text);
+      tempExists = temp.Close();
+      // A temporary file that could not be written whole is no use.
+      if (!tempExists) RemoveFile(tempPath);
+    }
+    if (!tempExists) ctx_.run.RequestSkip();
+    std::string().swap(text);
+
+    if (!ctx_.run.skipRequested) {
+      auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
+      if (input->Open(tempPath) == FileCause::None) {
+        ctx_.input = std::move(input);
+        ctx_.inputTitle = NamePart(tempPath) + " - (Temporary File)";
+        // Outputs of clipboard text go to the working directory (the program's
+        // own directory is a system directory here).
+        ctx_.inputDirectory = CurrentDirectory();
+        ctx_.section.Clear();
+        ctx_.scanCount = 0;
+        RunSections();
+        ctx_.input.reset();
+      }
+    }
+    if (tempExists) {
+      RemoveFile(tempPath);
+    } else {
+      ui_.ShowMessage({"Unable to create temporary file for decoding!", kCaptionFileError,
+                       Buttons::Ok, Icon::Warning});
+    }
+  }
+  Finish("Decode from Clipboard Operation Completed!", "Decode from Clipboard Operation Aborted!");
+}
+
+bool DecodeOperation::ReadClipboardText(std::string& text) {
+  Clipboard* clip = services_.clipboard;
+  if (!clip || !clip->Open()) {
+    ui_.ShowMessage(
+        {"Cannot gain access to clipboard!", kCaptionClipboardError, Buttons::Ok, Icon::Warning});
+    return false;
+  }
+  std::string data;
+  if (!clip->GetText(data)) {
+    clip->Close();
+    ui_.ShowMessage(
+        {"Error obtaining text from Clipboard!", kCaptionClipboardError, Buttons::Ok, Icon::Error});
+    return false;
+  }
+  // The text ends at its first NUL, as clipboard text does.
+  const std::size_t len = strnlen(data.data(), data.size());
+  Buffer buf = services_.alloc.Allocate(len + 5);
+  if (!buf) {
+    clip->Close();
+    ui_.ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::None});
+    failed_ = true;
+    return false;
+  }
+  std::memcpy(buf.get(), data.data(), len);
+  std::string().swap(data);
+  text.assign(buf.get(), len);
+  if (ctx_.options.EmptyClipboardAfterRead) clip->Empty();
+  clip->Close();
+  return true;
+}
+
+void DecodeOperation::RunSections() {
+  const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
+  while (!ctx_.run.skipRequested) {
+    int state = FindNextSection(ctx_);
+    if (state == kNoSection) break;
+    SectionValues& s = ctx_.section;
+    s.name = ctx_.inputDirectory + s.name;
+    // Whether this section names its join target: the target's path is then
+    // the one settled for this section.
+    bool namesTarget = false;
+    if (state == kMultipartSection || joinAll) {
+      const std::string proposed = s.name;
+      const CodeFormat format = ctx_.options.Format;
+      const std::size_t targets = ctx_.sections.size();
+      const MultipartResult r = ResolveMultipart(ctx_, partIndex_);
+      if (r == MultipartResult::Stop) break;
+      state = static_cast<int>(r);
+      namesTarget = ctx_.sections.size() > targets;
+      if (r == MultipartResult::Continue && s.name.empty()) {
+        // The section that was to name this target was passed over. Nothing
+        // is appended to a path the user never accepted: joining all starts
+        // afresh with this section, a message's later parts are passed over.
+        if (!joinAll) {
+          s.Clear();
+          continue;
+        }
+        s.name = proposed;
+        ctx_.options.Format = format;
+        ctx_.sections.front().Format = format;
+        state = 1;
+        namesTarget = true;
+      }
+    }
+    if (ctx_.options.Join == JoinMode::NoJoin) {
+      state = 1;
+      s.id.clear();
+    }
+    std::string path = s.name;
+    ResolveResult go = ResolveOutputName(ctx_, path, state);
+    if (go == ResolveResult::Abort) {
+      ctx_.run.RequestAbort();
+      break;
+    }
+    if (go == ResolveResult::Go) {
+      UpdateMultipart(ctx_, path);
+      s.name = path;
+      DecodeSection(state);
+      if (joinAll) ++ctx_.joinCount;
+    } else {
+      failed_ = true;  // the user passed over this section
+      if (namesTarget) UpdateMultipart(ctx_, std::string());
+    }
+    s.Clear();
+  }
+  if (ctx_.run.skipRequested) failed_ = true;
+}
+
+void DecodeOperation::DecodeSection(int state) {
+  const std::string& path = ctx_.section.name;
+  FileOutput out;
+  if (out.Open(path, state == 1 ? OpenMode::CreateTruncate : OpenMode::Append) != FileCause::None) {
+    ui_.ShowMessage(
+        {"Error opening output file:\n" + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+    return;
+  }
+  ui_.SetStatus("Decoding: " + ctx_.inputTitle);
+  CallDecoder(*ctx_.input, out);
+  const bool written = out.Close();
+  if (state == 1 && ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
+  if (!written) {
+    // What was written stays on disk and in the list; this input's remaining
+    // sections would fail the same way.
+    ui_.ShowMessage(
+        {"Error writing output file:\n" + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+    ctx_.run.RequestSkip();
+  }
+}
+
+void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
+  const DecodeTables& t = *ctx_.options.tables;
+  const bool fast = ctx_.options.FastDecoding;
+  CodecHost& host = ctx_.host;
+  switch (ctx_.options.Format) {
+    case CodeFormat::MIME:
+      fast ? DecodeBase64Fast(input, output, t.base64, host)
+           : DecodeBase64(input, output, t.base64, host);
+      break;
+    case CodeFormat::UU:
+      fast ? DecodeUuXxFast(input, output, t.uu, host) : DecodeUuXx(input, output, t.uu, host);
+      break;
+    case CodeFormat::XX:
+      fast ? DecodeUuXxFast(input, output, t.xx, host) : DecodeUuXx(input, output, t.xx, host);
+      break;
+    case CodeFormat::BtoA:
+      DecodeBtoa(input, output, ctx_.btoaVersion5, host);
+      break;
+    case CodeFormat::BinHex:
+      DecodeBinHex(input, output, t.binhex, host);
+      break;
+  }
+}
+
+void DecodeOperation::Finish(const char* completed, const char* aborted) {
+  ctx_.doneMarks.clear();
+  ctx_.sections.clear();
+  const char* status = ctx_.run.abortRequested ? aborted : completed;
+  ui_.SetStatus(status);
+  ctx_.run.finished = true;
+  ui_.OperationFinished(status);
+}
+
+}  // namespace korv

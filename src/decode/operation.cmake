@@ -1,0 +1,5 @@
+target_sources(korvcore PRIVATE
+  decode_operation.cpp
+  filename_dialog.cpp
+  multipart.cpp
+  output_conflicts.cpp)

@@ -1,0 +1,161 @@
+#include "decode/output_conflicts.h"
+
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+constexpr const char* kAskDefaultName = "Click [OK] to accept the default output filename.";
+constexpr const char* kExists = "File already exists!";
+
+// A name that is not one plain component would put the output somewhere other
+// than the directory shown to the user.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool IsCurrentInput(const DecodeContext& ctx, const std::string& path) {
+  return ctx.input && ctx.input->IsOpen() && !ctx.input->Path().empty() &&
+         SameFile(path, ctx.input->Path());
+}
+
+// The path names the file being read or any listed input, by any path or link.
+bool IsInputFile(const DecodeContext& ctx, const std::string& path) {
+  if (IsCurrentInput(ctx, path)) return true;
+  if (!ctx.options.Files) return false;
+  for (const std::string& in : *ctx.options.Files) {
+    if (SameFile(path, in)) return true;
+  }
+  return false;
+}
+
+// The probe of the output path: None when the file exists and opens.
+FileCause ProbeOutput(const std::string& dir, const std::string& name) {
+  if (!PlainName(name)) return FileCause::BadPath;
+  FileCause cause = ProbeFile(dir + name);
+  // A name is free only where its directory exists.
+  if (cause == FileCause::FileNotFound && !dir.empty() && !IsDirectory(dir)) {
+    cause = FileCause::BadPath;
+  }
+  return cause;
+}
+
+bool ConfirmAbort(DecodeContext& ctx) {
+  return ctx.ui.ShowMessage({"Abort Decoding Operation?", kCaptionConfirm, Buttons::YesNo,
+                             Icon::Question}) == Answer::Yes;
+}
+
+FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
+                   const std::string& name) {
+  FilenameAnswer a = ctx.filenames.AskFilename({prompt, dir, name, true});
+  a.directory = WithTrailingSlash(a.directory);
+  return a;
+}
+
+}  // namespace
+
+const char* ProbePromptText(FileCause cause) {
+  switch (cause) {
+    case FileCause::None:
+      return kExists;
+    case FileCause::Generic:
+      return "An unknown error has occured!";
+    case FileCause::FileNotFound:
+      return "File was not found!";
+    case FileCause::BadPath:
+      return "Invalid filepath!";
+    case FileCause::AccessDenied:
+      return "File already exists and access denied!";
+    case FileCause::HardIO:
+      return "Hardware error!";
+    case FileCause::SharingViolation:
+      return "File currently is in used!";
+    default:
+      return "Unknown Error!";
+  }
+}
+
+ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& state) {
+  std::string dir = DirectoryPart(path);
+  std::string name = NamePart(path);
+  // A new section's path is the input directory followed by the header's name;
+  // a "/" inside that name must not choose another directory, so keep the
+  // whole remainder as the name and let the probe refuse it.
+  const std::string& inDir = ctx.inputDirectory;
+  if (state == 1 && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
+    dir = inDir;
+    name = path.substr(inDir.size());
+  }
+  if (!ctx.options.DefaultDirectory.empty()) dir = WithTrailingSlash(ctx.options.DefaultDirectory);
+  path = dir + name;
+
+  if (state == 1 && !ctx.options.UseDefaultFilename) {
+    for (;;) {
+      FilenameAnswer a = Ask(ctx, kAskDefaultName, dir, name);
+      if (a.Accepted()) {
+        dir = a.directory;
+        name = a.name;
+        path = dir + name;
+        break;
+      }
+      if (a.result == FilenameResult::Cancel) return ResolveResult::Skip;
+      if (ConfirmAbort(ctx)) return ResolveResult::Abort;
+    }
+  }
+
+  FileCause probe = ProbeOutput(dir, name);
+  std::string prompt;
+  if (state == 2) {
+    // A join target is a file this run made, checked when it was named; it
+    // can still be the file being read when that file names itself.
+    if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
+      if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
+      Answer a = ctx.ui.ShowMessage(
+          {"Join sections:\n" + path +
+               "\n\n[No] - allows you to save current section to another filename.\n"
+               "[Cancel] - allows you to ignore/skip current section.",
+           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
+      if (a == Answer::Yes) return ResolveResult::Go;
+      if (a == Answer::Cancel) return ResolveResult::Skip;
+      state = 1;
+      prompt = kExists;
+    } else {
+      prompt = ProbePromptText(probe);
+    }
+  } else {
+    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    prompt = ProbePromptText(probe);
+  }
+
+  // The conflict prompt, until the user names a usable path, skips or aborts.
+  for (;;) {
+    FilenameAnswer a = Ask(ctx, prompt, dir, name);
+    if (a.result == FilenameResult::Cancel) return ResolveResult::Skip;
+    if (a.result == FilenameResult::Abort) {
+      if (ConfirmAbort(ctx)) return ResolveResult::Abort;
+      continue;
+    }
+    dir = a.directory;
+    name = a.name;
+    path = dir + name;
+    state = 1;
+    probe = ProbeOutput(dir, name);
+    if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
+      prompt = kExists;
+      if (ctx.ui.ShowMessage({"Overwrite Existing File?", kCaptionConfirm, Buttons::YesNo,
+                              Icon::Question}) != Answer::Yes) {
+        continue;
+      }
+      if (!IsInputFile(ctx, path)) return ResolveResult::Go;
+      // Replacing a file this run reads from would destroy its data.
+      ctx.ui.ShowMessage({"Cannot overwrite an input file:\n" + path, kCaptionFileError,
+                          Buttons::Ok, Icon::Error});
+      continue;
+    }
+    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    prompt = ProbePromptText(probe);
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE scanner.cpp detect_contents.cpp safe_name.cpp line_select.cpp)

@@ -1,0 +1,396 @@
+#include "decode/scanner.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "decode/detect_contents.h"
+#include "decode/line_select.h"
+#include "decode/safe_name.h"
+
+namespace korv {
+namespace {
+
+constexpr std::string_view kBeginKey = "begin ";
+constexpr std::string_view kBtoaKey = "xbtoa";
+constexpr std::string_view kBtoaEndKey = "xbtoa End";
+// The standard BinHex opening line goes on "with BinHex 4.0)"; other encoders
+// put their own words after this much of it.
+constexpr std::string_view kBinHexKey = "(This file must be converted";
+
+// Skipping a header block only asks whether a line is longer than one
+// character, so no more of a line than this is kept.
+constexpr std::size_t kBlankProbe = 2;
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+void ToUpper(const std::string& line, std::string& upper) {
+  upper.assign(line);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+}
+
+std::size_t FindNoCase(std::string_view s, std::string_view what) {
+  if (what.size() > s.size()) return std::string_view::npos;
+  for (std::size_t p = 0; p + what.size() <= s.size(); ++p) {
+    if (StartsWithNoCase(s.substr(p), what)) return p;
+  }
+  return std::string_view::npos;
+}
+
+bool IsTrimmed(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A value that opens with a double quote loses it, and everything from the
+// last double quote on.
+std::string_view Unquote(std::string_view s) {
+  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  std::size_t q = s.rfind('"');
+  if (q != std::string_view::npos) s = s.substr(0, q);
+  return s;
+}
+
+// "ENCODING:" at a position above 0, then blanks or tabs (any number), then "BASE64".
+bool HasBase64Encoding(std::string_view upper) {
+  constexpr std::string_view kKey = "ENCODING:";
+  for (std::size_t p = upper.find(kKey, 1); p != std::string_view::npos;
+       p = upper.find(kKey, p + 1)) {
+    std::size_t q = p + kKey.size();
+    while (q < upper.size() && (upper[q] == ' ' || upper[q] == '\t')) ++q;
+    if (upper.substr(q).starts_with("BASE64")) return true;
+  }
+  return false;
+}
+
+int IndexIn(const char* alphabet, char ch) {
+  const char* hit = ch ? std::strchr(alphabet, ch) : nullptr;
+  return hit ? static_cast<int>(hit - alphabet) : -1;
+}
+
+// Whether `line` can be the first data line of a UU or XX section: its length
+// character must give the byte count the rest of the line holds, either with
+// the last group cut short or padded to a whole group of four characters.
+bool FitsDataLine(const char* alphabet, std::string_view line) {
+  if (line.empty()) return false;
+  int value = IndexIn(alphabet, line.front());
+  if (value < 0) return false;
+  int chars = static_cast<int>(line.size()) - 1;
+  int unpadded = (3 * static_cast<int>(line.size()) - 3) / 4;
+  int padded = 4 * ((value + 2) / 3);
+  return value == unpadded || chars == padded;
+}
+
+uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSingleSection; }
+
+void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
+
+// After "begin " and the mode digits: the name, and the format from the first data line.
+uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
+                   bool partial) {
+  // Without a space the rest is only the mode; the section then has no name.
+  std::size_t space = rest.find(' ');
+  std::string_view name =
+      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+  if (!name.empty()) StoreName(name, found);
+
+  uint64_t at = input.Tell();
+  std::string data;
+  if (!input.ReadLine(data, 256)) data.clear();
+  input.Seek(at);
+
+  if (FitsDataLine(kUuEncodeAlphabet, data)) {
+    fmt = CodeFormat::UU;
+  } else if (FitsDataLine(kXxAlphabet, data)) {
+    fmt = CodeFormat::XX;
+  } else {
+    return kNoSection;
+  }
+  return SectionResult(partial);
+}
+
+uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
+                   bool partial) {
+  std::string_view rest;
+  if (line.size() > 5 && line[5] == '5') {
+    // "xbtoa5 78 name Begin"
+    rest = line.substr(line.size() > 6 && line[6] == ' ' ? 7 : 6);
+    std::size_t begin = FindNoCase(rest, " BEGIN");
+    rest = begin == std::string_view::npos ? std::string_view() : rest.substr(0, begin);
+    std::size_t width = rest.find("78 ");
+    if (width != std::string_view::npos) rest = rest.substr(width + 3);
+    ctx.btoaVersion5 = true;
+  } else {
+    // "xbtoa Begin name"
+    std::size_t begin = FindNoCase(line, "BEGIN");
+    rest = begin == std::string_view::npos || begin + 6 > line.size() ? std::string_view()
+                                                                      : line.substr(begin + 6);
+    ctx.btoaVersion5 = false;
+  }
+  rest = Trim(rest);
+  if (!rest.empty()) StoreName(rest, found);
+  fmt = CodeFormat::BtoA;
+  return SectionResult(partial);
+}
+
+uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
+                     bool partial) {
+  // The name is at the start of the first data line; some encoders put a
+  // blank line before it. The decoder itself starts right after the header line.
+  uint64_t at = input.Tell();
+  std::string data;
+  while (input.ReadLine(data, 4096) && data.empty()) {
+  }
+  std::string_view text = data;
+  if (!text.empty() && text.front() == ':') text.remove_prefix(1);
+  std::size_t colon = text.rfind(':');
+  if (colon != std::string_view::npos) text = text.substr(0, colon);
+  std::string name;
+  if (ctx.options.tables) name = DecodeBinHexName(text, ctx.options.tables->binhex);
+  input.Seek(at);
+  if (!name.empty()) StoreName(name, found);
+  fmt = CodeFormat::BinHex;
+  return SectionResult(partial);
+}
+
+uint32_t NumberAt(const std::string& line, std::size_t pos) {
+  return static_cast<uint32_t>(std::strtoul(line.c_str() + pos, nullptr, 10));
+}
+
+void ShowNoHeader(DecodeContext& ctx) {
+  Message m{"Unable to find file header info:\n" + ctx.inputTitle +
+                "\nPlease refer to help file for trouble shooting this type of problem!",
+            kCaptionError, Buttons::OkCancel, Icon::Error};
+  if (ctx.host.ShowMessage(m) == Answer::Cancel) ctx.run.RequestAbort();
+}
+
+// The user picks the first data line, the format and the name.
+uint8_t ManualSelection(DecodeContext& ctx) {
+  if (ctx.options.Join == JoinMode::JoinAll && ctx.joinCount > 0 && !ctx.sections.empty())
+    ctx.section.name = ctx.sections.front().OutputPath;
+  if (!ctx.lineSelect) return kNoSection;
+  LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.options.Format, ctx.options.Join,
+                        ctx.joinCount, ctx.lineSelection, ctx.continueAll);
+  if (!ctx.lineSelect->Run(model)) return kNoSection;
+  ctx.section.name = model.Name();
+  ctx.options.Format = model.Format();
+  ctx.lineSelection = model.LineSelection();
+  ctx.continueAll = model.ContinueAll();
+  return kSingleSection;
+}
+
+}  // namespace
+
+uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
+  bool nameFound = false;
+  bool base64Found = false;
+  bool partialFound = false;
+  std::string line;
+  std::string upper;
+
+  for (;;) {
+    if (ctx.host.SkipRequested()) return kNoSection;
+    if (!input.ReadLine(line)) return kNoSection;
+
+    if (StartsWithNoCase(line, kBeginKey)) {
+      std::string_view rest = std::string_view(line).substr(kBeginKey.size());
+      if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
+        return UuXxHeader(input, rest, fmt, found, partialFound);
+      continue;
+    }
+    if (StartsWithNoCase(line, kBtoaKey)) {
+      if (StartsWithNoCase(line, kBtoaEndKey)) continue;
+      return BtoaHeader(ctx, line, fmt, found, partialFound);
+    }
+    if (StartsWithNoCase(line, kBinHexKey))
+      return BinHexHeader(ctx, input, fmt, found, partialFound);
+
+    ToUpper(line, upper);
+    std::size_t p;
+    if (!nameFound && (p = upper.find("NAME=")) != std::string::npos) {
+      std::string_view value = Unquote(std::string_view(line).substr(p + 5));
+      if (!value.empty()) {
+        // A value that is no usable name still marks the part as named, so
+        // that its data is not passed over; the user names it later.
+        StoreName(value, found);
+        nameFound = true;
+      }
+      if (base64Found) {
+        SkipPartHeader(input);
+        return SectionResult(partialFound);
+      }
+    } else if (HasBase64Encoding(upper)) {
+      base64Found = true;
+      fmt = CodeFormat::MIME;
+      if (nameFound) {
+        SkipPartHeader(input);
+        return SectionResult(partialFound);
+      }
+    } else if (!partialFound && upper.find("MESSAGE/PARTIAL;") != std::string::npos) {
+      if (ReadPartialParams(input, line, found)) {
+        partialFound = true;
+        if (found.number > 1) {
+          SkipPartHeader(input);
+          return kMultipartSection;
+        }
+      }
+    }
+    ctx.host.PumpMessages();
+  }
+}
+
+bool ReadPartialParams(TextInput& input, std::string& line, SectionValues& found) {
+  bool idFound = false;
+  bool numberFound = false;
+  bool totalFound = false;
+  std::string upper;
+  auto complete = [&] { return idFound && numberFound && (found.number > 1 || totalFound); };
+
+  for (;;) {
+    ToUpper(line, upper);
+    std::size_t p;
+    if (!idFound && (p = upper.find("ID=")) != std::string::npos) {
+      // A quoted id ends before its closing quote; an unquoted one (a MIME
+      // token) at the next ";" or blank, so that "number=" after it stays out.
+      std::string_view id = std::string_view(line).substr(p + 3);
+      if (!id.empty() && id.front() == '"') {
+        id.remove_prefix(1);
+        id = id.substr(0, id.find('"'));
+      } else {
+        id = id.substr(0, id.find_first_of("; \t"));
+      }
+      found.id.assign(id);
+      idFound = true;
+    }
+    if (!numberFound && (p = upper.find("NUMBER=")) != std::string::npos) {
+      found.number = NumberAt(line, p + 7);
+      numberFound = true;
+    }
+    if (!totalFound && (p = upper.find("TOTAL=")) != std::string::npos) {
+      found.total = NumberAt(line, p + 6);
+      totalFound = true;
+    }
+    if (complete()) return true;
+    if (!input.ReadLine(line)) return false;
+  }
+}
+
+void SkipPartHeader(TextInput& input) {
+  std::string line;
+  // The rest of the header block, up to its blank line (a lone CR counts).
+  while (input.ReadLine(line, kBlankProbe)) {
+    if (line.size() <= 1) break;
+  }
+  // Blank lines before the data.
+  for (;;) {
+    uint64_t at = input.Tell();
+    if (!input.ReadLine(line, kBlankProbe)) return;
+    if (line.size() > 1) {
+      input.Seek(at);
+      return;
+    }
+  }
+}
+
+std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTable) {
+  constexpr std::size_t kHeaderBytes = 256;
+  constexpr uint8_t kRunMarker = 0x90;
+  std::array<uint8_t, kHeaderBytes> bytes{};
+
+  // Groups of four characters give three bytes; a short last group is filled with NULs.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < text.size() && out < kHeaderBytes; i += 4) {
+    uint32_t group = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      uint8_t ch = i + j < text.size() ? static_cast<uint8_t>(text[i + j]) : 0;
+      group = (group << 6) | (binhexTable[ch] & 0x3F);
+    }
+    for (int shift = 16; shift >= 0 && out < kHeaderBytes; shift -= 8)
+      bytes[out++] = static_cast<uint8_t>(group >> shift);
+  }
+
+  // The first byte is the name's length, the name follows run-length coded.
+  const std::size_t length = bytes[0];
+  std::string name;
+  std::size_t i = 1;
+  while (name.size() < length && i < kHeaderBytes) {
+    uint8_t b = bytes[i];
+    std::size_t left = length - name.size();
+    if (left == 1) {
+      name.push_back(static_cast<char>(b));
+      break;
+    }
+    uint8_t next = i + 1 < kHeaderBytes ? bytes[i + 1] : 0;
+    uint8_t count = i + 2 < kHeaderBytes ? bytes[i + 2] : 0;
+    if (next == kRunMarker && count > 0) {
+      name.append(count < left ? count : left, static_cast<char>(b));
+      i += 3;
+    } else if (b == kRunMarker && next == 0) {
+      name.push_back(static_cast<char>(kRunMarker));
+      i += 2;
+    } else {
+      name.push_back(static_cast<char>(b));
+      ++i;
+    }
+  }
+  std::size_t nul = name.find('\0');
+  if (nul != std::string::npos) name.resize(nul);
+  return name;
+}
+
+uint8_t FindNextSection(DecodeContext& ctx) {
+  TextInput& input = *ctx.input;
+  CodeFormat fmt = ctx.options.Format;
+  ctx.btoaVersion5 = false;
+  ++ctx.scanCount;
+  ctx.host.SetStatus("Scanning File Header: " + ctx.inputTitle);
+  ctx.host.SetBar(0);
+
+  const uint64_t start = input.Tell();
+  const bool manual = ctx.options.Detect == DetectMode::Manual;
+  uint8_t r = ScanHeader(ctx, input, fmt, ctx.section);
+  if (r > kNoSection) {
+    switch (ctx.options.Detect) {
+      case DetectMode::ByHeader:
+        ctx.options.Format = fmt;
+        return r;
+      case DetectMode::ByContents:
+        if (!ctx.host.SkipRequested()) {
+          ctx.options.Format = fmt;
+          CodeFormat seen = fmt;
+          if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA)
+            ctx.options.Format = seen;
+          return r;
+        }
+        break;
+      case DetectMode::Manual:
+        if (ctx.scanCount == 1) {
+          input.Seek(0);
+          return ManualSelection(ctx);
+        }
+        break;
+    }
+  }
+
+  // Nothing usable was found.
+  if (ctx.host.SkipRequested()) return kNoSection;
+  input.Seek(start);
+  if (ctx.scanCount != 1) return kNoSection;
+  if (manual) return ManualSelection(ctx);
+  ShowNoHeader(ctx);
+  return kNoSection;
+}
+
+}  // namespace korv

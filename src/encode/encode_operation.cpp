@@ -1,0 +1,316 @@
+#include "encode/encode_operation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "codecs/base64.h"
+#include "codecs/binhex.h"
+#include "codecs/btoa.h"
+#include "codecs/uuxx.h"
+#include "encode/encode_naming.h"
+#include "encode/envelope.h"
+#include "host/codec_host.h"
+#include "platform/binary_input.h"
+#include "platform/files.h"
+#include "platform/output.h"
+#include "platform/temp_file.h"
+
+namespace korv {
+
+namespace {
+
+constexpr const char* kEncodingStatus = "Encoding: ";
+constexpr const char* kFilesCompleted = "Encode Operation Completed!";
+constexpr const char* kFilesAborted = "Encode Operation Aborted!";
+constexpr const char* kClipboardCompleted = "Encode to Clipboard Operation Completed!";
+constexpr const char* kClipboardAborted = "Encode to Clipboard  Operation Aborted!";
+constexpr const char* kInputOpenError = "Error opening input file:\n";
+constexpr const char* kInputReadError = "Error reading input file:\n";
+constexpr const char* kOutputOpenError = "Error opening output file:\n";
+constexpr const char* kOutputWriteError = "Error writing output file:\n";
+constexpr const char* kOutputIsInput = "Cannot encode the output file into itself:\n";
+constexpr const char* kNoTempFile = "Unable to create temporary file for encoding!";
+constexpr const char* kNoClipboard = "Cannot gain access to clipboard!";
+
+// Passes everything through to the dialog and notes whether any error or
+// warning was shown, whoever showed it (the encoders report their own memory
+// shortage).
+class WatchedUi : public OperationUi {
+ public:
+  explicit WatchedUi(OperationUi& ui) : ui_(ui) {}
+  void Attach(RunState* state) override { ui_.Attach(state); }
+  void SetStatus(std::string_view text) override { ui_.SetStatus(text); }
+  void SetProgress(int position, int range) override { ui_.SetProgress(position, range); }
+  void PumpMessages() override { ui_.PumpMessages(); }
+  void Repaint() override { ui_.Repaint(); }
+  void OperationFinished(std::string_view status) override { ui_.OperationFinished(status); }
+  Answer ShowMessage(const Message& m) override {
+    if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
+    return ui_.ShowMessage(m);
+  }
+  bool failureShown = false;
+
+ private:
+  OperationUi& ui_;
+};
+
+// The input's name as it goes into the headers and begin lines. A line break
+// (or any control character) in a file name would end the header line early
+// and let the rest of the name read as headers of its own.
+std::string HeaderName(const std::string& path) {
+  std::string name = NamePart(path);
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '_';
+  }
+  return name;
+}
+
+// Removes the temporary file on every way out of the clipboard encoding.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() { RemoveFile(path_); }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// Reads all of `fd` from its start into `text`. The buffer comes from the
+// allocator first so that a shortage is reported like any other.
+enum class ReadBack : uint8_t { NoMemory = 0, Read = 1, Failed = 2 };
+
+ReadBack ReadWholeFile(int fd, Allocator& alloc, std::string& text) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return ReadBack::Failed;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  Buffer buffer = alloc.Allocate(size + 1);
+  if (!buffer) return ReadBack::NoMemory;
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd, buffer.get() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return ReadBack::Failed;
+    got += static_cast<std::size_t>(n);
+  }
+  try {
+    text.assign(buffer.get(), size);
+  } catch (const std::bad_alloc&) {
+    return ReadBack::NoMemory;
+  }
+  return ReadBack::Read;
+}
+
+}  // namespace
+
+EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices services)
+    : options_(options), services_(services) {}
+
+void EncodeOperation::Run() {
+  state_ = RunState{};
+  failed_ = false;
+  services_.ui.Attach(&state_);
+  WatchedUi ui(services_.ui);
+  CodecHost host(ui, state_, services_.alloc);
+  host.ResetProgress();
+
+  if (options_.ToClipboard) {
+    EncodeToClipboard(host);
+  } else if (options_.Mode == EncodeMode::OneFile) {
+    EncodeAllToOne(host);
+  } else {
+    EncodeEach(host);
+  }
+  if (ui.failureShown) failed_ = true;
+  if (options_.ToClipboard) {
+    Finish(kClipboardCompleted, kClipboardAborted);
+  } else {
+    Finish(kFilesCompleted, kFilesAborted);
+  }
+}
+
+void EncodeOperation::EncodeAllToOne(CodecHost& host) {
+  if (!options_.Files || options_.Files->empty()) return;
+  const std::string boundary = MakeBoundary(services_.random, services_.clock);
+  const std::string& first = options_.Files->front();
+  std::string outputPath =
+      DefaultEncodeName(DirectoryPart(first), NamePart(first), options_.Format);
+  // With one output for everything, leaving it out leaves nothing to do.
+  if (ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui) !=
+      EncodeChoice::Proceed) {
+    state_.abortRequested = true;
+    failed_ = true;
+    return;
+  }
+  FileOutput output;
+  if (output.Open(outputPath, OpenMode::CreateTruncate) != FileCause::None) {
+    ShowFileError(host, kOutputOpenError + outputPath);
+    return;
+  }
+  WriteMessage(host, output, boundary);
+  if (!output.Close()) ShowFileError(host, kOutputWriteError + outputPath);
+  // Listed also after an abort or a write failure: what was written is kept.
+  if (options_.Outputs) options_.Outputs->push_back(outputPath);
+}
+
+void EncodeOperation::EncodeEach(CodecHost& host) {
+  if (!options_.Files) return;
+  for (const std::string& path : *options_.Files) {
+    if (state_.abortRequested) break;
+    state_.skipRequested = false;
+    BinaryInput input;
+    if (!OpenInput(host, path, input)) continue;
+    const std::string boundary = MakeBoundary(services_.random, services_.clock);
+    const std::string name = HeaderName(path);
+    host.SetBar(0);
+    host.SetStatus(kEncodingStatus + name);
+    host.Repaint();
+
+    std::string outputPath =
+        DefaultEncodeName(DirectoryPart(path), NamePart(path), options_.Format);
+    const EncodeChoice choice =
+        ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
+    if (choice != EncodeChoice::Proceed) {
+      failed_ = true;
+      if (choice == EncodeChoice::Abort) state_.abortRequested = true;
+      continue;
+    }
+    FileOutput output;
+    if (output.Open(outputPath, OpenMode::CreateTruncate) != FileCause::None) {
+      ShowFileError(host, kOutputOpenError + outputPath);
+      continue;
+    }
+    WriteMimeHeader(output, boundary);
+    WritePartHeaders(output, boundary, name, options_.Format);
+    EncodeBody(host, input, path, name, output);
+    WriteClosingBoundary(output, boundary);
+    if (!output.Close()) ShowFileError(host, kOutputWriteError + outputPath);
+    if (options_.Outputs) options_.Outputs->push_back(outputPath);
+  }
+}
+
+void EncodeOperation::EncodeToClipboard(CodecHost& host) {
+  std::string tempPath;
+  int fd = -1;
+  if (!MakeTempFileName(services_.random, tempPath, fd)) {
+    ShowFileError(host, kNoTempFile, Icon::Warning);
+    return;
+  }
+  TempFileGuard removeTemp(tempPath);
+  // The text is read back through a descriptor of our own rather than by
+  // opening the name again, which someone could have replaced meanwhile.
+  const int readFd = ::dup(fd);
+  FileOutput output;
+  output.Adopt(fd, tempPath);
+  if (readFd < 0) {
+    ShowFileError(host, kNoTempFile, Icon::Warning);
+    return;
+  }
+
+  WriteMessage(host, output, MakeBoundary(services_.random, services_.clock));
+  const bool written = output.Close();
+
+  std::string text;
+  ReadBack readBack = ReadBack::Failed;
+  if (written) readBack = ReadWholeFile(readFd, services_.alloc, text);
+  ::close(readFd);
+  if (!written || readBack == ReadBack::Failed) {
+    // A cut-short message is not put on the clipboard.
+    ShowFileError(host, kOutputWriteError + tempPath);
+    return;
+  }
+  if (readBack == ReadBack::NoMemory) {
+    host.ShowNoMemory();
+    return;
+  }
+
+  Clipboard* clipboard = services_.clipboard;
+  if (!clipboard || !clipboard->Open()) {
+    host.ShowMessage({kNoClipboard, kCaptionClipboardError, Buttons::Ok, Icon::Warning});
+    return;
+  }
+  clipboard->Empty();
+  const bool placed = clipboard->SetText(text);
+  clipboard->Close();
+  if (!placed) host.ShowMessage({kNoClipboard, kCaptionClipboardError, Buttons::Ok, Icon::Warning});
+}
+
+void EncodeOperation::WriteMessage(CodecHost& host, FileOutput& output,
+                                   const std::string& boundary) {
+  WriteMimeHeader(output, boundary);
+  if (options_.Files) {
+    for (const std::string& path : *options_.Files) {
+      if (state_.abortRequested) break;
+      EncodePart(host, path, output, boundary);
+    }
+  }
+  WriteClosingBoundary(output, boundary);
+}
+
+void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, FileOutput& output,
+                                 const std::string& boundary) {
+  state_.skipRequested = false;
+  host.SetBar(0);
+  // The list may name the file being written (a name that was free when it
+  // was chosen, or a link to it); reading it would feed the output into itself.
+  if (SameFile(inputPath, output.Path())) {
+    ShowFileError(host, kOutputIsInput + inputPath);
+    return;
+  }
+  BinaryInput input;
+  if (!OpenInput(host, inputPath, input)) return;
+  const std::string name = HeaderName(inputPath);
+  WritePartHeaders(output, boundary, name, options_.Format);
+  host.SetStatus(kEncodingStatus + name);
+  host.Repaint();
+  EncodeBody(host, input, inputPath, name, output);
+}
+
+bool EncodeOperation::OpenInput(CodecHost& host, const std::string& path, BinaryInput& input) {
+  if (input.Open(path) == FileCause::None) return true;
+  ShowFileError(host, kInputOpenError + path);
+  return false;
+}
+
+void EncodeOperation::EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
+                                 const std::string& name, FileOutput& output) {
+  switch (options_.Format) {
+    case CodeFormat::MIME:
+      EncodeBase64(input, output, host);
+      break;
+    case CodeFormat::UU:
+    case CodeFormat::XX:
+      EncodeUuXx(input, output, name, options_.Format, host);
+      break;
+    case CodeFormat::BtoA:
+      EncodeBtoa(input, output, name, host);
+      break;
+    case CodeFormat::BinHex:
+      EncodeBinHex(input, output, name, host);
+      break;
+  }
+  // A part cut short by the user is kept, but the run did not do all it was asked.
+  if (state_.skipRequested) failed_ = true;
+  // A read error ends the encoder as if the input had ended; say so rather
+  // than pass a shortened body off as the whole file.
+  if (input.ErrorCause() != FileCause::None) ShowFileError(host, kInputReadError + inputPath);
+}
+
+void EncodeOperation::ShowFileError(CodecHost& host, const std::string& text, Icon icon) {
+  host.ShowMessage({text, kCaptionFileError, Buttons::Ok, icon});
+}
+
+void EncodeOperation::Finish(const char* completed, const char* aborted) {
+  if (state_.abortRequested) failed_ = true;
+  const char* status = state_.abortRequested ? aborted : completed;
+  services_.ui.SetStatus(status);
+  state_.finished = true;
+  services_.ui.OperationFinished(status);
+}
+
+}  // namespace korv

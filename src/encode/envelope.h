@@ -1,0 +1,28 @@
+// The MIME multipart envelope written around every encoded body: the message
+// header, one header block per part and the closing boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/types.h"
+#include "platform/clock.h"
+#include "platform/output.h"
+#include "platform/random.h"
+
+namespace korv {
+
+// The boundary text without its "qz" prefix: the local time as 14 digits
+// followed by a number made from four values of the generator.
+std::string MakeBoundary(Random& random, const Clock& clock);
+
+// "MIME-Version: 1.0", the content-type line naming the boundary, an empty line.
+bool WriteMimeHeader(Output& output, std::string_view boundary);
+// The boundary line and the content lines of one part for `format`, ending
+// with the empty line after which the body goes.
+bool WritePartHeaders(Output& output, std::string_view boundary, std::string_view name,
+                      CodeFormat format);
+// The last boundary line, "--qz<boundary>--".
+bool WriteClosingBoundary(Output& output, std::string_view boundary);
+
+}  // namespace korv

@@ -1,0 +1,56 @@
+#include "gui/about_dlg.h"
+
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "gui/object_names.h"
+
+namespace korv {
+
+// Four lines joined by CR LF, no line end after the last.
+const char* const CAboutDlg::kContactText =
+    "Korvane32 for Linux\r\n"
+    "Questions and bug reports: the project's issue tracker\r\n"
+    "Mail: korvane32@example.invalid\r\n"
+    "Please include the version and the input that failed.";
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CAboutDlg"));
+  setWindowTitle(tr("About..."));
+
+  auto* version = new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(QIcon(QStringLiteral(":/icons/korvane32.png")).pixmap(40, 40));
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName(ObjName("btn", 1));
+  ok->setDefault(true);
+  auto* date = new QLabel(tr("Released: 2025"), this);
+  auto* credits = new QLabel(tr("Written by the\nKorvane32 team"), this);
+  auto* contact = new QPlainTextEdit(this);
+  contact->setObjectName(ObjName("edit", 1020));
+  // Selectable and copyable, never changed.
+  contact->setReadOnly(true);
+  contact->setPlainText(QString::fromLatin1(kContactText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  contact->setFixedHeight(contact->fontMetrics().lineSpacing() * 5);
+  auto* notice = new QLabel(
+      tr("This program is provided as is, without any warranty. You use it at your own risk."),
+      this);
+  notice->setWordWrap(true);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(version, 0, 0);
+  layout->addWidget(icon, 0, 1);
+  layout->addWidget(ok, 0, 2);
+  layout->addWidget(date, 1, 0);
+  layout->addWidget(credits, 1, 1, 1, 2);
+  layout->addWidget(contact, 2, 0, 1, 3);
+  layout->addWidget(notice, 3, 0, 1, 3);
+  layout->setColumnStretch(0, 1);
+
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace korv

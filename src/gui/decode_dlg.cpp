@@ -1,0 +1,30 @@
+#include "gui/decode_dlg.h"
+
+#include "decode/decode_operation.h"
+#include "gui/filename_dlg.h"
+#include "gui/line_select_dlg.h"
+
+namespace korv {
+
+CDecodeDlg::CDecodeDlg(QWidget* parent, UiSeam& seam, const DecodeOptions& options,
+                       Clipboard* clipboard, Random& random)
+    : ProgressDialog(parent, seam,
+                     options.FastDecoding ? tr("Decoding Module @ FAST [MIME,UU,XX]")
+                                          : tr("Decoding Module @ Standard"),
+                     tr("&Abort Decoding"), options.CloseOnDone),
+      options_(options),
+      clipboard_(clipboard),
+      random_(random) {
+  setObjectName(QStringLiteral("CDecodeDlg"));
+}
+
+bool CDecodeDlg::RunOperation() {
+  CFilenameDlg filenames(this, Seam());
+  CLineSelectDlg lines(this, Seam());
+  DecodeOperation operation(options_, DecodeServices{*this, filenames, &lines, clipboard_,
+                                                     random_, DefaultAllocator()});
+  operation.Run();
+  return operation.Failed();
+}
+
+}  // namespace korv

@@ -1,0 +1,252 @@
+#include "gui/dir_picker_dlg.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/object_names.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kClosedImage = 0;
+constexpr int kOpenImage = 1;
+
+bool IsPlaceholder(const QTreeWidgetItem* item) {
+  return item != nullptr && item->text(0).isEmpty();
+}
+
+bool HasSubfolder(const QString& directory) {
+  QDirIterator it(directory, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  return it.hasNext();
+}
+
+}  // namespace
+
+std::vector<std::string> CDirPickerDlg::MountedRoots() {
+  std::vector<std::string> roots;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid() || !volume.isReady()) continue;
+    roots.push_back(WithTrailingSlash(Ss(volume.rootPath())));
+  }
+  if (roots.empty()) roots.emplace_back("/");
+  return roots;
+}
+
+CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& /*seam*/, RootLister roots)
+    : QDialog(parent),
+      rootLister_(std::move(roots)),
+      closed_(QStringLiteral(":/icons/folder_closed.png")),
+      open_(QStringLiteral(":/icons/folder_open.png")) {
+  setObjectName(QStringLiteral("CDirPickerDlg"));
+  setWindowTitle(tr("Select a Directory..."));
+
+  drives_ = new QComboBox(this);
+  drives_->setObjectName(ObjName("combo", 1000));
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(ObjName("tree", 1001));
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(true);
+  tree_->setDragEnabled(false);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto* ok = new QPushButton(tr("&OK - Select"), this);
+  ok->setObjectName(ObjName("btn", 1));
+  ok->setAutoDefault(false);
+  auto* cancel = new QPushButton(tr("&Cancel"), this);
+  cancel->setObjectName(ObjName("btn", 2));
+  cancel->setDefault(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(drives_);
+  layout->addWidget(tree_, 1);
+  layout->addLayout(buttons);
+  resize(360, 420);
+
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(tree_, &QTreeWidget::itemExpanded, this, &CDirPickerDlg::ItemExpanded);
+  connect(tree_, &QTreeWidget::itemCollapsed, this,
+          [this](QTreeWidgetItem* item) { item->setIcon(0, closed_); });
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CDirPickerDlg::SelectionChanged);
+}
+
+void CDirPickerDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!opened_) {
+    opened_ = true;
+    Open();
+  }
+}
+
+void CDirPickerDlg::Open() {
+  roots_ = rootLister_();
+  std::sort(roots_.begin(), roots_.end());
+  roots_.erase(std::unique(roots_.begin(), roots_.end()), roots_.end());
+  {
+    const QSignalBlocker block(drives_);
+    for (const std::string& root : roots_) drives_->addItem(Qs(root));
+  }
+  connect(drives_, &QComboBox::activated, this, &CDirPickerDlg::DriveChosen);
+
+  // An existing start folder becomes the current directory and is opened in
+  // the tree; otherwise the tree shows the root of the current directory.
+  if (!path_.empty() && path_[0] == '/' && QDir::setCurrent(Qs(path_))) {
+    path_ = WithTrailingSlash(path_);
+    SelectDriveEntry(RootOf(path_));
+    OpenAlongPath();
+    return;
+  }
+  path_ = RootOf(CurrentDirectory());
+  if (path_.empty()) path_ = roots_.empty() ? std::string("/") : roots_.front();
+  SelectDriveEntry(path_);
+  ResetToDriveRoot();
+}
+
+std::string CDirPickerDlg::RootOf(const std::string& path) const {
+  const std::string full = WithTrailingSlash(path);
+  std::string best;
+  for (const std::string& root : roots_) {
+    if (full.compare(0, root.size(), root) == 0 && root.size() > best.size()) best = root;
+  }
+  return best;
+}
+
+void CDirPickerDlg::SelectDriveEntry(const std::string& root) {
+  driveIndex_ = drives_->findText(Qs(root));
+  drives_->setCurrentIndex(driveIndex_);
+}
+
+void CDirPickerDlg::OpenAlongPath() {
+  ++generation_;
+  tree_->clear();
+  std::string root = RootOf(path_);
+  if (root.empty()) root = "/";
+  const QStringList names = Qs(path_.substr(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+
+  auto* current = new QTreeWidgetItem(QStringList(Qs(root)));
+  current->setIcon(0, closed_);
+  tree_->addTopLevelItem(current);
+  ListSubfolders(current, root);
+  for (const QString& name : names) {
+    current->setExpanded(true);
+    // Prefer the folder of exactly this name; on a case-blind match take the first.
+    QTreeWidgetItem* next = nullptr;
+    for (int i = 0; i < current->childCount() && next == nullptr; ++i) {
+      if (current->child(i)->text(0) == name) next = current->child(i);
+    }
+    for (int i = 0; i < current->childCount() && next == nullptr; ++i) {
+      if (current->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) next = current->child(i);
+    }
+    if (next == nullptr) break;
+    current = next;
+  }
+  current->setExpanded(true);
+  tree_->setCurrentItem(current);
+  tree_->scrollToItem(current);
+}
+
+void CDirPickerDlg::ResetToDriveRoot() {
+  // Deleting the items changes the selection, which rewrites path_: keep the root.
+  const std::string root = path_;
+  ++generation_;
+  tree_->clear();
+  path_ = root;
+  auto* item = new QTreeWidgetItem(QStringList(Qs(root)));
+  item->setIcon(0, closed_);
+  tree_->addTopLevelItem(item);
+  ListSubfolders(item, root);
+  tree_->setCurrentItem(item);
+}
+
+QTreeWidgetItem* CDirPickerDlg::AddFolder(QTreeWidgetItem* parent, const QString& name) {
+  // Siblings stay sorted by name, ignoring case first.
+  int lo = 0;
+  int hi = parent->childCount();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const QString other = parent->child(mid)->text(0);
+    int c = other.compare(name, Qt::CaseInsensitive);
+    if (c == 0) c = other.compare(name, Qt::CaseSensitive);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  auto* item = new QTreeWidgetItem(QStringList(name));
+  item->setIcon(0, closed_);
+  parent->insertChild(lo, item);
+  return item;
+}
+
+void CDirPickerDlg::ListSubfolders(QTreeWidgetItem* item, const std::string& directory) {
+  const int generation = generation_;
+  const QPointer<CDirPickerDlg> self(this);
+  QDirIterator it(Qs(directory), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  while (it.hasNext()) {
+    it.next();
+    const QString name = it.fileName();
+    QTreeWidgetItem* child = AddFolder(item, name);
+    if (HasSubfolder(it.filePath())) child->addChild(new QTreeWidgetItem(QStringList(QString())));
+    // Keep the dialog alive while a large folder is listed.
+    if (throttle_.Due()) {
+      QCoreApplication::processEvents();
+      if (self.isNull() || generation != generation_) return;  // the tree was rebuilt meanwhile
+    }
+  }
+  item->setExpanded(true);
+}
+
+std::string CDirPickerDlg::BuildItemPath(const QTreeWidgetItem* item) const {
+  if (item == nullptr) return std::string();
+  std::vector<std::string> names;
+  const QTreeWidgetItem* top = item;
+  while (top->parent() != nullptr) {
+    names.push_back(Ss(top->text(0)));
+    top = top->parent();
+  }
+  std::string path = WithTrailingSlash(Ss(top->text(0)));
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += *it + "/";
+  return path;
+}
+
+void CDirPickerDlg::ItemExpanded(QTreeWidgetItem* item) {
+  item->setIcon(0, open_);
+  if (item->childCount() > 0 && IsPlaceholder(item->child(0))) {
+    delete item->takeChild(0);
+    ListSubfolders(item, BuildItemPath(item));
+  }
+}
+
+void CDirPickerDlg::SelectionChanged() {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (item != nullptr && !IsPlaceholder(item)) path_ = BuildItemPath(item);
+}
+
+void CDirPickerDlg::DriveChosen(int index) {
+  const std::string root = Ss(drives_->itemText(index));
+  if (!QDir::setCurrent(Qs(root))) {
+    // A file system that can't be entered: keep the tree and the selection.
+    drives_->setCurrentIndex(driveIndex_);
+    return;
+  }
+  driveIndex_ = index;
+  path_ = root;
+  ResetToDriveRoot();
+}
+
+}  // namespace korv

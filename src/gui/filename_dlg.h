@@ -1,0 +1,55 @@
+// CFilenameDlg, "Filename Modification...": asks for an output directory and,
+// in file-name mode, a file name. Wraps FilenameDialogModel; "&Path" opens the
+// directory picker.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "decode/filename_dialog.h"
+#include "host/filename_prompt.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korv {
+
+class UiSeam;
+
+class CFilenameDlg : public QDialog, public FilenamePrompter {
+  Q_OBJECT
+
+ public:
+  CFilenameDlg(QWidget* parent, UiSeam& seam);
+  ~CFilenameDlg() override;
+
+  // Shows the dialog modally for one request (each showing starts afresh).
+  FilenameAnswer AskFilename(const FilenameRequest& request) override;
+
+ protected:
+  void reject() override;  // Escape: "&Cancel"
+
+ private:
+  void Fill();
+  void OkPressed(bool overwrite);
+  void PathPressed();
+  void ClearPathPressed();
+  void AbortPressed();
+
+  UiSeam& seam_;
+  std::unique_ptr<FilenameDialogModel> model_;
+  QLabel* prompt_;
+  QPlainTextEdit* directory_;
+  QPushButton* path_;
+  QPushButton* clearPath_;
+  QLabel* nameLabel_;
+  QLineEdit* name_;
+  QPushButton* abort_;
+  QPushButton* cancel_;
+  QPushButton* ok_;
+  QPushButton* overwrite_;
+};
+
+}  // namespace korv

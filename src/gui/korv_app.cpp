@@ -1,0 +1,75 @@
+#include "gui/korv_app.h"
+
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/document.h"
+#include "app/ini_file.h"
+#include "gui/korv_view.h"
+#include "gui/main_frame.h"
+#include "gui/qt_clipboard.h"
+#include "gui/qt_document_host.h"
+#include "gui/ui_seam.h"
+#include "platform/priority.h"
+
+static void InitKorvResources() { Q_INIT_RESOURCE(korvane32); }
+
+namespace korv {
+
+void InitResources() { InitKorvResources(); }
+
+CKorvApp::CKorvApp() : CKorvApp(Setup{}) {}
+
+CKorvApp::CKorvApp(const Setup& setup) {
+  InitResources();
+  if (setup.seam == nullptr) ownSeam_ = std::make_unique<UiSeam>();
+  seam_ = setup.seam != nullptr ? setup.seam : ownSeam_.get();
+  PriorityControl* priority = setup.priority;
+  if (priority == nullptr) {
+    ownPriority_ = std::make_unique<SystemPriority>();
+    priority = ownPriority_.get();
+  }
+  clipboard_ = std::make_unique<QtClipboard>();
+  host_ = std::make_unique<QtDocumentHost>(*seam_, *clipboard_);
+  doc_ = std::make_unique<CKorvDoc>(*host_, *priority,
+                                    setup.iniPath.empty() ? DefaultIniPath() : setup.iniPath);
+  frame_ = std::make_unique<CMainFrame>(*doc_, *seam_);
+  host_->Attach(doc_.get(), frame_.get());
+}
+
+CKorvApp::~CKorvApp() {
+  // The frame's widgets refer to the document: they go first.
+  frame_.reset();
+  host_->Attach(doc_.get(), nullptr);
+}
+
+bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
+  status = 0;
+  const CommandLineText text = RebuildCommandLine(args);
+  if (!text.raw.empty()) {
+    // The window is not shown while a command-line operation runs, and its
+    // dialogs closing must not end the program before the operation has.
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool startWindow = doc_->OpenCommandLine(text);
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (!startWindow) {
+      status = doc_->LastOperationFailed() ? 1 : 0;
+      return false;
+    }
+  }
+  frame_->View().OnInitialUpdate();
+  host_->SetViewReady(true);
+  frame_->setWindowTitle(QStringLiteral("Korvane32 v4.0 beta-3"));
+  frame_->UpdateCommandUi();
+  frame_->show();
+  return true;
+}
+
+int CKorvApp::Run(const std::vector<std::string>& args) {
+  int status = 0;
+  if (!InitInstance(args, status)) return status;
+  return QApplication::exec();
+}
+
+}  // namespace korv

@@ -1,0 +1,115 @@
+#include "gui/qt_document_host.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include "app/document.h"
+#include "gui/convert_text_dlg.h"
+#include "gui/decode_dlg.h"
+#include "gui/encode_dlg.h"
+#include "gui/korv_view.h"
+#include "gui/main_frame.h"
+#include "gui/object_names.h"
+#include "gui/output_list_dlg.h"
+#include "gui/ui_seam.h"
+#include "host/clipboard.h"
+
+#ifndef KORV_HELP_SOURCE
+#define KORV_HELP_SOURCE ""
+#endif
+
+namespace korv {
+
+QString QtFilterText(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& p : Qs(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    if (p == QLatin1String("*.*")) {
+      patterns << QStringLiteral("*");
+      continue;
+    }
+    // Names on Linux keep their case, and not every file dialog ignores it.
+    patterns << p;
+    if (p.toLower() != p) patterns << p.toLower();
+  }
+  return Qs(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
+}
+
+QWidget* QtDocumentHost::Parent() const { return frame_; }
+
+Answer QtDocumentHost::ShowMessage(const Message& message) {
+  return seam_.ShowMessage(Parent(), message);
+}
+
+std::vector<std::string> QtDocumentHost::AskOpenFiles(const std::vector<FileFilter>& filters) {
+  QStringList list;
+  for (const FileFilter& f : filters) list << QtFilterText(f);
+  std::vector<std::string> chosen;
+  for (const QString& path : seam_.AskOpenFiles(Parent(), QObject::tr("Open"), list))
+    chosen.push_back(Ss(path));
+  return chosen;
+}
+
+void QtDocumentHost::RunDecode(const DecodeOptions& options) {
+  CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+  seam_.Exec(dialog);
+  lastFailed_ = dialog.LastRunFailed();
+}
+
+void QtDocumentHost::RunEncode(const EncodeOptions& options) {
+  CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+  seam_.Exec(dialog);
+  lastFailed_ = dialog.LastRunFailed();
+}
+
+void QtDocumentHost::ShowOutputList(const OutputList& outputs, int mode) {
+  COutputListDlg dialog(Parent(), seam_, outputs, mode);
+  seam_.Exec(dialog);
+}
+
+bool QtDocumentHost::RunConversion(ConvertTextModel& model) {
+  CConvertTextDlg dialog(Parent(), seam_, model);
+  return seam_.Exec(dialog) == QDialog::Accepted;
+}
+
+std::string QtDocumentHost::HelpFile() {
+  const QString installed =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/../share/korvane32/help/index.html");
+  if (QFileInfo::exists(installed)) return Ss(QFileInfo(installed).canonicalFilePath());
+  const QString source = QString::fromUtf8(KORV_HELP_SOURCE);
+  if (!source.isEmpty() && QFileInfo::exists(source)) return Ss(source);
+  return std::string();
+}
+
+void QtDocumentHost::OpenHelp() {
+  const std::string help = HelpFile();
+  if (help.empty()) {
+    ShowMessage({"Unable to find the help file!", kAppTitle, Buttons::Ok, Icon::Warning});
+    return;
+  }
+  if (!seam_.OpenUrl(QUrl::fromLocalFile(Qs(help)))) {
+    ShowMessage({"Unable to open the help file:\n" + help, kAppTitle, Buttons::Ok, Icon::Warning});
+  }
+}
+
+bool QtDocumentHost::ClipboardHasText() { return clipboard_.HasText(); }
+
+bool QtDocumentHost::ViewExists() {
+  return viewReady_ && frame_ != nullptr && frame_->View().ListExists();
+}
+
+void QtDocumentHost::ClearList() {
+  if (frame_ != nullptr) frame_->View().ClearList();
+}
+
+bool QtDocumentHost::InsertEntry(const std::string& path) {
+  return frame_ != nullptr && frame_->View().InsertEntry(-1, path);
+}
+
+void QtDocumentHost::SetMaxTextWidth(int width) {
+  if (frame_ != nullptr) frame_->View().SetMaxTextWidth(width);
+}
+
+}  // namespace korv

@@ -1,0 +1,63 @@
+// The document's front end in the desktop program: the file-open dialog, the
+// progress dialogs, the output list, the conversion dialog, help, the
+// clipboard test and the main window's list.
+#pragma once
+
+#include <QString>
+
+#include "app/document_host.h"
+
+class QWidget;
+
+namespace korv {
+
+class CKorvDoc;
+class CMainFrame;
+class Clipboard;
+class UiSeam;
+
+class QtDocumentHost : public DocumentHost {
+ public:
+  QtDocumentHost(UiSeam& seam, Clipboard& clipboard) : seam_(seam), clipboard_(clipboard) {}
+
+  void Attach(CKorvDoc* doc, CMainFrame* frame) {
+    doc_ = doc;
+    frame_ = frame;
+  }
+  // The list box counts as there once the window has had its initial update;
+  // until then a call from the document is the start-up command line.
+  void SetViewReady(bool ready) { viewReady_ = ready; }
+
+  Answer ShowMessage(const Message& message) override;
+  std::vector<std::string> AskOpenFiles(const std::vector<FileFilter>& filters) override;
+  void RunDecode(const DecodeOptions& options) override;
+  void RunEncode(const EncodeOptions& options) override;
+  void ShowOutputList(const OutputList& outputs, int mode) override;
+  bool RunConversion(ConvertTextModel& model) override;
+  void OpenHelp() override;
+  bool ClipboardHasText() override;
+  bool ViewExists() override;
+  void ClearList() override;
+  bool InsertEntry(const std::string& path) override;
+  void SetMaxTextWidth(int width) override;
+  bool LastRunFailed() override { return lastFailed_; }
+
+  // The bundled user guide: installed beside the program, else in the source tree.
+  static std::string HelpFile();
+
+ private:
+  QWidget* Parent() const;
+
+  UiSeam& seam_;
+  Clipboard& clipboard_;
+  CKorvDoc* doc_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  bool viewReady_ = false;
+  bool lastFailed_ = false;
+};
+
+// The filter text of the file-open dialog for one filter: its description,
+// then its patterns in the dialog's own form ("*.*" is every file).
+QString QtFilterText(const FileFilter& filter);
+
+}  // namespace korv

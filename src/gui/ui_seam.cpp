@@ -1,0 +1,36 @@
+#include "gui/ui_seam.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+
+#include "gui/message_box.h"
+
+namespace korv {
+
+Answer UiSeam::ShowMessage(QWidget* parent, const Message& message) {
+  QMessageBox box(parent);
+  SetUpMessageBox(box, message);
+  box.exec();
+  return AnswerFor(box, message);
+}
+
+int UiSeam::Exec(QDialog& dialog) { return dialog.exec(); }
+
+QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
+                                 const QStringList& filters) {
+  QFileDialog dialog(parent, caption);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // The descriptions already name their patterns; the appended pattern group
+  // is only for matching.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.value(0));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+bool UiSeam::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+}  // namespace korv

@@ -1,0 +1,31 @@
+// The places where the desktop program waits for the user: message boxes,
+// modal dialogs, the file-open dialog and handing a file to the desktop.
+// The program uses the real ones; the GUI tests put a scripted seam here to
+// answer them.
+#pragma once
+
+#include <QStringList>
+#include <QUrl>
+
+#include "host/message.h"
+
+class QDialog;
+class QWidget;
+
+namespace korv {
+
+class UiSeam {
+ public:
+  virtual ~UiSeam() = default;
+  // A message box with the message's text, caption, buttons and icon.
+  virtual Answer ShowMessage(QWidget* parent, const Message& message);
+  // Runs a dialog modally; returns its result code.
+  virtual int Exec(QDialog& dialog);
+  // The file-open dialog with multiple selection; empty when cancelled.
+  virtual QStringList AskOpenFiles(QWidget* parent, const QString& caption,
+                                   const QStringList& filters);
+  // Opens a file or page with the user's associated application.
+  virtual bool OpenUrl(const QUrl& url);
+};
+
+}  // namespace korv

@@ -1,0 +1,195 @@
+#include "util/line_ends.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/binary_input.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+constexpr const char* kOpenCheckFailed = "Error opening input file...\n";
+constexpr const char* kNoFileSelected = "No file selected!";
+constexpr const char* kNoBuffers =
+    "Cannot allocate enough memory for decoding!\nClosing a few running applications might help.";
+constexpr const char* kCannotRead = "Unable to read selected file!";
+constexpr const char* kOutputExists = "Output file already exists!";
+constexpr const char* kRenamePrompt = "Please change the output filename.";
+constexpr const char* kInputRefused = "Cannot overwrite an input file:\n";
+constexpr const char* kCreateFailed = "Error creating/writing to output file:\n";
+constexpr const char* kConversionAborted = "\nConversion Aborted!";
+
+// Only the first line end is examined, 200 bytes at a time.
+constexpr std::size_t kCheckBlock = 200;
+
+}  // namespace
+
+bool NeedsConversion(const std::string& path, MessageHost& messages) {
+  BinaryInput in;
+  if (in.Open(path) != FileCause::None) {
+    messages.ShowMessage({kOpenCheckFailed + path, kAppTitle, Buttons::Ok, Icon::None});
+    return false;
+  }
+  char block[kCheckBlock];
+  bool crSeen = false;  // a CR ended the previous block
+  for (;;) {
+    std::size_t n = in.Read(block, sizeof block);
+    if (n == 0) return crSeen;  // a CR at the very end is a Mac line end
+    for (std::size_t i = 0; i < n; ++i) {
+      if (crSeen) return block[i] != '\n';
+      if (block[i] == '\n') return false;  // LF or CR LF: both read as a line end
+      if (block[i] == '\r') crSeen = true;
+    }
+  }
+}
+
+bool ConvertLineEnds(Output& out, const char* block, std::size_t length, bool pendingCr,
+                     char* outBuffer) {
+  std::size_t used = 0;
+  auto room = [&](std::size_t need) {
+    if (used + need > kConvertOutBuffer) {
+      out.Write(outBuffer, used);
+      used = 0;
+    }
+  };
+  auto lineEnd = [&] {
+    room(2);
+    outBuffer[used++] = '\r';
+    outBuffer[used++] = '\n';
+  };
+  // A CR held back from the last block pairs with an LF that starts this one.
+  if (pendingCr && (length == 0 || block[0] != '\n')) lineEnd();
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = block[i];
+    if (c == '\r') {
+      if (i + 1 < length && block[i + 1] == '\n') ++i;
+      lineEnd();
+    } else if (c == '\n') {
+      lineEnd();
+    } else {
+      room(1);
+      outBuffer[used++] = c;
+    }
+  }
+  if (used > 0) out.Write(outBuffer, used);
+  return !out.Failed();
+}
+
+void ConvertTextModel::SetPaths(std::string from, std::string to) {
+  from_ = std::move(from);
+  to_ = std::move(to);
+  position_ = 0;
+  converted_ = false;
+}
+
+void ConvertTextModel::SetToPath(std::string to) {
+  to_ = std::move(to);
+  position_ = 0;
+}
+
+void ConvertTextModel::SetBar(const ConvertServices& services, int position) {
+  position_ = position;
+  if (services.progress) services.progress->SetProgress(position, kProgressRange);
+}
+
+ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
+  MessageHost& messages = services.messages;
+  converted_ = false;
+  SetBar(services, 0);
+  if (from_.empty()) {
+    messages.ShowMessage({kNoFileSelected, kAppTitle, Buttons::Ok, Icon::Warning});
+    return ConvertResult::StayOpen;
+  }
+  Buffer block = alloc_.Allocate(kConvertReadBlock);
+  Buffer outBuffer = alloc_.Allocate(kConvertOutBuffer);
+  if (!block || !outBuffer) {
+    messages.ShowMessage({kNoBuffers, kAppTitle, Buttons::Ok, Icon::None});
+    return ConvertResult::StayOpen;
+  }
+  BinaryInput in;
+  if (in.Open(from_) != FileCause::None) {
+    messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
+    return ConvertResult::Ok;
+  }
+
+  // Settle the output: a free name is created exclusively, so nothing that
+  // appears meanwhile is overwritten; "OK + Overwrite" replaces a file, but
+  // never the input itself.
+  FileOutput out;
+  bool overwrite = false;
+  bool created = false;
+  for (;;) {
+    bool exists = FileExists(to_);
+    if (exists && overwrite && SameFile(to_, from_)) {
+      messages.ShowMessage({kInputRefused + to_, kCaptionFileError, Buttons::Ok, Icon::Error});
+      overwrite = false;
+    } else if (exists && !overwrite) {
+      messages.ShowMessage({kOutputExists, kAppTitle, Buttons::Ok, Icon::None});
+    } else {
+      FileCause cause = FileCause::None;
+      if (overwrite) {
+        cause = out.Open(to_, OpenMode::CreateTruncate);
+      } else {
+        int fd = ::open(to_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+          out.Adopt(fd, to_);
+          created = true;
+        } else if (errno == EEXIST) {
+          continue;  // taken since the test: ask again
+        } else {
+          cause = CauseFromErrno(errno);
+        }
+      }
+      if (cause != FileCause::None) {
+        messages.ShowMessage(
+            {kCreateFailed + to_ + kConversionAborted, kCaptionFileError, Buttons::Ok, Icon::Error});
+        return ConvertResult::Cancel;
+      }
+      break;
+    }
+    FilenameAnswer answer =
+        services.filenames.AskFilename({kRenamePrompt, DirectoryPart(to_), NamePart(to_), true});
+    if (!answer.Accepted()) return ConvertResult::Cancel;
+    to_ = answer.Path();
+    overwrite = answer.result == FilenameResult::OkOverwrite;
+  }
+
+  const uint64_t unit = in.Length() / 30 > 0 ? in.Length() / 30 : 1;
+  uint64_t count = 0;
+  bool pendingCr = false;
+  bool written = true;
+  for (;;) {
+    std::size_t n = in.Read(block.get(), kConvertReadBlock);
+    if (n == 0) break;
+    bool endsWithCr = block[n - 1] == '\r';
+    if (endsWithCr) --n;
+    written = ConvertLineEnds(out, block.get(), n, pendingCr, outBuffer.get());
+    if (!written) break;
+    pendingCr = endsWithCr;
+    for (count += n; count >= unit; count -= unit)
+      SetBar(services, position_ < kProgressRange ? position_ + 1 : kProgressRange);
+  }
+  if (written && pendingCr) written = out.Write("\r\n", 2);
+  written = out.Close() && written;
+  bool readFailed = in.ErrorCause() != FileCause::None;
+  if (!written || readFailed) {
+    // A partial copy must not be decoded in place of the input.
+    if (created) RemoveFile(to_);
+    if (readFailed && written) {
+      messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
+    } else {
+      messages.ShowMessage(
+          {kCreateFailed + to_ + kConversionAborted, kCaptionFileError, Buttons::Ok, Icon::Error});
+    }
+    return ConvertResult::Cancel;
+  }
+  SetBar(services, kProgressRange);
+  converted_ = true;
+  return ConvertResult::Ok;
+}
+
+}  // namespace korv

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "app/document.h"
+#include "doc_fixture.h"
+#include "scratch_dir.h"
+
+namespace korv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The priority calls and the run itself, in order.
+Log PriorityAndRun(const Log& log) {
+  Log out;
+  for (const std::string& line : log)
+    if (line.starts_with("thread") || line.starts_with("class") || line == "encode")
+      out.push_back(line);
+  return out;
+}
+
+TEST(DocumentCommands, DecodeWithEmptyListAsksAndNeverShowsTheFiles) {
+  DocFixture f;
+  f.doc.GetSettings().ValidateCRLF = 0;
+  f.host.openAnswers.push_back({"/in/a.eml", "/in/b.eml"});
+  f.host.outputsToWrite = {"/in/a.bin"};
+  f.doc.Decode();
+
+  ASSERT_EQ(f.host.openFilters.size(), 1u);
+  const auto& filters = f.host.openFilters[0];
+  ASSERT_EQ(filters.size(), 5u);
+  EXPECT_EQ(filters[0].description, "All Files (*.*)");
+  EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A");
+  EXPECT_EQ(filters[4].description, "Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])");
+  EXPECT_THAT(f.host.filesSeenByRun[0], ElementsAre("/in/a.eml", "/in/b.eml"));
+  EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "decode", "clear list", "width 0",
+                                 "outputs 1 x1", "thread 0"));
+  EXPECT_THAT(f.doc.Files(), IsEmpty());
+}
+
+TEST(DocumentCommands, CancelledFileDialogChangesNothing) {
+  // Decode, Encode and Encode Clipboard each end at a cancelled dialog; the
+  // view's list is not even cleared.
+  for (auto command : {&CKorvDoc::Decode, &CKorvDoc::Encode, &CKorvDoc::EncodeClipboard}) {
+    DocFixture f;
+    (f.doc.*command)();
+    EXPECT_THAT(f.log, ElementsAre("ask files"));
+  }
+  DocFixture f;
+  EXPECT_EQ(f.doc.AddFiles(true), 0);
+  EXPECT_THAT(f.log, ElementsAre("ask files"));
+}
+
+TEST(DocumentCommands, AddFilesShowsEntriesAndClearsOnlyAnEmptyList) {
+  DocFixture f;
+  f.host.openAnswers.push_back({"/a", "/b"});
+  f.host.openAnswers.push_back({"/c"});
+  EXPECT_EQ(f.doc.AddFiles(true), 2);
+  EXPECT_EQ(f.doc.AddFiles(true), 1);
+  EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "insert /a", "insert /b", "ask files",
+                                 "insert /c"));
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/a", "/b", "/c"));
+}
+
+TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard) {
+  struct Case {
+    void (CKorvDoc::*command)();
+    int showOutput;
+    bool wroteSomething;
+    const char* expected;  // the outputs line, or "" for none
+  } cases[] = {
+      {&CKorvDoc::Decode, 1, true, "outputs 1 x1"},
+      {&CKorvDoc::Decode, 1, false, ""},
+      {&CKorvDoc::Decode, 0, true, ""},
+      {&CKorvDoc::Encode, 1, true, "outputs 2 x1"},
+      {&CKorvDoc::Encode, 0, true, ""},
+      {&CKorvDoc::DecodeClipboard, 1, true, "outputs 1 x1"},
+      {&CKorvDoc::EncodeClipboard, 1, true, ""},
+  };
+  for (const Case& c : cases) {
+    DocFixture f;
+    f.doc.GetSettings().ShowOutput = c.showOutput;
+    f.doc.GetSettings().ValidateCRLF = 0;
+    f.doc.Files() = {"/in/x"};
+    if (c.wroteSomething) f.host.outputsToWrite = {"/out/x"};
+    (f.doc.*c.command)();
+    bool shown = std::find_if(f.log.begin(), f.log.end(), [](const std::string& l) {
+                   return l.starts_with("outputs");
+                 }) != f.log.end();
+    EXPECT_EQ(shown, *c.expected != '\0') << c.showOutput << " " << c.wroteSomething;
+    if (shown) {
+      EXPECT_NE(std::find(f.log.begin(), f.log.end(), c.expected), f.log.end());
+    }
+    EXPECT_THAT(f.doc.Files(), IsEmpty());
+  }
+}
+
+TEST(DocumentCommands, EncodeClipboardClearsTheViewFirstAndHandsNoOutputList) {
+  DocFixture f;
+  f.doc.Files() = {"/in/x"};
+  f.doc.EncodeClipboard();
+  EXPECT_THAT(f.log, ElementsAre("clear list", "width 0", "encode", "thread 0"));
+  ASSERT_EQ(f.host.encodes.size(), 1u);
+  EXPECT_TRUE(f.host.encodes[0].ToClipboard);
+  EXPECT_EQ(f.host.encodes[0].Outputs, nullptr);
+}
+
+TEST(DocumentCommands, DecodeClipboardEmptiesTheListItDidNotDecode) {
+  DocFixture f;
+  f.doc.Files() = {"/1", "/2", "/3", "/4", "/5"};
+  f.doc.DecodeClipboard();
+  ASSERT_EQ(f.host.decodes.size(), 1u);
+  EXPECT_TRUE(f.host.decodes[0].ClipboardSource);
+  EXPECT_THAT(f.doc.Files(), IsEmpty());
+  EXPECT_THAT(f.log, ElementsAre("decode", "clear list", "width 0", "thread 0"));
+}
+
+TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
+  DocFixture f;
+  Settings& s = f.doc.GetSettings();
+  s.CodeForm = 2;
+  s.DecMode = 1;
+  s.JoinMode = 2;
+  s.ConfirmJoin = 1;
+  s.FastDec = 1;
+  s.DecDefault = 5;  // any non-zero value is on
+  s.EncDefault = 0;
+  s.EmptyClip = 0;
+  s.CloseDialog = 0;
+  s.EncMode = 1;
+  s.DecPath = "/dec/";
+  s.EncPath = "/enc/";
+  s.ValidateCRLF = 0;
+  f.doc.Files() = {"/in/x"};
+  f.doc.Decode();
+  f.doc.Files() = {"/in/x"};
+  f.doc.Encode();
+
+  const DecodeOptions& d = f.host.decodes.at(0);
+  EXPECT_EQ(d.Format, CodeFormat::XX);
+  EXPECT_EQ(d.Detect, DetectMode::ByContents);
+  EXPECT_EQ(d.Join, JoinMode::JoinAll);
+  EXPECT_TRUE(d.ConfirmJoin && d.FastDecoding && d.UseDefaultFilename);
+  EXPECT_FALSE(d.ClipboardSource || d.EmptyClipboardAfterRead || d.CloseOnDone);
+  EXPECT_EQ(d.DefaultDirectory, "/dec/");
+  EXPECT_EQ(d.tables, &f.doc.Tables());
+  const EncodeOptions& e = f.host.encodes.at(0);
+  EXPECT_EQ(e.Format, CodeFormat::XX);
+  EXPECT_EQ(e.Mode, EncodeMode::OneFile);
+  EXPECT_FALSE(e.UseDefaultFilename || e.CloseOnDone || e.ToClipboard);
+  EXPECT_EQ(e.DefaultDirectory, "/enc/");
+  EXPECT_NE(e.Outputs, nullptr);
+}
+
+TEST(DocumentPriority, EachLevelSetsItsThreadPriorityAndNormalMakesNoCall) {
+  const char* before[] = {"thread -15", "thread -2", "thread -1", nullptr,
+                          "thread 1",   "thread 2",  "thread 15"};
+  for (int level = 0; level <= 6; ++level) {
+    DocFixture f;
+    f.doc.SetPriority(level);
+    f.doc.Files() = {"/in/x"};
+    f.doc.Encode();
+    Log expected;
+    if (before[level]) expected.push_back(before[level]);
+    expected.insert(expected.end(), {"encode", "thread 0"});
+    EXPECT_EQ(PriorityAndRun(f.log), expected) << "level " << level;
+  }
+}
+
+TEST(DocumentPriority, IdleStateRunsTheOperationInTheNormalClass) {
+  DocFixture f;
+  f.doc.ToggleIdleState();
+  EXPECT_EQ(f.priority.class_, PriorityClass::Idle);
+  f.log.clear();
+  f.doc.Files() = {"/in/x"};
+  f.doc.Encode();
+  EXPECT_THAT(PriorityAndRun(f.log), ElementsAre("class normal", "encode", "thread 0", "class idle"));
+
+  f.doc.ToggleIdleState();
+  EXPECT_EQ(f.priority.class_, PriorityClass::Normal);
+  EXPECT_EQ(f.doc.GetSettings().IdleState, 0);
+  // A class changed behind our back is put back to normal before a run.
+  f.priority.class_ = PriorityClass::Idle;
+  f.log.clear();
+  f.doc.RaisePriority();
+  EXPECT_THAT(f.log, ElementsAre("class normal"));
+}
+
+TEST(DocumentFrame, ClosingWithLeftoverFilesAsks) {
+  DocFixture f;
+  EXPECT_TRUE(f.doc.CanCloseFrame());
+  EXPECT_THAT(f.host.messages, IsEmpty());
+
+  f.doc.Files() = {"/in/x"};
+  f.host.answers = {Answer::No, Answer::Yes};
+  EXPECT_FALSE(f.doc.CanCloseFrame());
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
+  EXPECT_TRUE(f.doc.CanCloseFrame());
+  const Message& m = f.host.messages.at(0);
+  EXPECT_EQ(m.text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(m.caption, "Korvane32");
+  EXPECT_EQ(m.buttons, Buttons::YesNo);
+  EXPECT_EQ(m.icon, Icon::Question);
+}
+
+TEST(DocumentFrame, NewClearsTheListButKeepsTheSettings) {
+  DocFixture f;
+  f.doc.Files() = {"/a", "/b"};
+  f.doc.SetCodeForm(3);
+  EXPECT_TRUE(f.doc.OnNewDocument());
+  EXPECT_THAT(f.doc.Files(), IsEmpty());
+  EXPECT_EQ(f.doc.GetSettings().CodeForm, 3);
+  EXPECT_THAT(f.log, ElementsAre("clear list"));
+}
+
+TEST(DocumentFrame, DroppedFilesJoinTheListOnlyWhenTheViewTakesThem) {
+  DocFixture f;
+  f.host.viewExists = true;
+  EXPECT_FALSE(f.doc.OnOpenDocument("/drop/a"));
+  EXPECT_FALSE(f.doc.OnOpenDocument("/drop/b"));
+  f.host.insertSucceeds = false;
+  EXPECT_FALSE(f.doc.OnOpenDocument("/drop/c"));
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/drop/a", "/drop/b"));
+  EXPECT_THAT(f.log, ElementsAre("clear list", "insert /drop/a", "insert /drop/b", "insert /drop/c"));
+}
+
+TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
+  ScratchDir dir;
+  dir.Write("a.uue", "begin 644 a\r\n`\r\nend\r\n");
+  DocFixture f;
+  f.host.outputsToWrite = {"/out/a"};
+  EXPECT_FALSE(f.doc.OnOpenDocument("/D \"" + dir.Path() + "*.uue\" \"/out\""));
+  EXPECT_THAT(f.log, ElementsAre("decode", "outputs 1 x1", "thread 0"));
+  EXPECT_THAT(f.host.commandLineModeSeen, ElementsAre(true));
+  EXPECT_FALSE(f.doc.CommandLineMode());
+  EXPECT_EQ(f.host.decodes.at(0).DefaultDirectory, "/out/");
+  EXPECT_FALSE(f.doc.LastOperationFailed());
+}
+
+TEST(DocumentCommandLine, NothingMatchedEndsSilentlyWithoutAskingForFiles) {
+  ScratchDir dir;
+  DocFixture f;
+  EXPECT_FALSE(f.doc.OnOpenDocument("/E \"" + dir.Path() + "*.none\""));
+  EXPECT_THAT(f.log, IsEmpty());
+  EXPECT_TRUE(f.doc.LastCommandHadNoFiles());
+  EXPECT_TRUE(f.doc.LastOperationFailed());
+}
+
+TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
+  DocFixture f;
+  Settings before = f.doc.GetSettings();
+  EXPECT_TRUE(f.doc.OnOpenDocument("/CF-U \"x\""));
+  EXPECT_THAT(f.log, ElementsAre("message Error in command line arguments!"));
+  EXPECT_EQ(f.doc.GetSettings(), before);
+}
+
+TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
+  ScratchDir dir;
+  std::string a = dir.Write("a.eml", "x"), b = dir.Write("b.eml", "x"), c = dir.Write("c.eml", "x");
+  std::filesystem::create_directory(dir / "sub");
+  DocFixture f;
+  f.doc.GetSettings().ValidateCRLF = 0;
+  EXPECT_FALSE(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})));
+  EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(a, b, c));
+}
+
+TEST(DocumentCommandLine, FailureOfTheRunIsReported) {
+  DocFixture f;
+  f.host.runFails = true;
+  f.doc.Files() = {"/x"};
+  f.doc.Encode();
+  EXPECT_TRUE(f.doc.LastOperationFailed());
+}
+
+}  // namespace
+}  // namespace korv::test

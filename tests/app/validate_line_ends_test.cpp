@@ -1,0 +1,75 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "doc_fixture.h"
+#include "host/scripted_host.h"
+#include "scratch_dir.h"
+
+namespace korv::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Converts for real, with a scripted filename prompt.
+bool ConvertNow(ConvertTextModel& model) {
+  ScriptedHost ui;
+  return model.ConvertFile({ui, ui, nullptr}) == ConvertResult::Ok;
+}
+
+TEST(ValidateLineEnds, ExitOnTheSecondOfThreeEndsTheDecode) {
+  ScratchDir dir;
+  std::string a = dir.Write("a.txt", "x\ry\r"), b = dir.Write("b.txt", "x\r"),
+              c = dir.Write("c.txt", "x\r");
+  DocFixture f;
+  f.doc.Files() = {a, b, c};
+  int shown = 0;
+  f.host.convert = [&](ConvertTextModel& m) { return ++shown == 1 && ConvertNow(m); };
+  f.doc.Decode();
+
+  EXPECT_THAT(f.log, ElementsAre("convert " + a, "convert " + b));  // no priority call, no run
+  EXPECT_THAT(f.doc.Files(), ElementsAre(a + ".out", b, c));
+  EXPECT_EQ(ReadFile(a + ".out"), "x\r\ny\r\n");
+  EXPECT_TRUE(f.doc.LastOperationFailed());
+}
+
+TEST(ValidateLineEnds, OnlyMacTextIsOffered) {
+  // Our reader takes LF as a line end, so Unix text decodes as it is.
+  ScratchDir dir;
+  std::string pc = dir.Write("pc.txt", "a\r\nb\n"), unix = dir.Write("unix.txt", "a\nb\n"),
+              none = dir.Write("none.txt", "abc"), mac = dir.Write("mac.txt", "a\rb\r\n");
+  DocFixture f;
+  f.doc.Files() = {pc, unix, none, mac};
+  f.host.convert = ConvertNow;
+  f.doc.Decode();
+  EXPECT_THAT(f.log, ElementsAre("convert " + mac, "decode", "clear list", "width 0", "thread 0"));
+  EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(pc, unix, none, mac + ".out"));
+}
+
+TEST(ValidateLineEnds, UnreadableFilesAreReportedAndPassedOver) {
+  ScratchDir dir;
+  DocFixture f;
+  f.doc.Files() = {dir / "missing.txt"};
+  f.doc.Decode();
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Error opening input file...\n" + (dir / "missing.txt"));
+  EXPECT_EQ(f.host.messages[0].caption, "Korvane32");
+  EXPECT_EQ(f.host.decodes.size(), 1u);
+}
+
+TEST(ValidateLineEnds, AnInputGoneBeforeConversionKeepsItsEntry) {
+  ScratchDir dir;
+  std::string a = dir.Write("a.txt", "x\r");
+  DocFixture f;
+  f.doc.Files() = {a};
+  f.host.convert = [&](ConvertTextModel& m) {
+    std::filesystem::remove(a);
+    return ConvertNow(m);  // "Unable to read selected file!", closes with OK
+  };
+  f.doc.GetSettings().ShowOutput = 0;
+  f.doc.Decode();
+  EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(a));
+  EXPECT_FALSE(std::filesystem::exists(a + ".out"));
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,14 @@
+korv_test(cli_tests cli_test.cpp)
+target_link_libraries(cli_tests PRIVATE GTest::gmock)
+add_dependencies(cli_tests korv32)
+
+# Decoding a 200 MB attachment: ctest -L slow.
+add_executable(cli_slow_tests cli_slow_test.cpp)
+target_link_libraries(cli_slow_tests PRIVATE korvcore GTest::gtest GTest::gtest_main)
+target_compile_definitions(cli_slow_tests PRIVATE KORV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+add_dependencies(cli_slow_tests korv32)
+gtest_discover_tests(cli_slow_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS slow TIMEOUT 1200 ENVIRONMENT "KORV32=$<TARGET_FILE:korv32>")
+
+korv_test(terminal_ui_tests terminal_ui_test.cpp)
+target_link_libraries(terminal_ui_tests PRIVATE korvcli GTest::gmock)

@@ -1,0 +1,61 @@
+// Decoding a 200 MB attachment keeps memory flat.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "run_korv.h"
+
+namespace korv::test {
+namespace {
+
+// Writes the message and prints the attachment's SHA-256.
+constexpr const char* kMakeBig = R"PY(
+import base64, hashlib, random, sys
+rng = random.Random(42)
+h = hashlib.sha256()
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'From: a@example.org\r\nSubject: big\r\nMIME-Version: 1.0\r\n'
+            b'Content-Type: multipart/mixed; boundary="b"\r\n\r\n--b\r\n'
+            b'Content-Type: application/octet-stream; name="big.bin"\r\n'
+            b'Content-Transfer-Encoding: base64\r\n'
+            b'Content-Disposition: attachment; filename="big.bin"\r\n\r\n')
+    for _ in range(200 * 16):
+        chunk = rng.randbytes(57 * 1150)
+        h.update(chunk)
+        f.write(base64.encodebytes(chunk).replace(b'\n', b'\r\n'))
+    f.write(b'\r\n--b--\r\n')
+print(h.hexdigest())
+)PY";
+
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TEST(CliSlow, TwoHundredMegabyteAttachmentInLittleMemory) {
+  if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+  if (!HaveTool("python3") || !HaveTool("sha256sum")) GTEST_SKIP() << "python3 and sha256sum needed";
+  ScratchDir dir;
+  std::string script = dir.Write("make_big.py", kMakeBig);
+  std::string eml = dir / "big.eml", out = dir / "out/";
+  std::filesystem::create_directories(out);
+  std::string digest = Capture("python3 '" + script + "' '" + eml + "'");
+  ASSERT_EQ(digest.size(), 64u);
+
+  RunResult r = RunKorv({"/D", eml, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string got = Capture("sha256sum '" + out + "big.bin'").substr(0, 64);
+  EXPECT_EQ(got, digest);
+  const long limitKb = 32 * 1024;
+  EXPECT_LT(r.peakRssKb, limitKb) << "peak RSS " << r.peakRssKb << " kB";
+  std::printf("peak RSS decoding 200 MB: %ld kB\n", r.peakRssKb);
+}
+
+}  // namespace
+}  // namespace korv::test

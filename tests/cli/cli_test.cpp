@@ -1,0 +1,209 @@
+// The terminal front end, run as the built program on files in a scratch
+// directory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "run_korv.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string RandomBytes(std::size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A message with Base64 attachments, by Python's email package.
+void MakeEml(const std::string& eml, const std::vector<std::string>& attachments) {
+  std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(eml);
+  for (const std::string& a : attachments) cmd += " " + Quoted(a);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Every regular file below `root`, relative to it.
+std::set<std::string> Tree(const std::string& root) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
+  return files;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed for the fixtures";
+    fs::create_directories(in);
+    fs::create_directories(out);
+  }
+  ScratchDir dir;
+  std::string in = dir / "in", out = dir / "out";
+};
+
+TEST_F(Cli, DecodesEveryAttachmentOfEveryMessage) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  std::string a = dir.Write("src/photo.jpg", RandomBytes(10000, 1));
+  std::string b = dir.Write("src/tiny.dat", RandomBytes(5, 2));
+  std::string c = dir.Write("src/notes.txt", "line one\nline two\n");
+  std::string d = dir.Write("src/empty.bin", "");
+  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/1.eml") + " " + Quoted(a)).c_str()), 0);
+  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/2.eml") + " " + Quoted(b)).c_str()), 0);
+  MakeEml(in + "/3.eml", {c, d});
+
+  RunResult r = RunKorv({"/D", in + "/*.eml", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& src : {a, b, c, d})
+    EXPECT_EQ(ReadFile(out + "/" + fs::path(src).filename().string()), ReadFile(src)) << src;
+  EXPECT_THAT(r.out, HasSubstr(out + "/photo.jpg\n"));
+  EXPECT_THAT(r.err, HasSubstr("Decode Operation Completed!"));
+
+  // /NRES: nothing on stdout.
+  fs::remove_all(out);
+  fs::create_directory(out);
+  r = RunKorv({"/nd", "/NRES", in + "/1.eml", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(out + "/photo.jpg"), ReadFile(a));
+}
+
+TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
+  std::string good = dir.Write("good/a.bin", "payload");
+  MakeEml(in + "/good.eml", {good});
+  std::string plain = dir.Write("plain.txt", "no encoded data here\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // expected in stdout
+    const char* err;  // expected in stderr
+  } cases[] = {
+      {{}, 2, "", "Usage: korv32"},
+      {{"--help"}, 0, "Usage: korv32", ""},
+      {{"--version"}, 0, "korv32 (Korvane32) ", ""},
+      {{"--bogus"}, 2, "", "unknown option --bogus"},
+      {{"notes.txt"}, 2, "", "Korvane32: Error in command line arguments!\n\nUsage:"},
+      {{"/CF-U", "x"}, 2, "", "Error in command line arguments!"},
+      {{"/D", dir / "*.none"}, 1, "", "korv32: no input file found"},
+      {{"/D", plain, out}, 1, "", "Error: Unable to find file header info:\n  plain.txt\n"},
+      {{"/D", "/Pri-N", "--console", in + "/good.eml", out}, 0, "a.bin", ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunKorv(c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+    EXPECT_THAT(r.out, HasSubstr(c.out)) << what;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << what;
+  }
+}
+
+TEST_F(Cli, BadInputNeverWritesOutsideTheOutputDirectory) {
+  std::string data = dir.Write("src/data.bin", RandomBytes(3000, 3));
+  std::string absolute = "/tmp/korv-cli-absolute-" + std::to_string(::getpid()) + ".bin";
+  MakeEml(in + "/names.eml", {data + "=../../escape.bin", data + "=" + absolute,
+                              data + "=..", data + "=sub/dir/inner.bin"});
+  std::string whole = ReadFile(in + "/names.eml");
+  dir.Write("in/truncated.eml", whole.substr(0, whole.size() / 2));
+  dir.Write("in/binary.eml", RandomBytes(20000, 4));
+  dir.Write("in/empty.eml", "");
+  // The output directory sits two levels down, so "../../" would still land in the scratch tree.
+  std::string deep = dir / "a/b/out";
+  fs::create_directories(deep);
+  std::set<std::string> before = Tree(dir.Path());
+
+  RunResult r = RunKorv({"/D", in + "/*.eml", deep});
+  EXPECT_NE(r.status, -1) << "died of a signal\n" << r.err;
+  EXPECT_FALSE(fs::exists(absolute));
+  for (const std::string& f : Tree(dir.Path()))
+    if (!before.count(f)) {
+      EXPECT_TRUE(f.starts_with("a/b/out/")) << "written outside: " << f;
+    }
+  EXPECT_EQ(ReadFile(deep + "/escape.bin"), ReadFile(data));
+  EXPECT_EQ(ReadFile(deep + "/inner.bin"), ReadFile(data));
+}
+
+TEST_F(Cli, QuestionsWithoutATerminalGetTheSafeAnswerAndSaySo) {
+  std::string data = dir.Write("src/att.bin", RandomBytes(4000, 5));
+  MakeEml(in + "/m.eml", {data});
+  std::string old = dir.Write("out/att.bin", "older file");
+
+  RunResult r = RunKorv({"/D", in + "/m.eml", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(old), "older file");
+  EXPECT_EQ(ReadFile(out + "/att (1).bin"), ReadFile(data));
+  EXPECT_THAT(r.err, HasSubstr("Filename Modification...: File already exists!\n"
+                               "korv32: " + old + " exists: writing " + out +
+                               "/att (1).bin instead\n"));
+
+  // Picking lines by hand needs a terminal: the file is passed over.
+  r = RunKorv({"/DM", in + "/m.eml", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("manual line selection needs a terminal"));
+}
+
+TEST_F(Cli, MacTextIsConvertedToANewFileFirst) {
+  if (!HaveTool("uuencode")) GTEST_SKIP() << "sharutils uuencode is not installed";
+  std::string data = dir.Write("src/mac.bin", RandomBytes(2000, 6));
+  std::string uue = in + "/mac.uue";
+  ASSERT_EQ(std::system(("uuencode " + Quoted(data) + " mac.bin | tr '\\n' '\\r' > " + Quoted(uue)).c_str()), 0);
+  std::string original = ReadFile(uue);
+
+  RunResult r = RunKorv({"/D", uue, out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Convert Text Format (Unix/Mac -->> PC)"));
+  EXPECT_THAT(r.err, HasSubstr("not asked (no terminal): converting, which writes a new file only"));
+  EXPECT_EQ(ReadFile(uue), original);
+  EXPECT_EQ(ReadFile(uue + ".out").find('\r') , ReadFile(uue + ".out").find("\r\n"));
+  EXPECT_EQ(ReadFile(out + "/mac.bin"), ReadFile(data));
+}
+
+TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
+  std::string data = dir.Write("src/x.bin", "x");
+  std::string evil = in + "/evil\x1b]0;owned\x07\xe2\x80\xae" "gpj.eml";
+  MakeEml(evil, {data});
+  RunResult r = RunKorv({"/D", in + "/*.eml", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("evil\\e]0;owned\\x07\\u202Egpj.eml"));
+  EXPECT_THAT(r.err, Not(HasSubstr("\x1b")));
+  EXPECT_THAT(r.err, Not(HasSubstr("\xe2\x80\xae")));
+}
+
+TEST_F(Cli, EncodedFilesDecodeBackToTheSameBytes) {
+  std::string a = dir.Write("src/report.pdf", RandomBytes(7000, 7));
+  std::string b = dir.Write("src/notes.txt", "some notes\n");
+  std::string enc = dir / "enc/";
+  fs::create_directories(enc);
+  struct Case {
+    const char* format;
+    const char* ext;
+  } cases[] = {{"/CF-M", ".mme"}, {"/CF-U", ".uue"}, {"/CF-X", ".xxe"}, {"/CF-B", ".b2a"},
+               {"/CF-H", ".hqx"}};
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({"/E", c.format, a, enc});
+    ASSERT_EQ(r.status, 0) << c.format << "\n" << r.err;
+    std::string encoded = enc + "report" + c.ext;
+    ASSERT_TRUE(fs::exists(encoded)) << c.format;
+    r = RunKorv({"/D", encoded, out});
+    EXPECT_EQ(r.status, 0) << c.format << "\n" << r.err;
+    EXPECT_EQ(ReadFile(out + "/report.pdf"), ReadFile(a)) << c.format;
+  }
+  // All into one file.
+  RunResult r = RunKorv({"/ES", a, b, enc});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,4 @@
+korv_test(btoa_binhex_tests
+  btoa_test.cpp
+  binhex_test.cpp
+)

@@ -1,0 +1,5 @@
+korv_test(std_codecs_tests
+  decode_tables_test.cpp
+  base64_test.cpp
+  uuxx_test.cpp
+)

@@ -1,0 +1,59 @@
+#include "decode/detect_contents.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "scan_fixture.h"
+
+namespace korv {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string data;
+  std::optional<CodeFormat> want;  // nullopt: nothing decided
+  bool btoa5 = false;
+};
+
+const Case kCases[] = {
+    {"nothing telling", "QUJDREVG0123+\nXYZ\n", std::nullopt},
+    {"only XX-class telling characters", "stu-vwxyz\n", CodeFormat::XX},
+    {"UU data as sharutils writes it", ",:&5L;&\\@=V]R;&0*\n`\nend\n", CodeFormat::UU},
+    {"Base64 data", "dGhpc2lzYQ/w==\n", CodeFormat::MIME},
+    {"BinHex data", ":#'&KB@)ZG(Kd!&4&@&4dG(Kd!!!!!!!-\n", CodeFormat::BinHex},
+    {"btoa data", "y{\n", CodeFormat::BtoA, true},
+    {"bytes above 0x7F fit nothing", "\xC3\xA9\n", std::nullopt},
+    {"leading empty lines are passed over", "\n\nstu-vwxyz\n", CodeFormat::XX},
+    // Each stop line hides the XX line after it.
+    {"stops at an empty line", "QUJD\n\nstu-\n", std::nullopt},
+    {"stops at a short end line", "QUJD\nEnd\nstu-\n", std::nullopt},
+    {"stops at an xbtoa line", "QUJD\nXBTOA End N 1\nstu-\n", std::nullopt},
+    {"a longer end line is data", "QUJD\nendx\nstu-\n", CodeFormat::XX},
+};
+
+TEST(DetectFromContents, SortsDataIntoAlphabets) {
+  for (const Case& c : kCases) {
+    ScanFixture f(c.data);
+    CodeFormat format = CodeFormat::MIME;
+    bool decided = DetectFromContents(f.ctx, *f.ctx.input, format);
+    EXPECT_EQ(decided, c.want.has_value()) << c.what;
+    if (c.want && decided) {
+      EXPECT_EQ(format, *c.want) << c.what;
+    }
+    EXPECT_EQ(f.ctx.btoaVersion5, c.btoa5) << c.what;
+    EXPECT_EQ(f.ctx.input->Tell(), 0u) << c.what;  // back where it started
+  }
+}
+
+TEST(DetectFromContents, SkipStopsReading) {
+  ScanFixture f("QUJD\nstu-\n");
+  f.host.skipAtPump = 1;
+  CodeFormat format = CodeFormat::MIME;
+  EXPECT_FALSE(DetectFromContents(f.ctx, *f.ctx.input, format));
+  EXPECT_EQ(f.host.pumps, 1);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,47 @@
+#include "decode/safe_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korv {
+namespace {
+
+TEST(SafeFileName, KeepsOnlyAPlainLastComponent) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"a.bin", "a.bin"},
+      {"../../x", "x"},
+      {"/etc/passwd", "passwd"},
+      {"a\\..\\b", "b"},
+      {"C:\\Users\\me\\x.txt", "x.txt"},
+      {"..", ""},
+      {".", ""},
+      {"x/..", ""},
+      {"..\x01", ""},  // a control character cannot hide a ".."
+      {"...", "..."},  // an ordinary name on Linux
+      {".hidden", ".hidden"},
+      {"dir/", ""},
+      {" ", ""},
+      {"  a b  ", "a b"},
+      {"\x1b[31mred\x7f", "[31mred"},
+      {std::string("a\0b\tc", 5), "abc"},
+      {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.in), c.want) << c.in;
+}
+
+TEST(SafeFileName, CapsLengthOnACharacterBoundary) {
+  EXPECT_EQ(SafeFileName(std::string(300, 'a')), std::string(kMaxSafeNameBytes, 'a'));
+  // A two-byte character that would straddle the cap is dropped whole.
+  std::string utf8 = std::string(254, 'a') + "\xC3\xA9" + "zz";
+  EXPECT_EQ(SafeFileName(utf8), std::string(254, 'a'));
+  // Blanks left at the cut are trimmed.
+  EXPECT_EQ(SafeFileName(std::string(250, 'a') + std::string(10, ' ') + "b"),
+            std::string(250, 'a'));
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,81 @@
+// The window under test: the real application objects with a scripted seam,
+// a quiet priority control and an INI file in a fresh temporary directory.
+#pragma once
+
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "app/document.h"
+#include "gui/korv_app.h"
+#include "gui/korv_view.h"
+#include "gui/main_frame.h"
+#include "platform/priority.h"
+#include "script_seam.h"
+
+namespace korv::test {
+
+class QuietPriority : public PriorityControl {
+ public:
+  PriorityClass GetClass() override { return cls; }
+  void SetClass(PriorityClass c) override { cls = c; }
+  void SetThreadPriority(ThreadPriority) override {}
+  PriorityClass cls = PriorityClass::Normal;
+};
+
+class GuiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korv_gui_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+    app_ = std::make_unique<CKorvApp>(CKorvApp::Setup{&seam_, dir_ + "korv32.ini", &priority_});
+    int status = 0;
+    ASSERT_TRUE(app_->InitInstance({}, status));
+  }
+  void TearDown() override {
+    app_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  CKorvDoc& Doc() { return app_->Doc(); }
+  CMainFrame& Frame() { return app_->Frame(); }
+  CKorvView& View() { return Frame().View(); }
+  QListWidget& List() { return *View().List(); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Adds paths as if dropped one by one on the window.
+  void AddByDoc(std::initializer_list<std::string> paths) {
+    for (const std::string& p : paths) Doc().OnOpenDocument(p);
+  }
+  QStringList Lines() {
+    QStringList lines;
+    for (int i = 0; i < List().count(); ++i) lines << List().item(i)->text();
+    return lines;
+  }
+  std::vector<int> SelectedRows() {
+    std::vector<int> rows;
+    for (int i = 0; i < List().count(); ++i)
+      if (List().item(i)->isSelected()) rows.push_back(i);
+    return rows;
+  }
+
+  ScriptSeam seam_;
+  QuietPriority priority_;
+  std::string dir_;
+  std::unique_ptr<CKorvApp> app_;
+};
+
+}  // namespace korv::test

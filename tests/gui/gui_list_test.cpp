@@ -1,0 +1,331 @@
+// The main window's file list: drops, editing, the context menu, the status
+// panes, renaming by double click, and menu 128 itself.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include "gui/commands.h"
+#include "gui/object_names.h"
+#include "gui_fixture.h"
+
+namespace korv::test {
+namespace {
+
+using FileList = std::vector<std::string>;
+
+TEST_F(GuiTest, DroppedFilesJoinTheListAndTheCounters) {
+  const std::string a = Write("in/a.txt", "a");
+  const std::string b = Write("in/b.txt", "b");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Qs(a)), QUrl::fromLocalFile(Qs(b))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &drop);
+
+  EXPECT_EQ(Doc().Files(), (FileList{a, b}));
+  EXPECT_EQ(Lines(), (QStringList{Qs(a), Qs(b)}));
+  List().item(1)->setSelected(true);
+  EXPECT_EQ(Frame().findChild<QLabel*>("pane59142")->text(), QStringLiteral("Tot: 2"));
+  EXPECT_EQ(Frame().findChild<QLabel*>("pane59143")->text(), QStringLiteral("Sel: 1"));
+
+  // "Display &Fullpath" off shows bare names; the list still holds full paths.
+  Frame().Action(cmd::kFullpath)->trigger();
+  EXPECT_EQ(Lines(), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_FALSE(Frame().Action(cmd::kFullpath)->isChecked());
+  EXPECT_EQ(Doc().Files(), (FileList{a, b}));
+}
+
+TEST_F(GuiTest, EmptyListCountsZero) {
+  EXPECT_EQ(Frame().findChild<QLabel*>("pane59142")->text(), QStringLiteral("Tot: 0"));
+  EXPECT_EQ(Frame().findChild<QLabel*>("pane59143")->text(), QStringLiteral("Sel: 0"));
+  EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Korvane32 v4.0 beta-3"));
+}
+
+TEST_F(GuiTest, MoveUpAndDownWrapAroundTheEnds) {
+  AddByDoc({"/x/1", "/x/2", "/x/3"});
+  List().setCurrentRow(0);
+  Frame().Action(cmd::kMoveUp)->trigger();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/2", "/x/3", "/x/1"}));
+  EXPECT_EQ(Lines(), (QStringList{"/x/2", "/x/3", "/x/1"}));
+  EXPECT_TRUE(List().item(2)->isSelected());
+
+  // The caret follows the moved entry, so it moves on down from the end to the top.
+  Frame().Action(cmd::kMoveDown)->trigger();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/1", "/x/2", "/x/3"}));
+  EXPECT_EQ(Lines(), (QStringList{"/x/1", "/x/2", "/x/3"}));
+  EXPECT_EQ(List().currentRow(), 0);
+
+  // One entry: nothing moves.
+  Frame().OnCommand(cmd::kNew);
+  AddByDoc({"/x/only"});
+  Frame().Action(cmd::kMoveDown)->trigger();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/only"}));
+}
+
+TEST_F(GuiTest, CutAccumulatesAndPasteInsertsAfterTheCaret) {
+  AddByDoc({"/x/a", "/x/b", "/x/c", "/x/d", "/x/e"});
+  EXPECT_FALSE(Frame().Action(cmd::kPaste)->isEnabled());
+  List().item(1)->setSelected(true);
+  List().item(3)->setSelected(true);
+  Frame().Action(cmd::kCut)->trigger();
+  List().clearSelection();
+  List().item(2)->setSelected(true);  // now "/x/e"
+  Frame().Action(cmd::kCut)->trigger();
+  EXPECT_EQ(View().PrivateBuffer(), (FileList{"/x/b", "/x/d", "/x/e"}));
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a", "/x/c"}));
+  EXPECT_TRUE(Frame().Action(cmd::kPaste)->isEnabled());
+
+  List().clearSelection();
+  List().setCurrentRow(0);
+  Frame().Action(cmd::kPaste)->trigger();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a", "/x/b", "/x/d", "/x/e", "/x/c"}));
+  EXPECT_EQ(Lines(), (QStringList{"/x/a", "/x/b", "/x/d", "/x/e", "/x/c"}));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(View().PrivateBuffer().empty());
+  EXPECT_FALSE(Frame().Action(cmd::kPaste)->isEnabled());
+}
+
+TEST_F(GuiTest, PasteIntoAnEmptyListStartsAtTheTop) {
+  AddByDoc({"/x/a"});
+  List().item(0)->setSelected(true);
+  View().Cut();
+  ASSERT_EQ(List().count(), 0);
+  View().Paste();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+}
+
+TEST_F(GuiTest, NewClearKeepsTheCutBuffer) {
+  AddByDoc({"/x/a", "/x/b"});
+  List().item(0)->setSelected(true);
+  View().Cut();
+  Frame().Action(cmd::kNew)->trigger();
+  EXPECT_TRUE(Doc().Files().empty());
+  EXPECT_EQ(List().count(), 0);
+  View().Paste();
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
+}
+
+TEST_F(GuiTest, DeleteKeyRemovesTheSelection) {
+  AddByDoc({"/x/a", "/x/bb", "/x/ccc"});
+  List().item(0)->setSelected(true);
+  List().item(2)->setSelected(true);
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/bb"}));
+  EXPECT_EQ(Lines(), (QStringList{"/x/bb"}));
+  EXPECT_GT(View().MaxTextWidth(), 0);
+
+  List().item(0)->setSelected(true);
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_TRUE(Doc().Files().empty());
+  EXPECT_EQ(View().MaxTextWidth(), 0);
+  // Without a selection the key does nothing.
+  AddByDoc({"/x/a"});
+  List().clearSelection();
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
+}
+
+TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
+  QGuiApplication::clipboard()->clear();
+  auto enabled = [](QMenu& menu, int id) {
+    return menu.findChild<QAction*>(ObjName("ctx", id))->isEnabled();
+  };
+  std::unique_ptr<QMenu> menu = View().BuildContextMenu();
+  EXPECT_FALSE(enabled(*menu, cmd::kCut));
+  EXPECT_FALSE(enabled(*menu, cmd::kPaste));
+  EXPECT_FALSE(enabled(*menu, cmd::kClearBuffer));
+  EXPECT_FALSE(enabled(*menu, cmd::kDecodeClipboard));
+  EXPECT_TRUE(enabled(*menu, cmd::kDelete));
+
+  AddByDoc({"/x/a", "/x/b"});
+  List().item(0)->setSelected(true);
+  View().Cut();
+  QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+  menu = View().BuildContextMenu();
+  EXPECT_TRUE(enabled(*menu, cmd::kCut));
+  EXPECT_TRUE(enabled(*menu, cmd::kPaste));
+  EXPECT_TRUE(enabled(*menu, cmd::kClearBuffer));
+  EXPECT_TRUE(enabled(*menu, cmd::kDecodeClipboard));
+  EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
+
+  // Its items run the commands: "Clear &Buffer".
+  menu->findChild<QAction*>(ObjName("ctx", cmd::kClearBuffer))->trigger();
+  EXPECT_TRUE(View().PrivateBuffer().empty());
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(GuiTest, DoubleClickRenamesOrReportsFailure) {
+  const std::string a = Write("a.txt", "A");
+  Write("taken.txt", "T");
+  Frame().Action(cmd::kFullpath)->trigger();  // names only
+  AddByDoc({a});
+  auto rename = [this](const char* name) {
+    seam_.On("CFilenameDlg", [name](QDialog& d) {
+      EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(),
+                QStringLiteral("Rename/Move the selected file..."));
+      auto* edit = d.findChild<QLineEdit*>("edit1005");
+      EXPECT_EQ(edit->text(), QStringLiteral("a.txt"));
+      edit->setText(QString::fromLatin1(name));
+      Click(d, "btn1");
+    });
+    DoubleClick(List(), 0);
+  };
+
+  rename("taken.txt");
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "Error renaming file:\n" + a);
+  EXPECT_EQ(seam_.messages[0].caption, "Rename Failed!");
+  EXPECT_EQ(Read(dir_ + "taken.txt"), "T");
+  EXPECT_EQ(Doc().Files(), (FileList{a}));
+
+  rename("b.txt");
+  EXPECT_EQ(Read(dir_ + "b.txt"), "A");
+  EXPECT_EQ(Doc().Files(), (FileList{dir_ + "b.txt"}));
+  EXPECT_EQ(Lines(), (QStringList{Qs(dir_ + "b.txt")}));  // the full path until the next refill
+  View().RefillList();
+  EXPECT_EQ(Lines(), (QStringList{"b.txt"}));
+  EXPECT_TRUE(seam_.AllHandled());
+}
+
+TEST_F(GuiTest, DefaultDirectoryPromptUsesDirectoryOnlyMode) {
+  seam_.On("CFilenameDlg", [](QDialog& d) {
+    EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(),
+              QStringLiteral("Set/view your default Decoding directory..."));
+    EXPECT_FALSE(d.findChild<QWidget*>("edit1005")->isEnabled());
+    EXPECT_FALSE(d.findChild<QWidget*>("btn3")->isEnabled());
+    EXPECT_FALSE(d.findChild<QWidget*>("btn1006")->isEnabled());
+    EXPECT_TRUE(d.findChild<QWidget*>("btn1010")->isEnabled());
+    Click(d, "btn1");  // an empty name is fine here
+  });
+  Doc().SetDecPath("/some/where/");
+  Frame().Action(cmd::kDecPath)->trigger();
+  EXPECT_EQ(Doc().GetSettings().DecPath, "/some/where/");
+
+  seam_.On("CFilenameDlg", [](QDialog& d) {
+    Click(d, "btn1010");  // "Clear File &Path"
+    Click(d, "btn1");
+  });
+  Frame().Action(cmd::kDecPath)->trigger();
+  EXPECT_EQ(Doc().GetSettings().DecPath, "");
+}
+
+// Menu 128 as the user sees it, item by item ("-" is a separator).
+TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
+  std::function<void(QMenu*, QStringList&, const QString&)> walk =
+      [&walk](QMenu* menu, QStringList& out, const QString& indent) {
+        for (QAction* a : menu->actions()) {
+          if (a->isSeparator()) {
+            out << indent + "-";
+          } else if (a->menu() != nullptr) {
+            out << indent + a->text();
+            walk(a->menu(), out, indent + "  ");
+          } else {
+            out << indent + a->text();
+          }
+        }
+      };
+  QStringList items;
+  for (QAction* top : Frame().menuBar()->actions()) {
+    items << top->text();
+    walk(top->menu(), items, "  ");
+  }
+  const QStringList expected = {
+      "&File", "  &New/Clear\tCtrl+N", "  -", "  &Add File(s)\tF2", "  &Decode\tF3",
+      "  &Encode\tF4", "  -", "  Decode Clipboard\tF5", "  Encode Clipboard\tF6", "  -", "  E&xit",
+      "&Edit", "  &Cut\tCtrl+X", "  &Paste\tCtrl+V", "  &Delete\tDel", "  Clear &Buffer", "  -",
+      "  Move &Up", "  Move D&own", "  -", "  Deselect &All",
+      "&CodeFormat", "  &MIME (Base 64)", "  &UUD / UUE", "  &XXD / XXE", "  BtoA / &AtoB",
+      "  &Binhex",
+      "&Options", "  &Decoding", "    &Set Default Directory", "    &Fast Decoding (MIME, UU, XX)",
+      "    -", "    Auto Detect -- &1", "    Auto Detect -- &2", "    &Manual - No Detecting", "    -",
+      "    &Auto Join Sections", "    &No Joining Sections", "    &Join all attachments", "    -",
+      "    &Confirm Joining Sections", "    -", "    Use &Default Filename", "    &Empty Clipboard",
+      "    Validate File(s) for CR/LF",
+      "  &Encoding", "    &Set DefaultDirectory", "    -", "    Save All to &One File",
+      "    Save Files &Individually", "    -", "    Use &Default Filename",
+      "  -", "  &Close dialog on done", "  Show output files", "  Display &Fullpath", "  -",
+      "  (4) &Idle State", "  &Priorities", "    (1) &Idle", "    (6) &Lowest", "    (7) &Below Normal",
+      "    (8) &Normal", "    (9) &Above Normal", "    (10) &Highest", "    (15) &TIME CRITICAL", "  -",
+      "  &Save Settings",
+      "&View", "  &Toolbar", "  &Status Bar",
+      "&Help", "  &About...", "  &Contents"};
+  EXPECT_EQ(items, expected);
+}
+
+TEST_F(GuiTest, ToolbarOrderTipsAndKeys) {
+  QStringList tips;
+  for (QAction* a : Frame().findChild<QToolBar*>("toolbar128")->actions())
+    tips << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+  EXPECT_EQ(tips, (QStringList{"Add File(s)", "Decode File(s)", "Encode File(s)", "-",
+                               "Decode from clipboard", "Encode to clipboard", "-", "Move file up",
+                               "Move file down", "New", "About"}));
+  EXPECT_EQ(Frame().Action(cmd::kDecode)->statusTip(),
+            QStringLiteral("Decode File(s) in file list or a single file"));
+  EXPECT_EQ(Frame().Action(cmd::kCut)->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
+  EXPECT_EQ(Frame().Action(cmd::kDecodeClipboard)->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_TRUE(Frame().Action(cmd::kNew)->shortcut().isEmpty());  // Ctrl+N is shown, not bound
+  EXPECT_TRUE(Frame().Action(cmd::kDelete)->shortcut().isEmpty());
+}
+
+TEST_F(GuiTest, OptionItemsCheckTheirSetting) {
+  Frame().Action(cmd::kFormatMime + 4)->trigger();
+  Frame().Action(cmd::kDetectManual)->trigger();
+  Frame().Action(cmd::kPriTimeCritical)->trigger();
+  Frame().Action(cmd::kEncOneFile)->trigger();
+  Frame().Action(cmd::kCloseDialog)->trigger();
+  const Settings& s = Doc().GetSettings();
+  EXPECT_EQ(s.CodeForm, 4);
+  EXPECT_EQ(s.DecMode, 2);
+  EXPECT_EQ(s.Priority, 6);
+  EXPECT_EQ(s.EncMode, 1);
+  EXPECT_EQ(s.CloseDialog, 0);
+  struct Check {
+    int id;
+    bool on;
+  };
+  for (const Check c : {Check{cmd::kFormatMime, false}, Check{cmd::kFormatBinHex, true},
+                        Check{cmd::kDetectHeader, false}, Check{cmd::kDetectManual, true},
+                        Check{cmd::kPriLowest + 2, false}, Check{cmd::kPriTimeCritical, true},
+                        Check{cmd::kEncOneFile, true}, Check{cmd::kEncIndividually, false},
+                        Check{cmd::kCloseDialog, false}, Check{cmd::kShowOutput, true}}) {
+    EXPECT_EQ(Frame().Action(c.id)->isChecked(), c.on) << c.id;
+  }
+  // A value read from the file outside 0..2 checks none of its items.
+  Doc().SetJoinMode(7);
+  Frame().UpdateCommandUi();
+  EXPECT_FALSE(Frame().Action(cmd::kAutoJoin)->isChecked());
+  EXPECT_FALSE(Frame().Action(cmd::kNoJoin)->isChecked());
+  EXPECT_FALSE(Frame().Action(cmd::kJoinAll)->isChecked());
+}
+
+TEST_F(GuiTest, ClosingWithLeftoverFilesAsks) {
+  AddByDoc({"/x/a"});
+  seam_.answers = {Answer::No};
+  EXPECT_FALSE(Frame().close());
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(seam_.messages[0].caption, "Korvane32");
+  EXPECT_EQ(seam_.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
+  seam_.answers = {Answer::Yes};
+  EXPECT_TRUE(Frame().close());
+  EXPECT_TRUE(Doc().Files().empty());
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,227 @@
+// Decoding and encoding through the window: the progress dialogs run the real
+// operations while the script answers their prompts and presses their buttons.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <random>
+
+#include "gui/commands.h"
+#include "gui/object_names.h"
+#include "gui_fixture.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+// One message with one Base64 attachment, CR LF line ends.
+std::string MimeMessage(const std::string& name, const std::string& bytes) {
+  const QByteArray b64 = QByteArray::fromStdString(bytes).toBase64();
+  std::string body;
+  for (qsizetype i = 0; i < b64.size(); i += 76) body += b64.mid(i, 76).toStdString() + "\r\n";
+  return "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=b=\"\r\n\r\n--=b=\r\n"
+         "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" + body + "\r\n--=b=--\r\n";
+}
+
+// Closes the output list, keeping what it showed.
+void TakeOutputList(ScriptSeam& seam, QStringList& shown, QString* caption = nullptr) {
+  seam.On("COutputListDlg", [&shown, caption](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>("list1011");
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    if (caption != nullptr) *caption = d.windowTitle();
+    Click(d, "btn1");
+  });
+}
+
+TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
+  const std::string bytes = RandomBytes(5000, 1);
+  const std::string msg = Write("in/msg.eml", MimeMessage("data.bin", bytes));
+  const std::string out = Write("out/data.bin", "old");
+  Doc().SetDecPath(dir_ + "out/");
+  AddByDoc({msg});
+
+  seam_.On("CFilenameDlg", [](QDialog& d) {
+    EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(), QStringLiteral("File already exists!"));
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1005")->text(), QStringLiteral("data.bin"));
+    Click(d, "btn1006");
+  });
+  seam_.answers = {Answer::Yes};
+  QStringList shown;
+  QString caption;
+  TakeOutputList(seam_, shown, &caption);
+  Frame().Action(cmd::kDecode)->trigger();
+
+  EXPECT_EQ(Read(out), bytes);
+  EXPECT_EQ(seam_.MessageTexts(), std::vector<std::string>{"Overwrite Existing File?"});
+  EXPECT_EQ(seam_.dialogs, (std::vector<QString>{"CDecodeDlg", "CFilenameDlg", "COutputListDlg"}));
+  EXPECT_EQ(shown, QStringList{Qs(out)});
+  EXPECT_EQ(caption, QStringLiteral("List of Decoded Files..."));
+  EXPECT_TRUE(Doc().Files().empty());
+  EXPECT_EQ(List().count(), 0);
+}
+
+TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
+  constexpr std::size_t kSize = 4 << 20;
+  const std::string m1 = Write("in/m1.eml", MimeMessage("a1.bin", RandomBytes(kSize, 1)));
+  const std::string m2 = Write("in/m2.eml", MimeMessage("a2.bin", RandomBytes(kSize, 2)));
+  const std::string m3 = Write("in/m3.eml", MimeMessage("a3.bin", RandomBytes(kSize, 3)));
+  Doc().SetDecPath(dir_ + "out/");
+  fs::create_directories(dir_ + "out");
+  Doc().ToggleCloseDialog();  // stay open with "Done!"
+  AddByDoc({m1, m2, m3});
+
+  QString finalStatus;
+  bool skipEnabledAtEnd = true;
+  seam_.On("CDecodeDlg", [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Decoding Module @ Standard"));
+    auto* bar = d.findChild<QProgressBar*>("progress1007");
+    auto* status = d.findChild<QLabel*>("status1008");
+    auto* done = d.findChild<QPushButton*>("btn2");
+    auto presses = std::make_shared<int>(0);
+    // Press once the decoder is well into a file; the press is an event,
+    // handled while the operation pumps.
+    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&d, status, presses](int v) {
+      if (v < 8) return;
+      if (*presses == 0 && status->text() == QLatin1String("Decoding: m1.eml")) {
+        ++*presses;
+        QTimer::singleShot(0, &d, [&d] { Click(d, "btn1"); });
+      } else if (*presses == 1 && status->text() == QLatin1String("Decoding: m2.eml")) {
+        ++*presses;
+        QTimer::singleShot(0, &d, [&d] { Click(d, "btn2"); });
+      }
+    });
+    auto* poll = new QTimer(&d);
+    QObject::connect(poll, &QTimer::timeout, &d, [&, done, status] {
+      if (done->text() != QLatin1String("Done!")) return;
+      finalStatus = status->text();
+      skipEnabledAtEnd = d.findChild<QPushButton*>("btn1")->isEnabled();
+      done->click();
+    });
+    poll->start(20);
+  });
+  QStringList shown;
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecode)->trigger();
+
+  EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Aborted!"));
+  EXPECT_FALSE(skipEnabledAtEnd);
+  const auto size1 = fs::file_size(dir_ + "out/a1.bin");
+  const auto size2 = fs::file_size(dir_ + "out/a2.bin");
+  EXPECT_GT(size1, 0u);
+  EXPECT_LT(size1, kSize);
+  EXPECT_GT(size2, 0u);
+  EXPECT_LT(size2, kSize);
+  EXPECT_FALSE(fs::exists(dir_ + "out/a3.bin"));
+  EXPECT_EQ(shown, (QStringList{Qs(dir_ + "out/a1.bin"), Qs(dir_ + "out/a2.bin")}));
+}
+
+TEST_F(GuiTest, EncodeToOneFileAndIndividually) {
+  const std::string a = RandomBytes(3000, 4);
+  const std::string b = RandomBytes(100, 5);
+  const std::string pa = Write("in/a.bin", a);
+  const std::string pb = Write("in/b.bin", b);
+  fs::create_directories(dir_ + "one");
+  fs::create_directories(dir_ + "each");
+
+  Doc().SetEncPath(dir_ + "one/");
+  Doc().SetEncMode(1);
+  AddByDoc({pa, pb});
+  QStringList shown;
+  QString caption;
+  TakeOutputList(seam_, shown, &caption);
+  Frame().Action(cmd::kEncode)->trigger();
+  EXPECT_EQ(caption, QStringLiteral("List of Encoded Files..."));
+  ASSERT_EQ(shown.size(), 1);
+  const std::string message = Read(Ss(shown[0]));
+  EXPECT_EQ(message.rfind("MIME-Version: 1.0\r\n", 0), 0u);
+
+  // The one message decodes back into both files.
+  Doc().SetDecPath(dir_ + "back/");
+  fs::create_directories(dir_ + "back");
+  AddByDoc({Ss(shown[0])});
+  shown.clear();
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecode)->trigger();
+  EXPECT_EQ(Read(dir_ + "back/a.bin"), a);
+  EXPECT_EQ(Read(dir_ + "back/b.bin"), b);
+
+  Doc().SetEncPath(dir_ + "each/");
+  Doc().SetEncMode(0);
+  AddByDoc({pa, pb});
+  shown.clear();
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kEncode)->trigger();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_NE(shown[0], shown[1]);
+  for (const QString& path : shown) EXPECT_EQ(Read(Ss(path)).rfind("MIME-Version: 1.0\r\n", 0), 0u);
+  EXPECT_TRUE(seam_.messages.empty());
+}
+
+TEST_F(GuiTest, EncodeClipboardThenDecodeClipboard) {
+  const std::string bytes = RandomBytes(20000, 6);
+  const std::string pa = Write("in/clip.bin", bytes);
+  AddByDoc({pa});
+  Frame().Action(cmd::kEncodeClipboard)->trigger();
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("MIME-Version: 1.0\r\n")));
+  EXPECT_EQ(seam_.dialogs, std::vector<QString>{"CEncodeDlg"});  // no output list after this one
+  EXPECT_TRUE(Doc().Files().empty());
+  EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
+
+  Doc().SetDecPath(dir_ + "out/");
+  fs::create_directories(dir_ + "out");
+  QStringList shown;
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecodeClipboard)->trigger();
+  EXPECT_EQ(Read(dir_ + "out/clip.bin"), bytes);
+  EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/clip.bin")});
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());  // "&Empty Clipboard" is on
+  EXPECT_FALSE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
+  EXPECT_TRUE(seam_.messages.empty());
+}
+
+TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
+  char pattern[] = "/tmp/korv_cli_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = std::string(pattern) + "/";
+  const std::string bytes = RandomBytes(1000, 7);
+  std::ofstream(dir + "m.eml", std::ios::binary) << MimeMessage("x.bin", bytes);
+  fs::create_directories(dir + "out");
+  ScriptSeam seam;
+  QuietPriority priority;
+  {
+    CKorvApp app(CKorvApp::Setup{&seam, dir + "korv32.ini", &priority});
+    int status = -1;
+    EXPECT_FALSE(app.InitInstance({"/D", "/NRES", dir + "m.eml", dir + "out"}, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(app.Frame().isVisible());
+  }
+  std::ifstream in(dir + "out/x.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_EQ(seam.dialogs, std::vector<QString>{"CDecodeDlg"});
+
+  // A command line without an operation: the error, then the window.
+  CKorvApp app(CKorvApp::Setup{&seam, dir + "korv32.ini", &priority});
+  int status = -1;
+  EXPECT_TRUE(app.InitInstance({dir + "m.eml"}, status));
+  EXPECT_EQ(seam.MessageTexts(), std::vector<std::string>{"Error in command line arguments!"});
+  EXPECT_EQ(seam.messages[0].caption, "Korvane32");
+  EXPECT_TRUE(app.Frame().isVisible());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace korv::test

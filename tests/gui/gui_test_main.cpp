@@ -1,0 +1,27 @@
+// The GUI tests run on Qt's offscreen platform unless told otherwise.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "gui/korv_app.h"
+
+namespace {
+
+// The offscreen platform says on every window that it can't pass size hints on.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints")) ||
+      text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+    return;
+  qt_message_output(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qInstallMessageHandler(QuietHandler);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  korv::InitResources();
+  return RUN_ALL_TESTS();
+}

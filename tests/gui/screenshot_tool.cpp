@@ -1,0 +1,151 @@
+// korv32_shots: drives the desktop program through one sample session and
+// saves pictures of its windows (scripts/screenshots.sh runs it under Xvfb):
+// the main window with a filled list, the decode dialog while it runs, the
+// filename dialog of an output conflict, and the list of decoded files.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/document.h"
+#include "gui/commands.h"
+#include "gui/korv_app.h"
+#include "gui/korv_view.h"
+#include "gui/main_frame.h"
+#include "platform/priority.h"
+#include "script_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korv::test::Click;
+using korv::test::ScriptSeam;
+
+class QuietPriority : public korv::PriorityControl {
+ public:
+  korv::PriorityClass GetClass() override { return korv::PriorityClass::Normal; }
+  void SetClass(korv::PriorityClass) override {}
+  void SetThreadPriority(korv::ThreadPriority) override {}
+};
+
+std::string Bytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+void WriteMime(const std::string& path, const std::string& name, const std::string& bytes) {
+  const QByteArray b64 = QByteArray::fromStdString(bytes).toBase64();
+  std::ofstream out(path, std::ios::binary);
+  out << "From: sender@example.invalid\r\nSubject: " << name << "\r\nMIME-Version: 1.0\r\n"
+      << "Content-Type: multipart/mixed; boundary=\"=part=\"\r\n\r\n--=part=\r\n"
+      << "Content-Type: application/octet-stream; name=\"" << name << "\"\r\n"
+      << "Content-Transfer-Encoding: base64\r\n\r\n";
+  for (qsizetype i = 0; i < b64.size(); i += 76) out << b64.mid(i, 76).toStdString() << "\r\n";
+  out << "\r\n--=part=--\r\n";
+}
+
+// Xvfb runs no window manager, so the picture gets a plain title bar of its own.
+QImage Framed(QWidget& w) {
+  const QPixmap content = w.grab();
+  const int caption = 26;
+  QImage image(content.width() + 2, content.height() + caption + 1, QImage::Format_RGB32);
+  image.fill(QColor(0x2b, 0x4a, 0x6f));
+  QPainter p(&image);
+  p.drawPixmap(1, caption, content);
+  p.setPen(Qt::white);
+  QFont f = w.font();
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(8, 0, image.width() - 16, caption), Qt::AlignVCenter | Qt::AlignLeft,
+             w.windowTitle());
+  return image;
+}
+
+bool Save(QWidget& w, const QString& dir, const char* name) {
+  QCoreApplication::processEvents();
+  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+  const bool ok = Framed(w).save(path);
+  std::fprintf(stderr, "%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: korv32_shots OUTPUT-DIRECTORY\n");
+    return 2;
+  }
+  const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  char pattern[] = "/tmp/demo-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string demo = pattern;
+  fs::create_directories(demo + "/mail");
+  fs::create_directories(demo + "/decoded");
+  const std::string mail = demo + "/mail/";
+  WriteMime(mail + "holiday-photos.eml", "holiday-photos.zip", Bytes(24 << 20, 1));
+  WriteMime(mail + "quarterly-report.eml", "report.pdf", Bytes(90000, 2));
+  WriteMime(mail + "meeting-notes.eml", "notes.odt", Bytes(12000, 3));
+  WriteMime(mail + "drawing.eml", "drawing.png", Bytes(40000, 4));
+  std::ofstream(demo + "/decoded/report.pdf") << "an older copy";
+
+  ScriptSeam seam;
+  QuietPriority priority;
+  korv::CKorvApp korvApp(korv::CKorvApp::Setup{&seam, demo + "/korv32.ini", &priority});
+  int status = 0;
+  if (!korvApp.InitInstance({}, status)) return 1;
+  korv::CKorvDoc& doc = korvApp.Doc();
+  korv::CMainFrame& frame = korvApp.Frame();
+  frame.resize(860, 400);
+  frame.move(40, 40);
+  for (const char* name : {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
+    doc.OnOpenDocument(mail + name);
+  QListWidget& list = *frame.View().List();
+  list.setCurrentRow(1);
+  list.item(1)->setSelected(true);
+  list.item(2)->setSelected(true);
+  frame.UpdateCommandUi();
+  QTest::qWait(200);
+  bool ok = Save(frame, outDir, "main_window.png");
+
+  doc.SetDecPath(demo + "/decoded/");
+  seam.On("CDecodeDlg", [&](QDialog& d) {
+    d.move(120, 120);
+    auto* bar = d.findChild<QProgressBar*>("progress1007");
+    auto taken = std::make_shared<bool>(false);
+    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&, bar, taken](int v) {
+      if (*taken || v < 14) return;
+      *taken = true;
+      ok = Save(d, outDir, "decode_running.png") && ok;
+      (void)bar;
+    });
+  });
+  seam.On("CFilenameDlg", [&](QDialog& d) {
+    QTest::qWait(100);
+    ok = Save(d, outDir, "filename_dialog.png") && ok;
+    Click(d, "btn1006");  // "OK + Overwrite", then Yes
+  });
+  seam.On("COutputListDlg", [&](QDialog& d) {
+    d.resize(560, 220);
+    QTest::qWait(100);
+    ok = Save(d, outDir, "output_list.png") && ok;
+    Click(d, "btn1");
+  });
+  frame.OnCommand(korv::cmd::kDecode);
+
+  fs::remove_all(demo);
+  return ok && seam.AllHandled() ? 0 : 1;
+}

@@ -1,0 +1,120 @@
+// The scripted seam of the GUI tests: records every message box and answers
+// it from a script, and hands each modal dialog, once it is on screen, to the
+// next handler queued for its object name.
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/ui_seam.h"
+
+namespace korv::test {
+
+class ScriptSeam : public UiSeam {
+ public:
+  using Handler = std::function<void(QDialog&)>;
+
+  // --- what was shown ---
+  std::vector<Message> messages;
+  std::vector<QString> dialogs;  // object names, in the order they ran
+  std::vector<QUrl> opened;
+
+  // --- the script ---
+  std::deque<Answer> answers;  // empty: the box's first button (OK, Yes)
+  std::deque<QStringList> openFiles;
+  bool openSucceeds = true;
+
+  // Queues a handler for the next dialog with this object name.
+  void On(const QString& dialog, Handler handler) { handlers_.push_back({dialog, std::move(handler)}); }
+  bool AllHandled() const { return handlers_.empty(); }
+
+  Answer ShowMessage(QWidget*, const Message& message) override {
+    messages.push_back(message);
+    if (!answers.empty()) {
+      const Answer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    return message.buttons == Buttons::Ok || message.buttons == Buttons::OkCancel ? Answer::Ok
+                                                                                   : Answer::Yes;
+  }
+
+  int Exec(QDialog& dialog) override {
+    dialogs.push_back(dialog.objectName());
+    Handler handler;
+    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+      if (it->first == dialog.objectName()) {
+        handler = std::move(it->second);
+        handlers_.erase(it);
+        break;
+      }
+    }
+    const bool progress = dialog.objectName() == QLatin1String("CDecodeDlg") ||
+                          dialog.objectName() == QLatin1String("CEncodeDlg");
+    QPointer<QDialog> d(&dialog);
+    if (handler) {
+      QTimer::singleShot(0, &dialog, [d, handler] {
+        if (d) handler(*d);
+      });
+    } else if (!progress) {
+      // Nothing scripted: leave the dialog as Escape would.
+      QTimer::singleShot(0, &dialog, [d] {
+        if (d) d->reject();
+      });
+    }
+    return dialog.exec();
+  }
+
+  QStringList AskOpenFiles(QWidget*, const QString&, const QStringList& filters) override {
+    filters_ = filters;
+    if (openFiles.empty()) return {};
+    QStringList files = openFiles.front();
+    openFiles.pop_front();
+    return files;
+  }
+  const QStringList& LastFilters() const { return filters_; }
+
+  bool OpenUrl(const QUrl& url) override {
+    opened.push_back(url);
+    return openSucceeds;
+  }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const Message& m : messages) texts.push_back(m.text);
+    return texts;
+  }
+
+ private:
+  std::deque<std::pair<QString, Handler>> handlers_;
+  QStringList filters_;
+};
+
+// Clicks the button with this object name; false when there is none or it is disabled.
+inline bool Click(QWidget& parent, const char* name) {
+  auto* b = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (b == nullptr || !b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+// Double-clicks a list entry once the list has laid out its items.
+inline void DoubleClick(QListWidget& list, int row) {
+  QTest::qWait(20);
+  list.scrollToItem(list.item(row));
+  QCoreApplication::processEvents();
+  const QPoint at = list.visualItemRect(list.item(row)).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace korv::test
