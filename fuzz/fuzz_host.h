@@ -75,17 +75,26 @@ struct ScanRig {
 
 // A private directory for the whole fuzzing process, removed at exit. Each
 // run makes what it needs below it and clears it again.
-inline const std::string& FuzzRoot() {
-  static const std::string root = [] {
+class FuzzDir {
+ public:
+  FuzzDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "korv-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(FuzzRoot(), ec);
-    });
-    return tmpl + "/";
-  }();
-  return root;
+    path_ = tmpl + "/";
+  }
+  ~FuzzDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline const std::string& FuzzRoot() {
+  static const FuzzDir dir;
+  return dir.Path();
 }
 
 }  // namespace korv

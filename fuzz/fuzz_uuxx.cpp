@@ -1,8 +1,10 @@
 // The standard and the fast UU/XX decoders must agree on every input, for both
-// alphabets: the same bytes out and the input left at the same place.
+// alphabets: the same bytes out and the input left at the same place, whatever
+// the read size, the chunk size of the fast decoder and its line kernel.
 #include <cstdlib>
 
 #include "codecs/fast_decoders.h"
+#include "codecs/fast_tuning.h"
 #include "codecs/uuxx.h"
 #include "fuzz_host.h"
 
@@ -12,6 +14,7 @@ namespace {
 struct Result {
   std::string bytes;
   uint64_t position;
+  bool operator==(const Result&) const = default;
 };
 
 template <typename Decoder>
@@ -27,18 +30,17 @@ Result Run(const std::string& text, Decoder decode, const DecodeTable& table, si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DecodeTables tables = [] {
-    DecodeTables t;
-    BuildDecodeTables(t);
-    return t;
-  }();
   std::string text = AsText(data, size);
-  for (const DecodeTable* table : {&tables.uu, &tables.xx}) {
-    Result standard = Run(text, DecodeUuXx, *table, 4096);
-    Result small = Run(text, DecodeUuXx, *table, 5);
-    Result fast = Run(text, DecodeUuXxFast, *table, 4096);
-    if (standard.bytes != small.bytes || standard.position != small.position) std::abort();
-    if (standard.bytes != fast.bytes || standard.position != fast.position) std::abort();
+  for (const DecodeTable* table : {&FuzzTables().uu, &FuzzTables().xx}) {
+    const Result standard = Run(text, DecodeUuXx, *table, 4096);
+    if (!(Run(text, DecodeUuXx, *table, 5) == standard)) std::abort();
+    for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
+      FastTuning tuning{1, static_cast<KernelLevel>(level)};
+      auto fast = [&](TextInput& in, Output& out, const DecodeTable& t, CodecHost& host) {
+        DecodeUuXxFast(in, out, t, host, tuning);
+      };
+      if (!(Run(text, fast, *table, 4096) == standard)) std::abort();
+    }
   }
   return 0;
 }

@@ -18,7 +18,7 @@ inline constexpr const char* kCommandLineError = "Error in command line argument
 // `text` is the raw command line after the program name, double quotes
 // intact: switches, then a quoted file specification (wildcards "*" and "?"
 // in its last component) and an optional quoted output directory. Matching
-// files are appended to `files`. A specification without "/" is looked for
+// files are appended to `files`. A file specification without "/" is looked for
 // in `currentDirectory` (which ends with "/").
 CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings,
                                       FileList& files, MessageHost& messages,

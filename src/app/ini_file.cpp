@@ -162,15 +162,24 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   // A file written on another system keeps its CR LF line ends.
   bool crlf = !lines_.empty() && !lines_.front().empty() && lines_.front().back() == '\r';
-  std::string line = std::string(key) + "=" + std::string(value) + (crlf ? "\r" : "");
+  const char* end = crlf ? "\r" : "";
+  // Reading trims blanks and takes off one pair of quotes: a value that
+  // would lose something that way is written inside quotes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  bool quote = !value.empty() && (blank(value.front()) || blank(value.back()) ||
+                                  (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  std::string line(key);
+  line.append("=").append(quote ? "\"" : "").append(value).append(quote ? "\"" : "").append(end);
   Position pos = Find(section, key);
   if (pos.keyLine != std::string::npos) {
     lines_[pos.keyLine] = line;
   } else if (pos.sectionLine != std::string::npos) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(pos.endLine), line);
   } else {
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back(crlf ? "\r" : "");
-    lines_.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back(end);
+    std::string header("[");
+    header.append(section).append("]").append(end);
+    lines_.push_back(std::move(header));
     lines_.push_back(line);
   }
 }

@@ -28,7 +28,8 @@ class IniFile {
                         const std::string& fallback) const;
 
   // Replaces the key's first line in the section, or adds it at the end of
-  // the section (creating the section at the end of the file).
+  // the section (creating the section at the end of the file). A value with
+  // blanks at either end, or in quotes, is quoted so that it reads back whole.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   void SetInt(std::string_view section, std::string_view key, long long value);
 

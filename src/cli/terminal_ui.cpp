@@ -134,6 +134,7 @@ void TerminalUi::ClearLine() {
 }
 
 void TerminalUi::Draw(bool force) {
+  if (status_.empty()) return;  // nothing to say yet
   auto now = std::chrono::steady_clock::now();
   if (!force && lineShown_ && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;

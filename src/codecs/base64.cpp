@@ -17,8 +17,8 @@ constexpr std::size_t kMaxText = 256;
 constexpr uint32_t kCharsPerLine = 78;  // for the step size: a 76-character line and CR LF
 
 constexpr std::size_t kLineBytes = 57;  // 36 lines make the 2052 bytes of a block
-// 36 lines of 76 characters with CR LF, and a little spare.
-constexpr std::size_t kOutBlock = 36 * 78 + 5;
+// The text of a block: 36 lines of 76 characters with CR LF, and a little spare.
+constexpr std::size_t kBlockText = 36 * 78 + 5;
 
 // Number of "=" at the end of text[0, n).
 std::size_t TrailingPads(const char* text, std::size_t n) {
@@ -155,7 +155,7 @@ void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host) {
     *o++ = '\n';
     return o;
   };
-  if (!EncodeLines(input, output, host, kEncodeInBlock, kLineBytes, kOutBlock, [] {}, line)) return;
+  if (!EncodeLines(input, output, host, kEncodeInBlock, kLineBytes, kBlockText, [] {}, line)) return;
   output.Write("\r\n");
   host.FillProgress();
   output.Flush();

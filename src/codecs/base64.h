@@ -47,21 +47,26 @@ class DecodeBatch {
 
 // The input block of the line encoders.
 inline constexpr std::size_t kEncodeInBlock = 2052;
+// Blocks are read and written this many at a time: a system call per block
+// of 2 KB in and 2.8 KB out costs more than all the encoding.
+inline constexpr std::size_t kEncodeBlocksPerIo = 8;
 
 // The block loop of the line encoders (Base64, UU and XX). Reads up to
-// `blockFill` bytes at a time into a block of 2052 and cuts them into lines of
-// `lineBytes`; `encodeLine(bytes, k, dst)` writes one line's text with its
-// CR LF and returns its end. The bar steps by the bytes encoded (a 35th of the
-// input a step), messages are pumped after every line, and a skip request ends
-// the loop with the lines made so far written. `begin()` runs once the bar is
+// `blockFill` bytes of each block of 2052 and cuts them into lines of
+// `lineBytes` (blockFill is a multiple of it and of 3, so only the end of the
+// input makes a short line or group); `encodeLine(bytes, k, dst)` writes one
+// line's text with its CR LF and returns its end, at most `blockText`
+// characters a block. The bar steps by the bytes encoded (a 35th of the input
+// a step), messages are pumped after every line, and a skip request ends the
+// loop with the lines made so far written. `begin()` runs once the bar is
 // reset. False, after the memory message and with nothing written, when the
 // blocks could not be had.
 template <class Begin, class EncodeLine>
 bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_t blockFill,
-                 std::size_t lineBytes, std::size_t outBlockSize, Begin begin,
+                 std::size_t lineBytes, std::size_t blockText, Begin begin,
                  EncodeLine encodeLine) {
-  Buffer inBlock = host.Allocate(kEncodeInBlock);
-  Buffer outBlock = inBlock ? host.Allocate(outBlockSize) : nullptr;
+  Buffer inBlock = host.Allocate(kEncodeInBlock * kEncodeBlocksPerIo);
+  Buffer outBlock = inBlock ? host.Allocate(blockText * kEncodeBlocksPerIo) : nullptr;
   if (!inBlock || !outBlock) {
     host.ShowNoMemory();
     return false;
@@ -74,7 +79,7 @@ bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_
 
   bool stop = false;
   while (!stop && !host.SkipRequested()) {
-    std::size_t got = input.Read(inBlock.get(), blockFill);
+    std::size_t got = input.Read(inBlock.get(), blockFill * kEncodeBlocksPerIo);
     if (got == 0 || host.SkipRequested()) break;
     char* o = outBlock.get();
     for (std::size_t at = 0; at < got && !stop; at += lineBytes) {

@@ -166,7 +166,7 @@ class FastSection {
 template <class Lines>
 void FastSection<Lines>::Fill() {
   std::size_t want = chunkSize_ - avail_;
-  std::size_t got = input_.ReadRaw(buf_ + avail_, want);
+  std::size_t got = input_.ReadRawDirect(buf_ + avail_, want);
   avail_ += got;
   if (got < want) ended_ = true;  // the end of the input, or a read error
 }

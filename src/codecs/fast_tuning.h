@@ -14,7 +14,7 @@
 namespace korv {
 
 struct FastTuning {
-  static constexpr std::size_t kDefaultChunk = 64 * 1024;
+  static constexpr std::size_t kDefaultChunk = 256 * 1024;
   // Bytes read per chunk; raised to the smallest size that works (a little
   // more than the longest line taken).
   std::size_t chunkSize = kDefaultChunk;

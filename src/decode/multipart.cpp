@@ -91,7 +91,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     auto input = std::make_unique<TextInput>(ctx.textBufferSize);
     if (input->Open(files[i]) != FileCause::None) continue;
     input->Seek(e->dataPosition);
-    // Part 1 carries the enclosed headers: its format and name are the
+    // The first part carries the enclosed headers: its format and name are the
     // message's. A later part implies neither; its target supplies them.
     if (wanted == 1) {
       if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e->format;

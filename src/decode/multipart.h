@@ -43,7 +43,8 @@ enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2 };
 // target's. May move ctx.input to another listed file (ctx.inputSwitched).
 [[nodiscard]] MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index);
 
-// Update form: stores the final output path in the section's target.
+// Update form: stores the final output path in the section's target. An
+// empty path marks a target whose naming section the user passed over.
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
 
 // Looks through the unmarked listed files for one whose first section is part

@@ -133,8 +133,8 @@ void CDirPickerDlg::SelectDriveEntry(const std::string& root) {
 void CDirPickerDlg::OpenAlongPath() {
   ++generation_;
   tree_->clear();
-  std::string root = RootOf(path_);
-  if (root.empty()) root = "/";
+  const std::string found = RootOf(path_);
+  const std::string root = found.empty() ? std::string(1, '/') : found;
   const QStringList names = Qs(path_.substr(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 
   auto* current = new QTreeWidgetItem(QStringList(Qs(root)));

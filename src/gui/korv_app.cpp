@@ -33,14 +33,13 @@ CKorvApp::CKorvApp(const Setup& setup) {
   host_ = std::make_unique<QtDocumentHost>(*seam_, *clipboard_);
   doc_ = std::make_unique<CKorvDoc>(*host_, *priority,
                                     setup.iniPath.empty() ? DefaultIniPath() : setup.iniPath);
-  frame_ = std::make_unique<CMainFrame>(*doc_, *seam_);
-  host_->Attach(doc_.get(), frame_.get());
+  host_->Attach(doc_.get(), nullptr);
 }
 
 CKorvApp::~CKorvApp() {
   // The frame's widgets refer to the document: they go first.
-  frame_.reset();
   host_->Attach(doc_.get(), nullptr);
+  frame_.reset();
 }
 
 bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
@@ -58,6 +57,10 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
       return false;
     }
   }
+  // The main window is made only when it is to be shown: a command-line
+  // operation needs no more than its dialogs.
+  frame_ = std::make_unique<CMainFrame>(*doc_, *seam_);
+  host_->Attach(doc_.get(), frame_.get());
   frame_->View().OnInitialUpdate();
   host_->SetViewReady(true);
   frame_->setWindowTitle(QStringLiteral("Korvane32 v4.0 beta-3"));

@@ -41,6 +41,8 @@ class CKorvApp {
   int Run(const std::vector<std::string>& args);
 
   CKorvDoc& Doc() { return *doc_; }
+  // The main window, once InitInstance has decided to show it.
+  bool HasFrame() const { return frame_ != nullptr; }
   CMainFrame& Frame() { return *frame_; }
   UiSeam& Seam() { return *seam_; }
 

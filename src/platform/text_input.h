@@ -3,6 +3,7 @@
 // whatever the line ends are. Reading is buffered; no call allocates per line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,9 @@ class TextInput {
   // Raw bytes from the current position, line ends untranslated. Returns the
   // count; 0 at the end of the input.
   std::size_t ReadRaw(char* dst, std::size_t n);
+  // As ReadRaw, but once the buffer is drained the rest is read from the
+  // source straight into `dst`, sparing a copy (for large chunked reads).
+  std::size_t ReadRawDirect(char* dst, std::size_t n);
 
   uint64_t Tell() const { return bufStart_ + bufPos_; }
   void Seek(uint64_t position);
@@ -66,5 +70,21 @@ class TextInput {
   std::size_t bufPos_ = 0;
   FileCause error_ = FileCause::None;
 };
+
+inline std::size_t TextInput::ReadRawDirect(char* dst, std::size_t n) {
+  std::size_t total = ReadRaw(dst, std::min(n, bufLen_ - bufPos_));
+  while (total < n && source_ && error_ == FileCause::None) {
+    uint64_t at = Tell();
+    long r = source_->ReadAt(at, dst + total, n - total);
+    if (r <= 0) {
+      if (r < 0) error_ = source_->Cause() != FileCause::None ? source_->Cause() : FileCause::HardIO;
+      break;
+    }
+    total += static_cast<std::size_t>(r);
+    bufStart_ = at + static_cast<uint64_t>(r);  // the buffer stays empty, now at the new position
+    bufLen_ = bufPos_ = 0;
+  }
+  return total;
+}
 
 }  // namespace korv

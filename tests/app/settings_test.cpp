@@ -37,6 +37,16 @@ TEST(IniFile, LookupsIgnoreCaseAndTrimValues) {
   EXPECT_EQ(ini.GetInt("Other", "CodeForm", 9), 3);
 }
 
+TEST(IniFile, ValuesReadBackWhole) {
+  for (const char* value : {"plain", " lead", "trail ", "\"quoted\"", "\"half", "a \"b\" c", ""}) {
+    IniFile ini;
+    ini.Set("S", "K", value);
+    IniFile back;
+    back.Parse(ini.Text());
+    EXPECT_EQ(back.GetString("S", "K", "?"), value) << ini.Text();
+  }
+}
+
 TEST(Settings, ReadRulesOfTheFile) {
   struct Case {
     const char* body;

@@ -29,7 +29,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 // A message with Base64 attachments, by Python's email package.
 void MakeEml(const std::string& eml, const std::vector<std::string>& attachments) {
   std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(eml);
-  for (const std::string& a : attachments) cmd += " " + Quoted(a);
+  for (const std::string& a : attachments) cmd.append(" ").append(Quoted(a));
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

@@ -191,7 +191,7 @@ TEST(EncodeBase64, Shapes) {
   EXPECT_EQ(Encode("A"), "QQ==\r\n\r\n");
   EXPECT_EQ(Encode("AB"), "QUI=\r\n\r\n");
   EXPECT_EQ(Encode("ABC"), "QUJD\r\n\r\n");
-  for (std::size_t n : {56u, 57u, 58u, 2051u, 2052u, 2053u, 4104u, 4105u}) {
+  for (std::size_t n : {56u, 57u, 58u, 2051u, 2052u, 2053u, 16416u, 16417u, 32833u}) {
     SCOPED_TRACE(n);
     const std::string text = Encode(RandomBytes(n, 1));
     ASSERT_GE(text.size(), 4u);
@@ -207,8 +207,8 @@ TEST(EncodeBase64, Shapes) {
 }
 
 TEST(EncodeBase64, ShortLastGroupCarriesZeroBits) {
-  // The block before the last one is all ones; nothing of it may show.
-  std::string bytes(2052, '\xff');
+  // The read before the last one is all ones; nothing of it may show.
+  std::string bytes(kEncodeInBlock * kEncodeBlocksPerIo, '\xff');
   bytes += std::string("\x00", 1);
   std::vector<std::string> lines = Lines(Encode(bytes));
   EXPECT_EQ(lines[lines.size() - 2], "AA==");
@@ -219,17 +219,13 @@ TEST(EncodeBase64, ShortLastGroupCarriesZeroBits) {
 }
 
 TEST(EncodeBase64, NoMemoryWritesNothing) {
-  struct Refusal {
-    const char* which;
-    std::size_t first;
-    std::size_t above;
-  };
-  for (const Refusal& r : {Refusal{"input block", 1, SIZE_MAX}, Refusal{"output block", 0, 2052}}) {
-    SCOPED_TRACE(r.which);
+  // Refusing the input block, or granting it and refusing the output block.
+  for (std::size_t grant : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(grant);
     Rig rig;
-    rig.alloc.refuseFirst = r.first;
-    rig.alloc.refuseAbove = r.above;
+    rig.alloc.grant = grant;
     EXPECT_EQ(Encode("ABC", rig), "");
+    EXPECT_EQ(rig.alloc.requests.size(), grant + 1);
     EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{"Unable to allocate enough memory!"});
     EXPECT_EQ(rig.ui.messages[0].caption, "Error:");
     EXPECT_EQ(rig.ui.messages[0].icon, Icon::Error);

@@ -30,10 +30,16 @@ const DecodeTable& TableOf(Kind kind) {
   return Tables().base64;
 }
 
+// The input is brought to `start` as the scanner brings it, by reading the
+// lines before it, so that the reader's buffer may hold what follows.
 Decoded RunFrom(const std::string& text, uint64_t start,
-                const std::function<void(TextInput&, MemoryOutput&)>& decode) {
-  TextInput in;
+                const std::function<void(TextInput&, MemoryOutput&)>& decode,
+                std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+  TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
+  std::string line;
+  while (in.Tell() < start && in.ReadLine(line)) {
+  }
   in.Seek(start);
   MemoryOutput out;
   decode(in, out);
@@ -48,37 +54,48 @@ Decoded Standard(Kind kind, const std::string& text, uint64_t start = 0) {
 }
 
 Decoded Fast(Kind kind, const std::string& text, Rig& rig, const FastTuning& tuning = {},
-             uint64_t start = 0) {
-  return RunFrom(text, start, [&](TextInput& in, MemoryOutput& out) {
-    if (kind == Kind::Base64)
-      DecodeBase64Fast(in, out, TableOf(kind), rig.host, tuning);
-    else
-      DecodeUuXxFast(in, out, TableOf(kind), rig.host, tuning);
-  });
+             uint64_t start = 0, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+  return RunFrom(
+      text, start,
+      [&](TextInput& in, MemoryOutput& out) {
+        if (kind == Kind::Base64)
+          DecodeBase64Fast(in, out, TableOf(kind), rig.host, tuning);
+        else
+          DecodeUuXxFast(in, out, TableOf(kind), rig.host, tuning);
+      },
+      bufferSize);
 }
 
 Decoded Fast(Kind kind, const std::string& text, const FastTuning& tuning = {},
-             uint64_t start = 0) {
+             uint64_t start = 0, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
   Rig rig;
-  return Fast(kind, text, rig, tuning, start);
+  return Fast(kind, text, rig, tuning, start, bufferSize);
 }
 
+struct Setup {
+  FastTuning tuning;
+  std::size_t textBuffer;
+};
+
 // Every kernel this CPU runs, each with the default chunk and with small
-// chunks whose edges fall all over the lines.
-std::vector<FastTuning> Tunings() {
-  std::vector<FastTuning> all;
+// chunks whose edges fall all over the lines, over readers of several buffer
+// sizes.
+std::vector<Setup> Setups() {
+  std::vector<Setup> all;
+  const std::size_t chunks[] = {FastTuning::kDefaultChunk, 517, 1543};
+  const std::size_t buffers[] = {TextInput::kDefaultBufferSize, 7, 4096};
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
     if (level > BestKernelLevel()) continue;
-    for (std::size_t chunk : {FastTuning::kDefaultChunk, std::size_t{517}, std::size_t{1543}})
-      all.push_back({chunk, level});
+    for (std::size_t i = 0; i < 3; ++i)
+      all.push_back({{chunks[i], level}, buffers[(i + static_cast<std::size_t>(level)) % 3]});
   }
   return all;
 }
 
-std::string TuningName(const FastTuning& t) {
+std::string SetupName(const Setup& s) {
   static const char* const kNames[] = {"scalar", "ssse3", "avx2"};
-  return std::string(kNames[static_cast<int>(t.level)]) + " kernel, chunk " +
-         std::to_string(t.chunkSize);
+  return std::string(kNames[static_cast<int>(s.tuning.level)]) + " kernel, chunk " +
+         std::to_string(s.tuning.chunkSize) + ", text buffer " + std::to_string(s.textBuffer);
 }
 
 // --- the text of sections, as encoders and mailers write them ---
@@ -279,9 +296,9 @@ Sample UuXxSample(Maker& m, Kind kind) {
 
 void ExpectSameAsLineDecoder(Kind kind, const Sample& s, const std::string& what) {
   const Decoded want = Standard(kind, s.text, s.start);
-  for (const FastTuning& t : Tunings()) {
-    SCOPED_TRACE(what + ", " + TuningName(t));
-    Decoded got = Fast(kind, s.text, t, s.start);
+  for (const Setup& setup : Setups()) {
+    SCOPED_TRACE(what + ", " + SetupName(setup));
+    Decoded got = Fast(kind, s.text, setup.tuning, s.start, setup.textBuffer);
     EXPECT_TRUE(SameBytes(got.bytes, want.bytes));
     EXPECT_EQ(got.end, want.end);
     if (::testing::Test::HasFailure()) return;

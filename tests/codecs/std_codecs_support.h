@@ -37,17 +37,20 @@ inline const DecodeTables& Tables() {
   return tables;
 }
 
-// Refuses the first `refuseFirst` requests and every request larger than
-// `refuseAbove`; records every size asked for.
+// Refuses the first `refuseFirst` requests, every request after the first
+// `grant`, and every request larger than `refuseAbove`; records every size
+// asked for.
 class RefusingAllocator : public Allocator {
  public:
   std::size_t refuseFirst = 0;
+  std::size_t grant = SIZE_MAX;
   std::size_t refuseAbove = SIZE_MAX;
   std::vector<std::size_t> requests;
 
   Buffer Allocate(std::size_t size) noexcept override {
     requests.push_back(size);
-    if (requests.size() <= refuseFirst || size > refuseAbove) return nullptr;
+    std::size_t n = requests.size();
+    if (n <= refuseFirst || n > grant || size > refuseAbove) return nullptr;
     return Allocator::Allocate(size);
   }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "codecs/base64.h"
 #include "std_codecs_support.h"
 
 namespace korv {
@@ -116,7 +117,7 @@ TEST(EncodeUuXx, Shapes) {
   EXPECT_EQ(Encode("Cat", XX), "begin 644 a.bin\r\n1Eq3o\r\n+\r\nend\r\n\r\n");
   for (CodeFormat f : {UU, XX}) {
     const char* alphabet = f == XX ? kXxAlphabet : kUuEncodeAlphabet;
-    for (std::size_t n : {44u, 45u, 46u, 47u, 1979u, 1980u, 1981u, 3960u}) {
+    for (std::size_t n : {44u, 45u, 46u, 47u, 1979u, 1980u, 1981u, 15840u, 15841u, 31682u}) {
       SCOPED_TRACE(std::to_string(n) + (f == XX ? " XX" : " UU"));
       std::vector<std::string> lines = Lines(Encode(RandomBytes(n, 2), f));
       ASSERT_EQ(lines.size(), (n + 44) / 45 + 4);
@@ -134,18 +135,19 @@ TEST(EncodeUuXx, Shapes) {
 }
 
 TEST(EncodeUuXx, ShortLastGroupCarriesZeroBits) {
-  std::string bytes(1980, '\xff');  // a whole block of ones before the last byte
+  // A whole read of ones (1980 of each block's 2052) before the last byte.
+  std::string bytes(1980 * kEncodeBlocksPerIo, '\xff');
   bytes += std::string("\x00", 1);
   EXPECT_EQ(Lines(Encode(bytes, UU)).end()[-4], "!``");
   EXPECT_EQ(Lines(Encode(bytes, XX)).end()[-4], "-++");
 }
 
 TEST(EncodeUuXx, NoMemoryWritesNothingAtAll) {
-  // Refusing every block, or only the output block (larger than the input's).
-  for (std::size_t refuseAbove : {std::size_t{0}, std::size_t{2052}}) {
-    SCOPED_TRACE(refuseAbove);
+  // Refusing the input block, or granting it and refusing the output block.
+  for (std::size_t grant : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(grant);
     Rig rig;
-    rig.alloc.refuseAbove = refuseAbove;
+    rig.alloc.grant = grant;
     EXPECT_EQ(Encode("ABC", UU, rig), "");
     EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{"Unable to allocate enough memory!"});
     EXPECT_EQ(rig.ui.messages[0].caption, "Error:");

@@ -207,7 +207,7 @@ TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
     int status = -1;
     EXPECT_FALSE(app.InitInstance({"/D", "/NRES", dir + "m.eml", dir + "out"}, status));
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(app.Frame().isVisible());
+    EXPECT_FALSE(app.HasFrame());  // no main window at all
   }
   std::ifstream in(dir + "out/x.bin", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
