@@ -32,10 +32,15 @@ done
 bench=$(realpath "$bench")
 floor=$(realpath "$floor")
 
-# The whole program, once its command line decodes and encodes.
-korv32=$(realpath "$build/korv32" 2>/dev/null || true)
+# The whole program too, once its command line decodes and encodes (the
+# desktop build puts it at the top of the build tree, the terminal-only build
+# under src/cli).
+korv32=
+for k in "$build/korv32" "$build/src/cli/korv32"; do
+  if [ -x "$k" ] && "$k" --help 2>/dev/null | grep -q '/FD'; then korv32=$(realpath "$k"); break; fi
+done
 whole=0
-if [ -x "$korv32" ] && "$korv32" --help 2>/dev/null | grep -q '/FD'; then whole=1; fi
+[ -n "$korv32" ] && whole=1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -60,7 +65,7 @@ rm body.b64
 results=results.tsv
 : >"$results"
 
-# time NAME GROUP CHECK COMMAND: mean wall time over $runs runs (hyperfine, one
+# time NAME GROUP CHECK COMMAND: median wall time over $runs runs (hyperfine, one
 # warm-up) and peak RSS (one run under /usr/bin/time). CHECK is a file that
 # must equal the payload afterwards ("-" for none).
 time_it() {
@@ -75,7 +80,7 @@ time_it() {
   python3 - "$name" "$group" t.json rss.txt >>"$results" <<'EOF'
 import json, sys
 name, group, tj, rss = sys.argv[1:5]
-mean = json.load(open(tj))["results"][0]["mean"]
+mean = json.load(open(tj))["results"][0]["median"]
 kb = int(open(rss).read().split()[-1])
 print(f"{group}\t{name}\t{mean:.4f}\t{kb}")
 EOF
@@ -87,22 +92,29 @@ time_it "I/O floor" floor - "$floor message.eml out/x $payload_bytes"
 
 time_it "ours standard" b64 out/payload.bin "$bench decode-base64 message.eml out/payload.bin"
 time_it "ours fast" b64 out/payload.bin "$bench decode-base64-fast message.eml out/payload.bin"
-[ $whole = 1 ] && time_it "korv32 /D" b64 - "$korv32 /D message.eml out/"
-[ $whole = 1 ] && time_it "korv32 /FD" b64 - "$korv32 /FD message.eml out/"
+if [ $whole = 1 ]; then
+  time_it "korv32 /D" b64 out/payload.bin "$korv32 --console /D message.eml out/ </dev/null"
+  time_it "korv32 /FD" b64 out/payload.bin "$korv32 --console /FD message.eml out/ </dev/null"
+fi
 time_it "base64 -d" b64 out/p "base64 -d body-lf.b64 >out/p"
 time_it "munpack" b64 out/payload.bin "munpack -q -f -C out ../message.eml"
 time_it "uudeview" b64 out/payload.bin "uudeview -i -o -q -p out/ message.eml"
 
 time_it "ours standard" uu out/payload.bin "$bench decode-uu payload.uu out/payload.bin"
 time_it "ours fast" uu out/payload.bin "$bench decode-uu-fast payload.uu out/payload.bin"
-[ $whole = 1 ] && time_it "korv32 /D" uu - "$korv32 /D payload.uu out/"
-[ $whole = 1 ] && time_it "korv32 /FD" uu - "$korv32 /FD payload.uu out/"
+if [ $whole = 1 ]; then
+  time_it "korv32 /D" uu out/payload.bin "$korv32 --console /D payload.uu out/ </dev/null"
+  time_it "korv32 /FD" uu out/payload.bin "$korv32 --console /FD payload.uu out/ </dev/null"
+fi
 time_it "uudecode" uu out/payload.bin "uudecode -o out/payload.bin payload.uu"
 time_it "uudeview" uu out/payload.bin "uudeview -i -o -q -p out/ payload.uu"
 
 time_it "ours" enc64 - "$bench encode-base64 payload.bin out/x"
+# The program wraps the body in its MIME envelope.
+[ $whole = 1 ] && time_it "korv32 /E" enc64 - "$korv32 --console /E /CF-M payload.bin out/ </dev/null"
 time_it "base64 -w 76" enc64 - "base64 -w 76 payload.bin >out/x"
 time_it "ours" encuu - "$bench encode-uu payload.bin out/x"
+[ $whole = 1 ] && time_it "korv32 /E" encuu - "$korv32 --console /E /CF-U payload.bin out/ </dev/null"
 time_it "uuencode" encuu - "uuencode payload.bin payload.bin >out/x"
 
 python3 - "$results" "$whole" <<'EOF'
@@ -152,6 +164,8 @@ if floor:
     print(f"\nI/O floor (read the message, write the payload, 1 MiB buffers): {floor*1000:.0f} ms")
 if not whole:
     print("\nThe whole program (korv32 /D, /FD, /E) is not timed: its command line does not run yet.")
+else:
+    print("\nkorv32 rows: the whole program from the command line (terminal front end), scanning included.")
 print("\nTargets:")
 print("\n".join(verdicts))
 EOF

@@ -49,7 +49,7 @@ class DecodeBatch {
 inline constexpr std::size_t kEncodeInBlock = 2052;
 // Blocks are read and written this many at a time: a system call per block
 // of 2 KB in and 2.8 KB out costs more than all the encoding.
-inline constexpr std::size_t kEncodeBlocksPerIo = 8;
+inline constexpr std::size_t kEncodeBlocksPerIo = 32;
 
 // The block loop of the line encoders (Base64, UU and XX). Reads up to
 // `blockFill` bytes of each block of 2052 and cuts them into lines of

@@ -326,6 +326,7 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
 
   uint16_t crc = 0;
   uint16_t storedCrc = 0;
+  bool crcRead = false;
   if (!host.SkipRequested()) {
     // The announced length only bounds the loop; a length the text cannot
     // back just runs out of input.
@@ -345,18 +346,30 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
     }
     if (used > 0) output.Write(out, used);
     uint8_t stored[2];
-    if (remaining == 0 && stream.Read(stored, 2) == 2)
+    if (remaining == 0 && stream.Read(stored, 2) == 2) {
       storedCrc = static_cast<uint16_t>((stored[0] << 8) | stored[1]);
+      crcRead = true;
+    }
   }
   host.FillProgress();
   output.Flush();
-  if (crc != storedCrc) {
+  // A data fork the text ended in is never reported as good, even when the
+  // bytes that did arrive happen to have a CRC of 0 (none at all, say).
+  const bool truncated = !crcRead && !host.SkipRequested();
+  if (crc != storedCrc || truncated) {
     host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.",
                       kCaptionError, Buttons::Ok, Icon::Warning});
   }
 }
 
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+  // The header holds the data fork length in 32 bits: a larger file can't be
+  // carried, and a wrapped length would silently corrupt it.
+  if (input.Length() > 0xFFFFFFFFull) {
+    host.ShowMessage({"File is too large for BinHex 4.0 (4 GB at most)!", kCaptionError,
+                      Buttons::Ok, Icon::Error});
+    return;
+  }
   Buffer compBuffer = host.Allocate(kCompSize);
   Buffer workBuffer = host.Allocate(kWorkSize);
   if (!compBuffer || !workBuffer) {

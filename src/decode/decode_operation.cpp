@@ -16,11 +16,6 @@
 
 namespace korv {
 
-Answer DecodeOperation::WatchedUi::ShowMessage(const Message& m) {
-  if (m.icon == Icon::Error || m.icon == Icon::Warning) sawError = true;
-  return inner_.ShowMessage(m);
-}
-
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
       ui_(services.ui),
@@ -34,7 +29,7 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
 
 const RunState& DecodeOperation::State() const { return ctx_.run; }
 
-bool DecodeOperation::Failed() const { return failed_ || ui_.sawError || ctx_.run.abortRequested; }
+bool DecodeOperation::Failed() const { return failed_ || ui_.failureShown || ctx_.run.abortRequested; }
 
 void DecodeOperation::Run() {
   ctx_.host.ResetProgress();

@@ -14,6 +14,7 @@
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
+#include "host/watched_ui.h"
 #include "host/run_state.h"
 #include "platform/output.h"
 #include "platform/random.h"
@@ -48,22 +49,6 @@ class DecodeOperation {
  private:
   // Passes everything to the real dialog and notes every error or warning box
   // shown, whoever shows it (scanner, codecs, naming), for Failed().
-  class WatchedUi : public OperationUi {
-   public:
-    explicit WatchedUi(OperationUi& inner) : inner_(inner) {}
-    void Attach(RunState* state) override { inner_.Attach(state); }
-    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
-    void SetProgress(int position, int range) override { inner_.SetProgress(position, range); }
-    void PumpMessages() override { inner_.PumpMessages(); }
-    void Repaint() override { inner_.Repaint(); }
-    void OperationFinished(std::string_view status) override { inner_.OperationFinished(status); }
-    Answer ShowMessage(const Message& m) override;
-    bool sawError = false;
-
-   private:
-    OperationUi& inner_;
-  };
-
   void RunFileList();
   void RunClipboard();
   bool ReadClipboardText(std::string& text);

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
+#include "host/watched_ui.h"
 
 namespace korv {
 
@@ -34,28 +35,6 @@ constexpr const char* kOutputWriteError = "Error writing output file:\n";
 constexpr const char* kOutputIsInput = "Cannot encode the output file into itself:\n";
 constexpr const char* kNoTempFile = "Unable to create temporary file for encoding!";
 constexpr const char* kNoClipboard = "Cannot gain access to clipboard!";
-
-// Passes everything through to the dialog and notes whether any error or
-// warning was shown, whoever showed it (the encoders report their own memory
-// shortage).
-class WatchedUi : public OperationUi {
- public:
-  explicit WatchedUi(OperationUi& ui) : ui_(ui) {}
-  void Attach(RunState* state) override { ui_.Attach(state); }
-  void SetStatus(std::string_view text) override { ui_.SetStatus(text); }
-  void SetProgress(int position, int range) override { ui_.SetProgress(position, range); }
-  void PumpMessages() override { ui_.PumpMessages(); }
-  void Repaint() override { ui_.Repaint(); }
-  void OperationFinished(std::string_view status) override { ui_.OperationFinished(status); }
-  Answer ShowMessage(const Message& m) override {
-    if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
-    return ui_.ShowMessage(m);
-  }
-  bool failureShown = false;
-
- private:
-  OperationUi& ui_;
-};
 
 // The input's name as it goes into the headers and begin lines. A line break
 // (or any control character) in a file name would end the header line early

@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "gui/filename_dlg.h"
+#include "gui/lazy_prompters.h"
 #include "gui/object_names.h"
 #include "gui/ui_seam.h"
 
@@ -98,7 +98,7 @@ void CConvertTextDlg::SetProgress(int position, int range) {
 
 void CConvertTextDlg::ConvertPressed() {
   DialogMessages messages(this, seam_);
-  CFilenameDlg filenames(this, seam_);
+  LazyFilenamePrompter filenames(this, seam_);
   const ConvertResult result = model_.ConvertFile({messages, filenames, this});
   if (waiting_) {
     QApplication::restoreOverrideCursor();

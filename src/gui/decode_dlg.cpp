@@ -1,8 +1,7 @@
 #include "gui/decode_dlg.h"
 
 #include "decode/decode_operation.h"
-#include "gui/filename_dlg.h"
-#include "gui/line_select_dlg.h"
+#include "gui/lazy_prompters.h"
 
 namespace korv {
 
@@ -19,8 +18,8 @@ CDecodeDlg::CDecodeDlg(QWidget* parent, UiSeam& seam, const DecodeOptions& optio
 }
 
 bool CDecodeDlg::RunOperation() {
-  CFilenameDlg filenames(this, Seam());
-  CLineSelectDlg lines(this, Seam());
+  LazyFilenamePrompter filenames(this, Seam());
+  LazyLineSelectPrompter lines(this, Seam());
   DecodeOperation operation(options_, DecodeServices{*this, filenames, &lines, clipboard_,
                                                      random_, DefaultAllocator()});
   operation.Run();

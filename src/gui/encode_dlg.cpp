@@ -1,7 +1,7 @@
 #include "gui/encode_dlg.h"
 
 #include "encode/encode_operation.h"
-#include "gui/filename_dlg.h"
+#include "gui/lazy_prompters.h"
 #include "platform/clock.h"
 
 namespace korv {
@@ -17,7 +17,7 @@ CEncodeDlg::CEncodeDlg(QWidget* parent, UiSeam& seam, const EncodeOptions& optio
 }
 
 bool CEncodeDlg::RunOperation() {
-  CFilenameDlg filenames(this, Seam());
+  LazyFilenamePrompter filenames(this, Seam());
   const Clock clock;
   EncodeOperation operation(options_, EncodeServices{*this, filenames, clipboard_, random_, clock,
                                                      DefaultAllocator()});

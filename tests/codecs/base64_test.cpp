@@ -191,7 +191,9 @@ TEST(EncodeBase64, Shapes) {
   EXPECT_EQ(Encode("A"), "QQ==\r\n\r\n");
   EXPECT_EQ(Encode("AB"), "QUI=\r\n\r\n");
   EXPECT_EQ(Encode("ABC"), "QUJD\r\n\r\n");
-  for (std::size_t n : {56u, 57u, 58u, 2051u, 2052u, 2053u, 16416u, 16417u, 32833u}) {
+  const std::size_t read = kEncodeInBlock * kEncodeBlocksPerIo;  // bytes of one read
+  for (std::size_t n : {std::size_t{56}, std::size_t{57}, std::size_t{58}, std::size_t{2052},
+                        std::size_t{2053}, read, read + 1, 2 * read + 2}) {
     SCOPED_TRACE(n);
     const std::string text = Encode(RandomBytes(n, 1));
     ASSERT_GE(text.size(), 4u);

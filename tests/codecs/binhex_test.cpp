@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -424,11 +426,11 @@ TEST(DecodeBinHex, TruncatedDataForkKeepsBytesAndWarns) {
   EXPECT_EQ(rig.ui.messages[0].caption, "Error:");
   EXPECT_EQ(rig.ui.messages[0].icon, Icon::Warning);
 
-  // When the bytes that did arrive have a CRC of 0 (here: none did), the
-  // missing stored CRC counts as 0 and nothing is said.
-  Rig quiet;
-  EXPECT_EQ(DecodeSection(Section(Header("f", 500)), quiet).bytes, "");
-  EXPECT_TRUE(quiet.ui.messages.empty());
+  // Also when the bytes that did arrive have a CRC of 0 (here: none did):
+  // a missing stored CRC is never taken as a match.
+  Rig none;
+  EXPECT_EQ(DecodeSection(Section(Header("f", 500)), none).bytes, "");
+  EXPECT_EQ(none.ui.MessageTexts(), std::vector<std::string>{kDataCrcWarning});
 }
 
 TEST(DecodeBinHex, HugeAnnouncedLengthJustRunsOut) {
@@ -469,6 +471,27 @@ TEST(DecodeBinHex, SkipKeepsTheBytesDecoded) {
   EXPECT_LT(got.size(), data.size());
   EXPECT_EQ(got, data.substr(0, got.size()));
   EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kDataCrcWarning});
+}
+
+// A source that claims more than BinHex's 32-bit length can say.
+class HugeSource : public ByteSource {
+ public:
+  long ReadAt(uint64_t, char* dst, std::size_t n) override {
+    std::memset(dst, 0, n);
+    return static_cast<long>(n);
+  }
+  uint64_t Size() const override { return 0x100000000ull; }
+};
+
+TEST(EncodeBinHex, RefusesFilesBeyondFourGigabytes) {
+  BinaryInput in;
+  in.Attach(std::make_unique<HugeSource>());
+  MemoryOutput out;
+  Rig rig;
+  EncodeBinHex(in, out, "big", rig.host);
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(rig.ui.MessageTexts(),
+            std::vector<std::string>{"File is too large for BinHex 4.0 (4 GB at most)!"});
 }
 
 TEST(DecodeBinHex, NoMemory) {

@@ -117,7 +117,9 @@ TEST(EncodeUuXx, Shapes) {
   EXPECT_EQ(Encode("Cat", XX), "begin 644 a.bin\r\n1Eq3o\r\n+\r\nend\r\n\r\n");
   for (CodeFormat f : {UU, XX}) {
     const char* alphabet = f == XX ? kXxAlphabet : kUuEncodeAlphabet;
-    for (std::size_t n : {44u, 45u, 46u, 47u, 1979u, 1980u, 1981u, 15840u, 15841u, 31682u}) {
+    const std::size_t read = 1980 * kEncodeBlocksPerIo;  // bytes of one read
+    for (std::size_t n : {std::size_t{44}, std::size_t{45}, std::size_t{46}, std::size_t{47},
+                          std::size_t{1980}, std::size_t{1981}, read, read + 1, 2 * read + 2}) {
       SCOPED_TRACE(std::to_string(n) + (f == XX ? " XX" : " UU"));
       std::vector<std::string> lines = Lines(Encode(RandomBytes(n, 2), f));
       ASSERT_EQ(lines.size(), (n + 44) / 45 + 4);
