@@ -46,9 +46,9 @@ struct Mode {
 };
 
 constexpr Mode kModes[] = {
-    {"decode-base64", DecodeBase64, true},     {"decode-base64-fast", DecodeBase64Fast, true},
-    {"decode-uu", DecodeUuXx, false},          {"decode-uu-fast", DecodeUuXxFast, false},
-    {"encode-base64", nullptr, true},          {"encode-uu", nullptr, false},
+    {"decode-base64", DecodeBase64, true}, {"decode-base64-fast", DecodeBase64Fast, true},
+    {"decode-uu", DecodeUuXx, false},      {"decode-uu-fast", DecodeUuXxFast, false},
+    {"encode-base64", nullptr, true},      {"encode-uu", nullptr, false},
 };
 
 // Leaves the input at the first data line: after the header's blank line, or

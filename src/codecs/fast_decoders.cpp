@@ -39,8 +39,7 @@ struct Base64Lines {
 
   // A Data line; returns the bytes it keeps. Its "=" take back only bytes of
   // their own line.
-  static std::size_t Decode(const DecodeTable& table, const char* s, std::size_t n,
-                            uint8_t* dst) {
+  static std::size_t Decode(const DecodeTable& table, const char* s, std::size_t n, uint8_t* dst) {
     DecodeGroups(table, s, n / 4, dst);
     std::size_t bytes = n / 4 * 3;
     std::size_t pads = 0;
@@ -72,8 +71,7 @@ struct UuXxLines {
   }
   static bool Regular(std::size_t n) { return n >= 5 && (n - 1) % 4 == 0; }
 
-  static std::size_t Decode(const DecodeTable& table, const char* s, std::size_t n,
-                            uint8_t* dst) {
+  static std::size_t Decode(const DecodeTable& table, const char* s, std::size_t n, uint8_t* dst) {
     std::size_t chars = n - 1;
     std::size_t whole = chars / 4;
     DecodeGroups(table, s + 1, whole, dst);
@@ -116,10 +114,10 @@ class ContinuedBar final : public OperationUi {
 };
 
 // One section read in large raw chunks: one chunk is decoded between two
-// pumped messages and its bytes are written out with one write. Lines are found by their exact byte
-// offsets (CR LF or LF), so the input can be left exactly where the line
-// decoder would leave it: after the end line, at the end of the input, or,
-// after a skip, after the last line decoded.
+// pumped messages and its bytes are written out with one write. Lines are
+// found by their exact byte offsets (CR LF or LF), so the input is left
+// exactly where the line decoder would leave it: after the end line, at the
+// end of the input, or, after a skip, after the last line decoded.
 template <class Lines>
 class FastSection {
  public:
@@ -157,7 +155,7 @@ class FastSection {
   uint64_t base_ = 0;  // input offset of buf_[0]
   std::size_t pos_ = 0;
   std::size_t avail_ = 0;
-  bool ended_ = false;  // nothing more to read
+  bool ended_ = false;    // nothing more to read
   uint64_t counted_ = 0;  // input offset up to which the bar has been told
   StepCounter progress_{0};
 };
@@ -244,8 +242,8 @@ void FastSection<Lines>::Run() {
 
   // One step per (L - 200 - (L - 200) / (len + 2)) / 35 characters read, len
   // being the length of the first data line.
-  progress_ = StepCounter(
-      DecodeStepSize(input_.Length(), static_cast<uint32_t>(FirstLineLength() + 2)));
+  progress_ =
+      StepCounter(DecodeStepSize(input_.Length(), static_cast<uint32_t>(FirstLineLength() + 2)));
   host_.ResetProgress();
   host_.Repaint();
   if (host_.SkipRequested()) return Finish(base_);
@@ -310,8 +308,7 @@ void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, 
   FastSection<UuXxLines>(input, output, table, host, tuning).Run();
 }
 
-void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table,
-                      CodecHost& host) {
+void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
   DecodeBase64Fast(input, output, table, host, FastTuning{});
 }
 

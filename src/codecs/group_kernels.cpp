@@ -102,9 +102,9 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i Pack(__m128i v) {
 __attribute__((target("avx2"), always_inline)) inline __m256i Pack(__m256i v) {
   v = _mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140));
   v = _mm256_madd_epi16(v, _mm256_set1_epi32(0x00011000));
-  v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1,
-                                              -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1,
-                                              -1, -1));
+  v = _mm256_shuffle_epi8(
+      v, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4,
+                          10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
   // The 12 bytes of the two lanes side by side.
   return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
@@ -137,7 +137,7 @@ __attribute__((target("ssse3"))) bool Ssse3Line(const GroupKernel& k, const char
 
 template <int N>
 __attribute__((target("avx2"))) bool Avx2Line(const GroupKernel& k, const char* src,
-                                               std::size_t chars, uint8_t* dst) {
+                                              std::size_t chars, uint8_t* dst) {
   if (chars < 32) return Ssse3Line<N>(k, src, chars, dst);
   __m256i lo[N], span[N], base[N];
   for (int r = 0; r < N; ++r) {
@@ -203,8 +203,8 @@ __attribute__((target("ssse3"))) bool Ssse3Base64Line(const GroupKernel& k, cons
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
     __m128i hi = _mm_and_si128(_mm_srli_epi32(c, 4), nibble);
     __m128i lo = _mm_and_si128(c, nibble);
-    bad = _mm_or_si128(bad, _mm_and_si128(_mm_shuffle_epi8(loBits, lo),
-                                          _mm_shuffle_epi8(hiBits, hi)));
+    bad = _mm_or_si128(bad,
+                       _mm_and_si128(_mm_shuffle_epi8(loBits, lo), _mm_shuffle_epi8(hiBits, hi)));
     __m128i shift = _mm_shuffle_epi8(shifts, _mm_add_epi8(hi, _mm_cmpeq_epi8(c, slash)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), Pack(_mm_add_epi8(c, shift)));
     if (at == last) break;
@@ -226,8 +226,8 @@ __attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const 
     __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
     __m256i hi = _mm256_and_si256(_mm256_srli_epi32(c, 4), nibble);
     __m256i lo = _mm256_and_si256(c, nibble);
-    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_shuffle_epi8(loBits, lo),
-                                                _mm256_shuffle_epi8(hiBits, hi)));
+    bad = _mm256_or_si256(
+        bad, _mm256_and_si256(_mm256_shuffle_epi8(loBits, lo), _mm256_shuffle_epi8(hiBits, hi)));
     __m256i shift = _mm256_shuffle_epi8(shifts, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(c, slash)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3),
                         Pack(_mm256_add_epi8(c, shift)));
@@ -238,12 +238,10 @@ __attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const 
 }
 
 // Indexed by the number of runs.
-constexpr GroupKernel::LineFn kSsse3Lines[] = {nullptr,      Ssse3Line<1>, Ssse3Line<2>,
-                                               Ssse3Line<3>, Ssse3Line<4>, Ssse3Line<5>,
-                                               Ssse3Line<6>};
-constexpr GroupKernel::LineFn kAvx2Lines[] = {nullptr,     Avx2Line<1>, Avx2Line<2>,
-                                              Avx2Line<3>, Avx2Line<4>, Avx2Line<5>,
-                                              Avx2Line<6>};
+constexpr GroupKernel::LineFn kSsse3Lines[] = {
+    nullptr, Ssse3Line<1>, Ssse3Line<2>, Ssse3Line<3>, Ssse3Line<4>, Ssse3Line<5>, Ssse3Line<6>};
+constexpr GroupKernel::LineFn kAvx2Lines[] = {nullptr,     Avx2Line<1>, Avx2Line<2>, Avx2Line<3>,
+                                              Avx2Line<4>, Avx2Line<5>, Avx2Line<6>};
 static_assert(sizeof(kAvx2Lines) / sizeof(kAvx2Lines[0]) == TableRuns::kMax + 1);
 
 #endif  // KORV_X86_KERNELS

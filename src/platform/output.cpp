@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace korv {
 
@@ -50,6 +51,15 @@ bool FileOutput::Write(const void* data, std::size_t n) {
   }
   if (Failed()) return false;
   const char* p = static_cast<const char*>(data);
+  if (held_ + n > kWriteBuffer && !Drain()) return false;
+  if (n >= kWriteBuffer) return WriteThrough(p, n);
+  if (!pending_) pending_.reset(new char[kWriteBuffer]);
+  std::memcpy(pending_.get() + held_, p, n);
+  held_ += n;
+  return true;
+}
+
+bool FileOutput::WriteThrough(const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
     if (w < 0) {
@@ -67,17 +77,29 @@ bool FileOutput::Write(const void* data, std::size_t n) {
   return true;
 }
 
-bool FileOutput::Flush() { return !Failed(); }
+bool FileOutput::Drain() {
+  if (held_ == 0) return !Failed();
+  std::size_t n = held_;
+  held_ = 0;
+  return WriteThrough(pending_.get(), n);
+}
+
+bool FileOutput::Flush() {
+  if (fd_ >= 0 && !Failed()) Drain();
+  return !Failed();
+}
 
 uint64_t FileOutput::Length() const {
   if (fd_ < 0) return 0;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  if (::fstat(fd_, &st) != 0) return held_;
+  // Every write goes at the end, so what is held follows the file's bytes.
+  return static_cast<uint64_t>(st.st_size) + held_;
 }
 
 bool FileOutput::Truncate(uint64_t length) {
   if (fd_ < 0) return false;
+  if (!Flush()) return false;
   if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
     Fail(CauseFromErrno(errno));
     return false;
@@ -89,6 +111,8 @@ bool FileOutput::Truncate(uint64_t length) {
 
 bool FileOutput::Close() {
   if (fd_ < 0) return !Failed();
+  if (!Failed()) Drain();
+  held_ = 0;
   if (::close(fd_) != 0) Fail(CauseFromErrno(errno));
   fd_ = -1;
   return !Failed();

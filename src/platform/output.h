@@ -1,10 +1,10 @@
-// Where decoded bytes and encoded text go. Writes are unbuffered pass-throughs
-// to the file; codecs batch their own output. A failed write makes the output
+// Where decoded bytes and encoded text go. A failed write makes the output
 // sticky-failed, so a caller can check once at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,8 +56,12 @@ enum class OpenMode {
   CreateNew,       // only a file that does not exist yet (FileExists when it does)
 };
 
+// Writes to a file through a write-combining buffer, so that the codecs' small
+// batches reach the system as large writes. Flush() and Close() empty it.
 class FileOutput : public Output {
  public:
+  static constexpr std::size_t kWriteBuffer = 256 * 1024;
+
   FileOutput() = default;
   ~FileOutput() override;
   FileOutput(const FileOutput&) = delete;
@@ -81,8 +85,13 @@ class FileOutput : public Output {
   bool Close();
 
  private:
+  bool WriteThrough(const char* p, std::size_t n);
+  bool Drain();
+
   int fd_ = -1;
   std::string path_;
+  std::unique_ptr<char[]> pending_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace korv

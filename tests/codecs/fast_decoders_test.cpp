@@ -66,8 +66,8 @@ Decoded Fast(Kind kind, const std::string& text, Rig& rig, const FastTuning& tun
       bufferSize);
 }
 
-Decoded Fast(Kind kind, const std::string& text, const FastTuning& tuning = {},
-             uint64_t start = 0, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+Decoded Fast(Kind kind, const std::string& text, const FastTuning& tuning = {}, uint64_t start = 0,
+             std::size_t bufferSize = TextInput::kDefaultBufferSize) {
   Rig rig;
   return Fast(kind, text, rig, tuning, start, bufferSize);
 }
@@ -112,7 +112,8 @@ std::string FlatBase64(const std::string& bytes) {
   return s;
 }
 
-// `lines` full lines of 76 characters (57 bytes), CR LF.
+// The bytes as Base64 lines of 76 characters (57 bytes), CR LF; the last one
+// may be shorter.
 std::string FullBase64Lines(const std::string& bytes) {
   std::string text;
   const std::string flat = FlatBase64(bytes);
@@ -146,22 +147,17 @@ class Maker {
   bool Chance(int percent) { return Pick(0, 99) < static_cast<std::size_t>(percent); }
   std::string Bytes(std::size_t n) { return RandomBytes(n, static_cast<uint32_t>(gen_())); }
 
-  // Payload sizes: small ones, whole-line counts around the 150 lines a
-  // chunk of the original design held, and larger ones.
+  // Payload sizes: small ones, whole-line counts around 150 lines (where a
+  // reader taking 150 lines at a time turns over), and larger ones.
   std::size_t PayloadSize(std::size_t perLine) {
-    switch (Pick(0, 9)) {
-      case 0: case 1: case 2: case 3:
-        return Pick(0, 200);
-      case 4: case 5: case 6: {
-        static constexpr std::size_t kLines[] = {1, 2, 149, 150, 151, 300};
-        std::size_t n = kLines[Pick(0, 5)] * perLine + Pick(0, 4);
-        return n >= 2 ? n - 2 : n;
-      }
-      case 7: case 8:
-        return Pick(0, 20000);
-      default:
-        return Pick(20000, 60000);
+    std::size_t kind = Pick(0, 9);
+    if (kind < 4) return Pick(0, 200);
+    if (kind < 7) {
+      static constexpr std::size_t kLines[] = {1, 2, 149, 150, 151, 300};
+      std::size_t n = kLines[Pick(0, 5)] * perLine + Pick(0, 4);
+      return n >= 2 ? n - 2 : n;
     }
+    return kind < 9 ? Pick(0, 20000) : Pick(20000, 60000);
   }
 
   // Line ends: all CR LF, all LF, or mixed line by line.
@@ -199,14 +195,14 @@ Sample Base64Sample(Maker& m) {
 
   std::string flat = FlatBase64(m.Bytes(m.PayloadSize(57)));
   if (m.Chance(10)) flat += FlatBase64(m.Bytes(m.Pick(1, 5)));  // "=" before the last line
+  // Mostly 76 characters a line; else 64, any whole groups up to 260 (some
+  // over 256), any length at all, or a new length every line (0).
   std::size_t length = 76;
-  switch (m.Pick(0, 9)) {
-    case 5: length = 64; break;
-    case 6: length = m.Pick(1, 65) * 4; break;     // up to 260: some over 256
-    case 7: length = m.Pick(1, 300); break;        // not whole groups
-    case 8: length = 0; break;                      // a new length every line
-    default: break;
-  }
+  const std::size_t style = m.Pick(0, 9);
+  if (style == 5) length = 64;
+  if (style == 6) length = m.Pick(1, 65) * 4;
+  if (style == 7) length = m.Pick(1, 300);
+  if (style == 8) length = 0;
   const bool oddLines = m.Chance(20);
   for (std::size_t at = 0; at < flat.size();) {
     std::size_t n = length != 0 ? length : m.Pick(1, 90);
@@ -218,7 +214,8 @@ Sample Base64Sample(Maker& m) {
   m.Corrupt(s.text, s.start);
 
   switch (m.Pick(0, 6)) {
-    case 0: case 1:
+    case 0:
+    case 1:
       s.text += m.End();  // the blank line
       break;
     case 2:
@@ -258,7 +255,8 @@ Sample UuXxSample(Maker& m, Kind kind) {
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t k = std::min(varying ? m.Pick(1, 63) : perLine, bytes.size() - at);
     std::string line = UuLine(alphabet.c_str(), bytes.substr(at, k), wholeGroups);
-    if (oddLines && m.Chance(3)) line.resize(std::max<std::size_t>(1, line.size() + m.Pick(0, 6) - 3), 'M');
+    if (oddLines && m.Chance(3))
+      line.resize(std::max<std::size_t>(1, line.size() + m.Pick(0, 6) - 3), 'M');
     if (m.Chance(1)) line += std::string(m.Pick(1, 300), 'M');  // extra characters, some long
     s.text += line + m.End();
     at += k;
@@ -266,7 +264,10 @@ Sample UuXxSample(Maker& m, Kind kind) {
   m.Corrupt(s.text, s.start);
 
   switch (m.Pick(0, 9)) {
-    case 0: case 1: case 2: case 3:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
       s.text += std::string(1, alphabet[0]) + m.End() + "end" + m.End();
       break;
     case 4:
@@ -288,7 +289,8 @@ Sample UuXxSample(Maker& m, Kind kind) {
       return s;
   }
   s.text += "After the section." + m.End();
-  if (m.Chance(30)) s.text += "begin 644 b.bin\r\n" + UuLine(alphabet.c_str(), "Cat", true) + "\r\n";
+  if (m.Chance(30))
+    s.text += "begin 644 b.bin\r\n" + UuLine(alphabet.c_str(), "Cat", true) + "\r\n";
   return s;
 }
 
@@ -365,20 +367,20 @@ TEST(FastDecoders, RegularSectionsAtChunkEdges) {
       // The blank line's line end opens the second chunk.
       {"150 Base64 lines, blank line at a chunk start", Kind::Base64, b64 + "\r\nnext\r\n",
        b64.size(), full, "next\r\n"},
-      {"150 Base64 lines, blank line inside the chunk", Kind::Base64, b64 + "\r\nnext\r\n", 0,
-       full, "next\r\n"},
+      {"150 Base64 lines, blank line inside the chunk", Kind::Base64, b64 + "\r\nnext\r\n", 0, full,
+       "next\r\n"},
       // The "=" line ends one chunk, its blank line opens the next.
       {"last line with = at a chunk end", Kind::Base64, b64Padded + "\r\n", b64Padded.size(),
        padded, ""},
-      {"left just after the blank line, many lines read beyond", Kind::Base64,
-       b64 + "\r\n" + many, 0, full, many},
+      {"left just after the blank line, many lines read beyond", Kind::Base64, b64 + "\r\n" + many,
+       0, full, many},
       {"LF line ends", Kind::Base64, "QUJD\nQUI=\n\nnext\n", 0, "ABCAB", "next\n"},
-      {"boundary right after the data is consumed", Kind::Base64, b64 + "--b\r\nnext\r\n", 0,
-       full, "next\r\n"},
+      {"boundary right after the data is consumed", Kind::Base64, b64 + "--b\r\nnext\r\n", 0, full,
+       "next\r\n"},
       {"150 full UU lines, the short line opens the next chunk", Kind::Uu,
        uuFull + uuShort + "`\r\nend\r\n", uuFull.size(), uuBytes, "end\r\n"},
-      {"single short UU line gives its length character's count", Kind::Uu,
-       "#0V%T\r\n`\r\nend\r\n", 0, "Cat", "end\r\n"},
+      {"single short UU line gives its length character's count", Kind::Uu, "#0V%T\r\n`\r\nend\r\n",
+       0, "Cat", "end\r\n"},
       {"single short UU line of one group cut short", Kind::Uu, "!00\r\n`\r\nend\r\n", 0, "A",
        "end\r\n"},
       {"XX line", Kind::Xx, "1Eq3o\n+\nend\n", 0, "Cat", "end\n"},

@@ -28,7 +28,8 @@ DecodeTable RunsTable(std::mt19937& gen, int runs) {
     int lo = static_cast<int>(gen() % 240) + 1;
     int span = static_cast<int>(gen() % 20);
     int base = static_cast<int>(gen() % 64);
-    for (int c = lo; c <= lo + span && c < 256; ++c) t[c] = static_cast<uint8_t>((base + c - lo) & 63);
+    for (int c = lo; c <= lo + span && c < 256; ++c)
+      t[c] = static_cast<uint8_t>((base + c - lo) & 63);
   }
   return t;
 }
@@ -50,8 +51,7 @@ std::vector<Named> KernelTables() {
 
 // Random characters, no line feed: only from the table's alphabet (the usual
 // line) or with one in `dirt` from anywhere.
-std::string Characters(std::mt19937& gen, const DecodeTable& table, std::size_t n,
-                       unsigned dirt) {
+std::string Characters(std::mt19937& gen, const DecodeTable& table, std::size_t n, unsigned dirt) {
   std::vector<char> alphabet;
   for (int c = 0; c < 256; ++c)
     if (table[c] != 0 && c != '\n') alphabet.push_back(static_cast<char>(c));
@@ -60,7 +60,8 @@ std::string Characters(std::mt19937& gen, const DecodeTable& table, std::size_t 
     if (!alphabet.empty() && (dirt == 0 || gen() % dirt != 0))
       c = alphabet[gen() % alphabet.size()];
     else
-      do c = static_cast<char>(gen()); while (c == '\n');
+      do c = static_cast<char>(gen());
+      while (c == '\n');
   }
   return s;
 }
@@ -107,7 +108,8 @@ TEST(GroupKernels, EveryByteAtTheLaneEdges) {
           ASSERT_EQ(kernel.DecodeLine(line.data(), 64, got.data()), ok) << t.name << " byte " << b;
           if (ok) {
             ASSERT_TRUE(std::equal(want.begin(), want.begin() + 48, got.begin()))
-                << t.name << ", level " << static_cast<int>(level) << ", byte " << b << " at " << at;
+                << t.name << ", level " << static_cast<int>(level) << ", byte " << b << " at "
+                << at;
           }
         }
       }

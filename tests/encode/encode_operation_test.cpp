@@ -461,10 +461,11 @@ TEST(EncodeOperation, ClipboardFailuresAreReported) {
     ScratchDir dir, tmp;
     TmpDirOverride tmpdir(c.fault == Fault::NoTempFile ? tmp / "missing" : tmp.Path());
     EncodeRig rig;
-    // The encoders' buffers are small; only the clipboard text is refused.
-    test::LimitedAllocator small(20000);
+    // The encoders' buffers are far smaller than the 2 MB message, so only
+    // the clipboard text is refused.
+    test::LimitedAllocator small(1000000);
     if (c.fault == Fault::NoMemory) rig.alloc = &small;
-    AddInputs(rig, dir, {30000});
+    AddInputs(rig, dir, {1500000});
     rig.options.ToClipboard = true;
     rig.clipboard.text = "old";
     rig.clipboard.openable = c.fault != Fault::CannotOpen;

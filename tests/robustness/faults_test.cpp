@@ -1,0 +1,446 @@
+// The file system failing under the operations: a full disk, short writes,
+// devices, read-only and unsearchable directories, links and FIFOs where an
+// output goes, directories and inputs that vanish while a run goes on, and
+// read errors. Each must give a clear message naming the file, go on or stop
+// as designed, and never change an input or write through a link.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codecs/base64.h"
+#include "codecs/binhex.h"
+#include "codecs/btoa.h"
+#include "codecs/fast_decoders.h"
+#include "codecs/uuxx.h"
+#include "encode/encode_operation.h"
+#include "platform/clock.h"
+#include "robust_fixture.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCompleted = "Decode Operation Completed!";
+
+// Texts of a report, with the run's own directory written as "<dir>/".
+std::string Local(std::string text, const std::string& dir) {
+  for (std::size_t p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "<dir>/");
+  return text;
+}
+
+std::string MessagesOf(const ScriptedHost& host) { return Describe(host.messages); }
+
+std::string Icons(Icon icon) { return std::to_string(static_cast<int>(icon)); }
+
+// --- a full disk ---
+
+TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
+  ScratchDir dir;
+  const std::string big = Bytes(300000);
+  const std::string in = dir / "in/";
+  const std::string out = dir / "out/";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  WriteFile(in + "a.txt", MimeMessage("a.bin", big));
+  WriteFile(in + "b.txt", UuSection("b.bin", "tiny"));
+
+  ChildReport r = RunInChild([&] {
+    if (!MountSmallDisk(out, 64 * 1024)) return std::string("SKIP: no private file system");
+    std::string report;
+    {
+      OperationRig rig;
+      rig.files = {in + "a.txt", in + "b.txt"};
+      rig.options.DefaultDirectory = out;
+      const bool failed = rig.Run();
+      report += MessagesOf(rig.host) + "failed=" + std::to_string(failed) + "\n";
+      report += "size a.bin=" + std::to_string(fs::file_size(out + "a.bin")) + "\n";
+      report += "prefix ok=" +
+                std::to_string(big.compare(0, fs::file_size(out + "a.bin"),
+                                           ReadFile(out + "a.bin").value_or("")) == 0) +
+                "\n";
+    }
+    {
+      ScriptedHost host;
+      Random random(1);
+      FixedClock clock{LocalTime{}};
+      FileList files{in + "a.txt"};
+      OutputList outputs;
+      EncodeOptions options;
+      options.Files = &files;
+      options.Outputs = &outputs;
+      options.DefaultDirectory = out;
+      EncodeOperation op(options, {host, host, nullptr, random, clock, DefaultAllocator()});
+      op.Run();
+      report += MessagesOf(host) + "failed=" + std::to_string(op.Failed()) + "\n";
+    }
+    return Local(report, dir.path());
+  });
+  if (r.Skipped()) GTEST_SKIP() << r.text;
+  ASSERT_EQ(r.status, 0);
+  const std::string e = " | File Error: | " + Icons(Icon::Error) + "\n";
+  EXPECT_EQ(r.text, "Error writing output file:\n<dir>/out/a.bin" + e +
+                        "Error writing output file:\n<dir>/out/b.bin" + e +
+                        "failed=1\n"
+                        // What fitted stays: the start of the file, nothing made up.
+                        "size a.bin=65536\nprefix ok=1\n"
+                        "Error writing output file:\n<dir>/out/a.mme" + e + "failed=1\n");
+  EXPECT_TRUE(HasBytes(in + "a.txt", MimeMessage("a.bin", big)));
+  EXPECT_TRUE(HasBytes(in + "b.txt", UuSection("b.bin", "tiny")));
+}
+
+// --- short writes: the kernel takes part of a write, then refuses ---
+
+TEST(ShortWrite, FileOutputKeepsWhatWasTakenAndFails) {
+  ScratchDir dir;
+  ChildReport r = RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("SKIP: no file size limit");
+    FileOutput out;
+    if (out.Open(dir / "o", OpenMode::CreateTruncate) != FileCause::None) return std::string("open");
+    const std::string block(4096, 'w');
+    const bool first = out.Write(block);
+    const bool second = out.Write(block);  // a failed output stays failed
+    return std::to_string(first) + std::to_string(second) + std::to_string(out.Failed()) +
+           " closed=" + std::to_string(out.Close());
+  });
+  if (r.Skipped()) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "001 closed=0");
+  EXPECT_EQ(fs::file_size(dir / "o"), 1000u);
+}
+
+// The same through the built program: the message names the file and the
+// exit status says that something failed.
+TEST(ShortWrite, TerminalReportsItAndExitsWithFailure) {
+  const char* korv32 = std::getenv("KORV32");
+  if (!korv32 || !*korv32) GTEST_SKIP() << "KORV32 is not set";
+  ScratchDir dir;
+  WriteFile(dir / "in.txt", MimeMessage("big.bin", Bytes(200000)));
+  fs::create_directory(dir / "out");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    std::string spec = dir / "in.txt", target = dir / "out/";
+    ::execl(korv32, korv32, "--console", "/D", spec.c_str(), target.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_NE(err.find("Error writing output file:\n  " + (dir / "out/big.bin")), std::string::npos)
+      << err;
+  EXPECT_EQ(fs::file_size(dir / "out/big.bin"), 16384u);
+}
+
+// --- devices ---
+
+TEST(Devices, NeverWrittenAsOutputs) {
+  OperationRig rig;
+  rig.AddInput("in.txt", UuSection("full", "1") + UuSection("null", "2"));
+  rig.options.DefaultDirectory = "/dev/";
+  // "OK + Overwrite" on the device itself: asked again, never written.
+  rig.host.filenameAnswers.push_back(Reply(FilenameResult::OkOverwrite, "/dev/", "full"));
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.Prompts(),
+            (std::vector<std::string>{"Invalid filepath!", "Invalid filepath!", "Invalid filepath!"}));
+  EXPECT_TRUE(rig.host.messages.empty());
+  EXPECT_TRUE(rig.outputs.empty());
+  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+}
+
+// --- permissions, as an ordinary user (the superuser passes over them) ---
+
+TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
+  ChildReport r = RunInChild([] {
+    if (!BecomeUnprivileged()) return std::string("SKIP: cannot drop privileges");
+    std::string report;
+    for (const char* kind : {"read-only", "unsearchable", "read-only file"}) {
+      OperationRig rig;
+      const std::string out = rig.dir / "out/";
+      fs::create_directory(out);
+      rig.AddInput("in.txt", UuSection("a.bin", "1") + UuSection("b.bin", "2"));
+      if (std::string(kind) == "read-only file") {
+        WriteFile(out + "a.bin", "old");
+        ::chmod((out + "a.bin").c_str(), 0444);
+      } else {
+        ::chmod(out.c_str(), std::string(kind) == "read-only" ? 0555 : 0);
+      }
+      rig.options.DefaultDirectory = out;
+      const bool failed = rig.Run();
+      ::chmod(out.c_str(), 0755);
+      report += std::string("== ") + kind + " failed=" + std::to_string(failed) + "\n" +
+                MessagesOf(rig.host) + Lines(rig.Prompts()) + Lines(Entries(out)) +
+                "in.txt intact=" +
+                std::to_string(ReadFile(rig.dir / "in.txt") ==
+                               UuSection("a.bin", "1") + UuSection("b.bin", "2")) +
+                "\n";
+      report = Local(report, rig.dir.path());
+    }
+    return report;
+  });
+  if (r.Skipped()) GTEST_SKIP() << r.text;
+  const std::string e = " | File Error: | " + Icons(Icon::Error) + "\n";
+  EXPECT_EQ(r.text,
+            // The names are free but the directory takes no new file.
+            "== read-only failed=1\n"
+            "Error opening output file:\n<dir>/out/a.bin" + e +
+                "Error opening output file:\n<dir>/out/b.bin" + e + "in.txt intact=1\n"
+            // Nothing in it can even be looked at: the user is asked.
+            "== unsearchable failed=1\n"
+            "File already exists and access denied!\nFile already exists and access denied!\n"
+            "in.txt intact=1\n"
+            // An existing file that may not be written.
+            "== read-only file failed=1\n"
+            "File already exists and access denied!\n"
+            "a.bin\nb.bin\nin.txt intact=1\n");
+}
+
+// --- links, FIFOs and directories where an output goes ---
+
+struct PlantCase {
+  const char* label;
+  void (*plant)(const std::string& out, const std::string& outside);
+  std::vector<std::string> prompts;
+};
+
+void DanglingLink(const std::string& out, const std::string& outside) {
+  fs::create_symlink(outside + "victim", out + "a.bin");
+}
+void LinkToAFile(const std::string& out, const std::string& outside) {
+  WriteFile(outside + "victim", "precious");
+  fs::create_symlink(outside + "victim", out + "a.bin");
+}
+void Fifo(const std::string& out, const std::string&) { ::mkfifo((out + "a.bin").c_str(), 0600); }
+void Directory(const std::string& out, const std::string&) { fs::create_directory(out + "a.bin"); }
+
+class Planted : public ::testing::TestWithParam<PlantCase> {};
+
+// Whatever stands at the output's name is reported, and neither "&OK" nor
+// "OK + Overwrite" with the same name gets past it.
+TEST_P(Planted, AskedAboutAndLeftAlone) {
+  const PlantCase& c = GetParam();
+  HangGuard guard(c.label, std::chrono::seconds(60));
+  OperationRig rig;
+  const std::string out = rig.dir / "out/";
+  const std::string outside = rig.dir / "outside/";
+  fs::create_directories(out);
+  fs::create_directories(outside);
+  c.plant(out, outside);
+  const auto before = Entries(rig.dir.path());
+  rig.AddInput("in.txt", UuSection("a.bin", "1"));
+  rig.options.DefaultDirectory = out;
+  rig.host.filenameAnswers = {Reply(FilenameResult::Ok, out, "a.bin"),
+                              Reply(FilenameResult::OkOverwrite, out, "a.bin")};
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.Prompts(), c.prompts);
+  auto after = Entries(rig.dir.path());
+  after.erase(std::find(after.begin(), after.end(), "in.txt"));
+  EXPECT_EQ(after, before);
+  if (fs::exists(outside + "victim")) EXPECT_TRUE(HasBytes(outside + "victim", "precious"));
+  EXPECT_TRUE(rig.outputs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Planted,
+    ::testing::Values(
+        PlantCase{"DanglingLink", DanglingLink, std::vector<std::string>(3, "An unknown error has occured!")},
+        PlantCase{"LinkToAFile", LinkToAFile, std::vector<std::string>(3, "An unknown error has occured!")},
+        PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
+        PlantCase{"Directory", Directory, std::vector<std::string>(3, "Invalid filepath!")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A join target swapped for a link while the join is confirmed: the part is
+// not appended through it.
+class SwapTargetForLink : public ScriptedHost {
+ public:
+  explicit SwapTargetForLink(std::string victim) : victim_(std::move(victim)) {}
+  Answer ShowMessage(const Message& m) override {
+    if (m.text.starts_with("Join sections:\n")) {
+      std::string path = m.text.substr(15, m.text.find('\n', 15) - 15);
+      fs::remove(path);
+      fs::create_symlink(victim_, path);
+    }
+    return ScriptedHost::ShowMessage(m);
+  }
+
+ private:
+  std::string victim_;
+};
+
+TEST(Planted, JoinTargetSwappedForALink) {
+  OperationRig rig;
+  const std::string victim = rig.dir / "victim";
+  WriteFile(victim, "precious");
+  SwapTargetForLink ui(victim);
+  rig.ui = &ui;
+  rig.options.ConfirmJoin = true;
+  auto parts = PartialMessage("swap", "j.bin", Bytes(57 * 6), 2);
+  rig.AddInput("p1.txt", parts[0]);
+  rig.AddInput("p2.txt", parts[1]);
+  EXPECT_TRUE(rig.Run());
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, "Error opening output file:\n" + (rig.dir / "j.bin"));
+  EXPECT_TRUE(HasBytes(victim, "precious"));
+  EXPECT_TRUE(fs::is_symlink(rig.dir / "j.bin"));
+}
+
+// --- things that vanish while the run goes on ---
+
+TEST(Vanishing, OutputDirectoryRemovedBetweenSections) {
+  OperationRig rig;
+  const std::string out = rig.dir / "out/";
+  fs::create_directory(out);
+  rig.AddInput("in.txt", UuSection("a.bin", "1") + UuSection("b.bin", "2"));
+  rig.options.DefaultDirectory = out;
+  // Once the first section is decoded, the directory goes away.
+  rig.host.onPump = [&](ScriptedHost&) {
+    if (fs::exists(out + "a.bin") && ReadFile(out + "a.bin") == "1") fs::remove_all(out);
+  };
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"Invalid filepath!"});
+  EXPECT_FALSE(fs::exists(out));  // not made again
+  EXPECT_EQ(Entries(rig.dir.path()), std::vector<std::string>{"in.txt"});
+  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+}
+
+TEST(Vanishing, ListedFileGoneBeforeItsTurn) {
+  OperationRig rig;
+  auto parts = PartialMessage("gone", "g.bin", Bytes(57 * 4), 2);
+  const std::string second = rig.AddInput("p2.txt", parts[1]);
+  const std::string first = rig.AddInput("p1.txt", parts[0]);
+  // Deleted while the first listed file is scanned, before the search for
+  // part 1 opens it.
+  rig.host.onPump = [&](ScriptedHost&) { fs::remove(first); };
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{"Error opening: " + first});
+  EXPECT_TRUE(rig.outputs.empty());
+  EXPECT_TRUE(HasBytes(second, parts[1]));
+  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+}
+
+// --- read errors ---
+
+using Decoder = void (*)(TextInput&, Output&, CodecHost&);
+
+struct ReadErrorCase {
+  const char* label;
+  std::string (*text)();
+  Decoder decode;
+};
+
+const DecodeTables& Tables() {
+  static const DecodeTables t = [] {
+    DecodeTables d;
+    BuildDecodeTables(d);
+    return d;
+  }();
+  return t;
+}
+
+std::string Body(const std::string& section) { return section.substr(section.find('\n') + 1); }
+std::string MimeBody() { return Join(Base64Lines(Bytes(40000))) + "\r\n"; }
+std::string UuBody() { return Body(UuSection("x", Bytes(40000))); }
+template <typename Encode>
+std::string Encoded(Encode encode) {
+  BinaryInput in;
+  in.Attach(std::make_unique<MemorySource>(Bytes(40000)));
+  MemoryOutput out;
+  ScriptedHost host;
+  RunState state;
+  CodecHost h(host, state);
+  encode(in, out, h);
+  return Body(out.bytes);
+}
+std::string BtoaBody() {
+  return Encoded([](BinaryInput& i, Output& o, CodecHost& h) { EncodeBtoa(i, o, "x", h); });
+}
+std::string BinHexBody() {
+  return Encoded([](BinaryInput& i, Output& o, CodecHost& h) { EncodeBinHex(i, o, "x", h); });
+}
+
+class ReadError : public ::testing::TestWithParam<ReadErrorCase> {};
+
+// A read error ends a decoder like the end of the input: it returns at once
+// with what it decoded before, and the error stays on the input for the
+// caller to see.
+TEST_P(ReadError, DecoderStopsWithWhatItHadAndTheCauseKept) {
+  const ReadErrorCase& c = GetParam();
+  HangGuard guard(c.label, std::chrono::seconds(60));
+  const std::string text = c.text();
+  auto run = [&](std::unique_ptr<ByteSource> source, Output& out) {
+    ScriptedHost host;
+    RunState state;
+    host.Attach(&state);
+    CodecHost h(host, state);
+    TextInput in(64);
+    in.Attach(std::move(source));
+    c.decode(in, out, h);
+    return in.ErrorCause();
+  };
+  MemoryOutput whole;
+  ASSERT_EQ(run(std::make_unique<MemorySource>(text), whole), FileCause::None);
+  for (uint64_t failAt : {uint64_t{0}, uint64_t{1}, text.size() / 3, text.size() - 1}) {
+    SCOPED_TRACE("fails at " + std::to_string(failAt));
+    MemoryOutput part;
+    EXPECT_EQ(run(std::make_unique<FailingSource>(text, failAt), part), FileCause::HardIO);
+    EXPECT_LT(part.bytes.size(), whole.bytes.size());
+    // BinHex and btoa may hold back the last few bytes of a group or run.
+    EXPECT_TRUE(whole.bytes.compare(0, part.bytes.size(), part.bytes) == 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, ReadError,
+    ::testing::Values(
+        ReadErrorCase{"Base64", MimeBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBase64(i, o, Tables().base64, h); }},
+        ReadErrorCase{"Base64Fast", MimeBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBase64Fast(i, o, Tables().base64, h); }},
+        ReadErrorCase{"Uu", UuBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeUuXx(i, o, Tables().uu, h); }},
+        ReadErrorCase{"UuFast", UuBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeUuXxFast(i, o, Tables().uu, h); }},
+        ReadErrorCase{"Btoa", BtoaBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBtoa(i, o, false, h); }},
+        ReadErrorCase{"BinHex", BinHexBody,
+                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBinHex(i, o, Tables().binhex, h); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Known fault, kept for its owner: the decode operation never looks at the
+// input's read error, so a file that cannot be read is reported as one that
+// holds no header (and one that fails part way decodes short with no word).
+// The encode operation says "Error reading input file:\n" and the path; the
+// decode side should too. Reading this file fails at its first byte.
+TEST(ReadError, DISABLED_OperationReportsAnUnreadableInput) {
+  OperationRig rig;
+  rig.files.push_back("/proc/self/mem");
+  EXPECT_TRUE(rig.Run());
+  ASSERT_EQ(rig.host.messages.size(), 1u);
+  EXPECT_EQ(rig.host.messages[0].text, "Error reading input file:\n/proc/self/mem");
+  EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,448 @@
+// Input made to hurt: names that climb out of their directory or carry
+// control characters, headers that never end or end in the middle, message
+// parts with impossible numbers, announced lengths far beyond the data, lines
+// of ten megabytes. Each case goes through the whole decode operation and
+// must end in bounded time with exactly the messages and files expected,
+// nothing written outside the output directory and the input left alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codecs/binhex.h"
+#include "robust_fixture.h"
+
+namespace korv::test {
+namespace {
+
+constexpr const char* kInvalidPath = "Invalid filepath!";
+constexpr const char* kDataCrc = "Data CRC is invalid!\nFile might not have decoded correctly.";
+
+std::string NoHeader(const std::string& title) {
+  return "Unable to find file header info:\n" + title +
+         "\nPlease refer to help file for trouble shooting this type of problem!";
+}
+
+// --- encoders for sections the project's encoders would never write ---
+
+constexpr char kBinHexAlphabet[] =
+    "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+
+void PutBE(std::string& s, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint16_t Crc(const std::string& bytes) {
+  return BinHexCrc(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The header of a BinHex byte stream: any name length byte, any fork length.
+std::string BinHexHeader(uint8_t nameLength, const std::string& name, uint32_t forkLength) {
+  std::string h(1, static_cast<char>(nameLength));
+  h += name;
+  h += '\0';
+  h += "Bin BRYX";
+  h += std::string(2, '\0');
+  PutBE(h, forkLength, 4);
+  PutBE(h, 0, 4);
+  PutBE(h, Crc(h), 2);
+  return h;
+}
+
+// A whole stream: header, data fork, data CRC, empty resource fork.
+std::string BinHexStream(const std::string& name, const std::string& data) {
+  std::string s = BinHexHeader(static_cast<uint8_t>(name.size()), name,
+                               static_cast<uint32_t>(data.size())) + data;
+  PutBE(s, Crc(data), 2);
+  PutBE(s, 0, 2);
+  return s;
+}
+
+// The stream as BinHex text. Every 0x90 is escaped unless `rawTail` bytes at
+// the end are to go in as they are. With lineWidth 0 all data is one line.
+std::string BinHexText(const std::string& stream, std::size_t lineWidth = 64,
+                       std::size_t rawTail = 0) {
+  std::string comp;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    comp += stream[i];
+    if (static_cast<uint8_t>(stream[i]) == 0x90 && i < stream.size() - rawTail) comp += '\0';
+  }
+  std::string chars;
+  for (std::size_t i = 0; i < comp.size(); i += 3) {
+    uint32_t v = 0;
+    std::size_t n = std::min<std::size_t>(3, comp.size() - i);
+    for (std::size_t k = 0; k < 3; ++k)
+      v = v << 8 | (k < n ? static_cast<uint8_t>(comp[i + k]) : 0);
+    for (std::size_t k = 0; k < n + 1; ++k) chars += kBinHexAlphabet[(v >> (18 - 6 * k)) & 63];
+  }
+  std::string text = "(This file must be converted with BinHex 4.0)\r\n:";
+  std::size_t column = 1;
+  for (char c : chars) {
+    text += c;
+    if (lineWidth && ++column == lineWidth) {
+      text += "\r\n";
+      column = 0;
+    }
+  }
+  return text + ":\r\n\r\n";
+}
+
+// btoa groups of four bytes, "z" for zeros.
+std::string BtoaGroups(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      v = v << 8 | (i + k < bytes.size() ? static_cast<uint8_t>(bytes[i + k]) : 0);
+    if (v == 0) {
+      out += 'z';
+      continue;
+    }
+    char d[5];
+    for (int k = 4; k >= 0; --k, v /= 85) d[k] = static_cast<char>('!' + v % 85);
+    out.append(d, 5);
+  }
+  return out;
+}
+
+std::string Partial(const std::string& id, uint64_t number, std::optional<uint64_t> total,
+                    const std::string& body) {
+  std::string h = "MIME-Version: 1.0\r\nContent-Type: message/partial; number=" +
+                  std::to_string(number) +
+                  (total ? "; total=" + std::to_string(*total) : std::string()) + ";\r\n\tid=\"" +
+                  id + "\"\r\n\r\n";
+  return h + body;
+}
+
+// Part 1 of a message/partial message: the enclosed headers and the first lines.
+std::string FirstPart(const std::string& id, uint64_t total, const std::string& name,
+                      const std::vector<std::string>& lines) {
+  return Partial(id, 1, total, "MIME-Version: 1.0\r\n" + MimePartHeader(name) + Join(lines));
+}
+
+// --- the table ---
+
+struct Expected {
+  using Outputs = std::map<std::string, std::optional<std::string>>;
+  Expected(std::vector<std::string> in, Outputs out = {}, std::vector<std::string> msgs = {},
+           std::vector<std::string> asked = {})
+      : inputs(std::move(in)), outputs(std::move(out)), messages(std::move(msgs)),
+        prompts(std::move(asked)) {}
+
+  std::vector<std::string> inputs;  // listed files, in order
+  // Output name -> exact bytes, or nullopt to check only that it exists
+  // (with `check` when that is set).
+  Outputs outputs;
+  std::vector<std::string> messages;
+  std::vector<std::string> prompts;
+  std::function<bool(const std::string& name, const std::string& bytes)> check;
+  // Names the user gives in the prompts, in order (then "&Cancel").
+  std::vector<std::string> answers;
+};
+
+struct HostileCase {
+  const char* label;
+  std::function<Expected()> make;
+};
+
+const std::string kCat = "Cat";
+const std::string kFull45(45, 'k');  // one full UU line's bytes
+
+std::vector<HostileCase> Cases() {
+  std::vector<HostileCase> c;
+  auto add = [&](const char* label, std::function<Expected()> make) {
+    c.push_back({label, std::move(make)});
+  };
+
+  // --- names ---
+  add("NamesClimbingOut", [] {
+    return Expected{{UuSection("../../x", "1") + UuSection("/etc/passwd", "2") +
+                     MimeMessage("..\\..\\evil.bin", "3") + UuSection("a/../../../y", "4")},
+                    {{"x", "1"}, {"passwd", "2"}, {"evil.bin", "3"}, {"y", "4"}}};
+  });
+  add("ControlCharactersInNames", [] {
+    return Expected{{UuSection(std::string("a\x01") + "b\x1b[31mc.bin", "1") +
+                     MimeMessage(std::string("nul\0x.bin", 9), "2") +
+                     UuSection("t\tab\x7f.bin", "3")},
+                    {{"ab[31mc.bin", "1"}, {"nulx.bin", "2"}, {"tab.bin", "3"}}};
+  });
+  add("NameOf300Bytes", [] {
+    return Expected{{UuSection(std::string(300, 'n'), "long")},
+                    {{std::string(255, 'n'), "long"}}};
+  });
+  add("NamesOfDotsAndBlanks", [] {
+    // "." and ".." name no file and blanks are no name: the user is asked.
+    return Expected{{UuSection(".", "1") + UuSection("..", "2") + UuSection("...", "3") +
+                     UuSection("   ", "4")},
+                    {{"...", "3"}},
+                    {},
+                    {kInvalidPath, kInvalidPath, kInvalidPath}};
+  });
+  add("BeginWithoutName", [] {
+    std::string s = UuSection("x", kCat);
+    s.replace(0, s.find('\n'), "begin 644");
+    return Expected{{s}, {}, {}, {kInvalidPath}};
+  });
+
+  // --- headers cut short or never ending ---
+  add("BeginLineAtEnd", [] {
+    return Expected{{"some text\nbegin 644 x.bin"}, {}, {NoHeader("in0.txt")}};
+  });
+  add("EndInsideHeaderLine", [] {
+    // The last line counts without its line end; the header after it never came.
+    return Expected{{"Content-Transfer-Encoding: base64\r\nContent-Type: x; name=\"a.b",
+                     "Content-Type: x; name=\"a.b\"\r\nContent-Transfer-Enc"},
+                    {{"a.b", ""}},
+                    {NoHeader("in1.txt")}};
+  });
+  add("MimeHeaderNeverEnds", [] {
+    std::string s = MimePartHeader("h.bin");
+    s.erase(s.size() - 2);  // no blank line
+    for (int i = 0; i < 20000; ++i) s += "X-Header-" + std::to_string(i) + ": QUJD\r\n";
+    return Expected{{s}, {{"h.bin", ""}}};
+  });
+
+  // --- message/partial numbers ---
+  add("PartNumberZero", [] {
+    return Expected{{Partial("z", 0, 1, "MIME-Version: 1.0\r\n" + MimeMessage("zero.bin", "0!"))},
+                    {{"zero.bin", "0!"}}};
+  });
+  add("PartNumberAtTheLimit", [] {
+    // No part 1 anywhere: nothing to join it to, nothing written.
+    return Expected{{Partial("max", 4294967295u, 2, Join(Base64Lines("tail")))}};
+  });
+  add("TotalBelowNumber", [] {
+    auto lines = Base64Lines(std::string(57 * 3, 'q'));
+    return Expected{{FirstPart("t", 2, "t.bin", {lines[0]}) + "\r\n" +
+                     Partial("t", 2, 2, lines[1] + "\r\n") + Partial("t", 3, 2, lines[2])},
+                    {{"t.bin", std::string(57 * 3, 'q')}}};
+  });
+  add("DuplicatePart", [] {
+    auto lines = Base64Lines(std::string(57 * 2, 'd'));
+    std::string second = Partial("d", 2, 2, lines[1] + "\r\n");
+    return Expected{{FirstPart("d", 2, "d.bin", {lines[0]}) + "\r\n" + second + second},
+                    {{"d.bin", std::string(57 * 2, 'd')}}};
+  });
+  add("PartOneListedTwice", [] {
+    auto lines = Base64Lines(std::string(57 * 2, 'o'));
+    std::string first = FirstPart("o", 2, "o.bin", {lines[0]});
+    return Expected{{first, first, Partial("o", 2, 2, lines[1])},
+                    {{"o.bin", std::string(57 * 2, 'o')}}};
+  });
+
+  // --- lengths announced beyond the data ---
+  add("BinHexNameOf255", [] {
+    std::string name(255, 'a');
+    return Expected{{BinHexText(BinHexStream(name, "hello"), 0)}, {{name, "hello"}}};
+  });
+  add("BinHexForkOf4GB", [] {
+    std::string text =
+        BinHexText(BinHexHeader(5, "g.bin", 0xFFFFFFFFu) + "tiny", 64);
+    return Expected{{text}, {{"g.bin", "tiny"}}, {kDataCrc}};
+  });
+  add("BinHexMarkerFirst", [] {
+    // A name of 144 bytes: the stream opens with the run marker 0x90, which
+    // the name reader takes as the length, so the name it finds is empty.
+    std::string name(144, 'b');
+    Expected e{{BinHexText(BinHexStream(name, "hello"))}, {{"named.bin", "hello"}}};
+    e.prompts = {kInvalidPath};
+    e.answers = {"named.bin"};
+    return e;
+  });
+  add("BinHexMarkerLast", [] {
+    // The text ends on a bare run marker with no count after it.
+    std::string text = BinHexText(BinHexHeader(5, "m.bin", 5) + "hell\x90", 64, 1);
+    Expected e{{text}, {{"m.bin", std::nullopt}}, {kDataCrc}};
+    e.check = [](const std::string&, const std::string& bytes) {
+      return bytes.size() <= 5 && bytes.compare(0, 4, "hell") == 0;
+    };
+    return e;
+  });
+  add("BtoaCountBeyondData", [] {
+    return Expected{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") +
+                     "\nxbtoa End N 1000 3e8 E 0 S 0 R 0\n"},
+                    {{"b.bin", std::string("xyz\0", 4)}}};
+  });
+  add("BtoaCountZero", [] {
+    return Expected{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 0 0 E 0 S 0 R 0\n"},
+                    {{"b.bin", std::string("xyz\0", 4)}}};
+  });
+  add("BtoaOnlyZ", [] {
+    return Expected{{"xbtoa Begin z.bin\nz\n"}, {{"z.bin", std::string(4, '\0')}}};
+  });
+  add("UuLengthOf63OnOneGroup", [] {
+    // A length character of 63 on a line of one group gives that group's 3 bytes.
+    std::string s = UuSection("u.bin", kFull45 + kCat);
+    return Expected{{s.replace(s.find("\n#") + 1, 1, "_")}, {{"u.bin", kFull45 + kCat}}};
+  });
+
+  // --- sizes and bytes ---
+  add("EmptyFile", [] { return Expected{{""}, {}, {NoHeader("in0.txt")}}; });
+  add("OnlyCarriageReturns", [] {
+    return Expected{{std::string(1 << 20, '\r')}, {}, {NoHeader("in0.txt")}};
+  });
+  add("EightBitAndNulInBase64", [] {
+    std::string body = std::string("QUJD\0\x80\xff", 7) + "A\r\n\r\n";
+    return Expected{{"MIME-Version: 1.0\r\n" + MimePartHeader("8.bin") + body},
+                    {{"8.bin", std::string("ABC\0\0\0", 6)}}};
+  });
+  add("TenMegabyteBase64Line", [] {
+    return Expected{{"MIME-Version: 1.0\r\n" + MimePartHeader("m.bin") +
+                     std::string(10 << 20, 'A') + "\r\n\r\n"},
+                    {{"m.bin", std::string((10 << 20) / 4 * 3, '\0')}}};
+  });
+  add("TenMegabyteUuLine", [] {
+    std::string s = UuSection("l.bin", kFull45 + kCat);
+    s.insert(s.find("\n#") + 1, std::string(10 << 20, 'M') + "\n");
+    Expected e{{s}, {{"l.bin", std::nullopt}}};
+    e.check = [](const std::string&, const std::string& bytes) {
+      return bytes.compare(0, 45, kFull45) == 0 && bytes.size() < 4u << 20;
+    };
+    return e;
+  });
+  add("TenMegabyteBtoaLine", [] {
+    return Expected{{"xbtoa Begin t.bin\n" + std::string(10 << 20, '!') + "\nxbtoa End N 8388608\n"},
+                    {{"t.bin", std::string(8 << 20, '\0')}}};
+  });
+  add("TenMegabyteBinHexLine", [] {
+    std::string data(7 << 20, '\0');
+    return Expected{{BinHexText(BinHexStream("h.bin", data), 0)}, {{"h.bin", data}}};
+  });
+  return c;
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
+
+class Hostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(Hostile, BoundedAndContained) {
+  const Expected e = GetParam().make();
+  HangGuard guard(GetParam().label);
+  OperationRig rig;
+  const std::string in = rig.dir / "in/";
+  const std::string out = rig.dir / "out/";
+  std::filesystem::create_directories(in);
+  std::filesystem::create_directories(out);
+  std::vector<std::string> tree{"in/", "out/"};
+  for (std::size_t i = 0; i < e.inputs.size(); ++i) {
+    const std::string name = "in" + std::to_string(i) + ".txt";
+    WriteFile(in + name, e.inputs[i]);
+    rig.files.push_back(in + name);
+    tree.push_back("in/" + name);
+  }
+  for (const auto& [name, bytes] : e.outputs) tree.push_back("out/" + name);
+  std::sort(tree.begin(), tree.end());
+  rig.options.DefaultDirectory = out;
+  for (const std::string& name : e.answers) rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, name));
+
+  rig.Run();
+
+  EXPECT_EQ(rig.host.MessageTexts(), e.messages);
+  EXPECT_EQ(rig.Prompts(), e.prompts);
+  EXPECT_EQ(Entries(rig.dir.path()), tree);
+  for (std::size_t i = 0; i < e.inputs.size(); ++i) {
+    EXPECT_TRUE(HasBytes(rig.files[i], e.inputs[i])) << "input " << i << " was changed";
+  }
+  for (const auto& [name, bytes] : e.outputs) {
+    if (bytes) {
+      EXPECT_TRUE(HasBytes(out + name, *bytes));
+    } else if (e.check) {
+      EXPECT_TRUE(e.check(name, ReadFile(out + name).value_or(""))) << name;
+    }
+  }
+  EXPECT_EQ(rig.host.finalStatus, "Decode Operation Completed!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- names shown on a terminal ---
+
+struct TerminalRun {
+  int status = -1;
+  std::string output;  // everything written to the terminal
+};
+
+// Runs the built program with stdout and stderr on a terminal of its own (a
+// wide one, so that nothing is cut) and stdin on /dev/null, so that it asks
+// nothing and answers every question itself.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args) {
+  TerminalRun run;
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_col = 400;
+  ws.ws_row = 50;
+  if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return run;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(slave);
+  char buf[4096];
+  // The read fails (EIO) once the program has closed its side.
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) run.output.append(buf, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+TEST(TerminalNames, ShownEscapedNeverInterpreted) {
+  const char* korv32 = std::getenv("KORV32");
+  if (!korv32 || !*korv32) GTEST_SKIP() << "KORV32 is not set";
+  HangGuard guard("TerminalNames");
+  ScratchDir dir;
+  const std::string rlo = "\xe2\x80\xae";  // U+202E, right-to-left override
+  const std::string csi = "\xc2\x9b";      // U+009B, the C1 control sequence introducer
+  // An input whose own name would retitle the window, and one that would
+  // clear the screen; the sections' names reorder text and start a sequence.
+  const std::string first = dir / ("in\x1b]0;owned\x07" + rlo + ".txt");
+  const std::string second = dir / "x\x1b[2J.txt";
+  WriteFile(first, UuSection("evil" + rlo + "txt.exe", "1") + MimeMessage("c1" + csi + "31m.bin", "2"));
+  WriteFile(second, "nothing encoded here\n");
+  std::filesystem::create_directory(dir / "out");
+
+  TerminalRun run = RunOnTerminal({korv32, "--console", "/D", first, second, dir / "out/"});
+
+  // The decoded files carry the names as given.
+  EXPECT_TRUE(HasBytes(dir / ("out/evil" + rlo + "txt.exe"), "1"));
+  EXPECT_TRUE(HasBytes(dir / ("out/c1" + csi + "31m.bin"), "2"));
+  // Nothing reached the terminal that it would act on: no BEL, no bidi
+  // override, no C1 control, and no escape sequence but the program's own
+  // "erase to end of line".
+  const std::string& out = run.output;
+  EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
+  EXPECT_EQ(out.find(rlo), std::string::npos) << out;
+  EXPECT_EQ(out.find(csi), std::string::npos) << out;
+  for (std::size_t p = out.find('\x1b'); p != std::string::npos; p = out.find('\x1b', p + 1)) {
+    EXPECT_EQ(out.compare(p, 3, "\x1b[K"), 0) << "escape sequence at " << p << ": " << out;
+  }
+  // The names are there, in a form the user can read.
+  EXPECT_NE(out.find("x\\e[2J.txt"), std::string::npos) << out;
+  EXPECT_NE(out.find("evil\\u202Etxt.exe"), std::string::npos) << out;
+  EXPECT_NE(out.find("c1\\u009B31m.bin"), std::string::npos) << out;
+  // The second input held no section: that is a failure for the exit status.
+  EXPECT_EQ(run.status, 1) << out;
+}
+
+}  // namespace
+}  // namespace korv::test
