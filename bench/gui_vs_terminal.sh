@@ -73,9 +73,9 @@ PY
 args="/D /NRES /CDLG \"$work/msg.eml\" \"$work/out\""
 prepare="rm -f '$work'/out/*"
 if [ "$xvfb" = 1 ]; then
-  gui="env DISPLAY=$display QT_QPA_PLATFORM=xcb $korv32 $args"
+  gui="env DISPLAY=$display $korv32 -platform xcb $args"
 else
-  gui="env QT_QPA_PLATFORM=offscreen $korv32 $args"
+  gui="$korv32 -platform offscreen $args"
 fi
 terminal="$korv32 --console $args"
 
@@ -83,7 +83,7 @@ hyperfine --style basic --warmup 1 --runs "$runs" --prepare "$prepare" \
   --export-json "$work/times.json" -n desktop "$gui" -n terminal "$terminal" >&2
 [ -s "$work/out/payload.bin" ] || { echo "gui_vs_terminal: nothing was decoded" >&2; exit 1; }
 small=${args/msg.eml/small.eml}
-hyperfine --style basic -N --warmup 2 --runs $((runs * 3)) --prepare "$prepare" \
+hyperfine --style basic --warmup 2 --runs $((runs * 3)) --prepare "$prepare" \
   --export-json "$work/small.json" -n desktop "${gui/$args/$small}" -n terminal "${terminal/$args/$small}" >/dev/null 2>&1
 
 python3 - "$work/times.json" "$work/small.json" "$size_mb" <<'PY'

@@ -53,25 +53,6 @@ bool KeptInOrder(const std::vector<std::string>& before, const std::vector<std::
   return true;
 }
 
-// What reading gives back for a text value as it is written: the blanks at
-// its ends and one pair of enclosing quotes are lost.
-std::string AsReadBack(std::string v) {
-  v.erase(0, v.find_first_not_of(" \t"));
-  v.erase(v.find_last_not_of(" \t\r") + 1);
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  if (!v.empty() && v.back() != '/') v += '/';
-  return v;
-}
-
-// Known fault: a directory whose text begins or ends with a blank or a quote
-// does not survive saving. Compared as it reads back until that is mended,
-// so that fuzzing goes on past it.
-bool SameSettings(Settings a, const Settings& b) {
-  a.DecPath = a.DecPath.empty() ? a.DecPath : AsReadBack(a.DecPath);
-  a.EncPath = a.EncPath.empty() ? a.EncPath : AsReadBack(a.EncPath);
-  return a == b;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings second;
   WindowPlacement secondPlace;
   LoadSettings(again, second, secondPlace);
-  if (!SameSettings(first, second) || !(firstPlace == secondPlace)) std::abort();
+  if (!(first == second) || !(firstPlace == secondPlace)) std::abort();
   return 0;
 }

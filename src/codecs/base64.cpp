@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/group_kernels.h"
+
 namespace korv {
 
 namespace {
@@ -10,7 +12,9 @@ namespace {
 constexpr std::size_t kBatchSize = 16384;
 constexpr std::size_t kBatchShrink = 193;
 constexpr std::size_t kBatchMinimum = 800;
-constexpr std::size_t kBatchReserve = 195;  // 64 groups of a piece + one filled group
+// 64 groups of a piece, one filled group, and the scratch a line kernel may
+// write past its bytes.
+constexpr std::size_t kBatchReserve = 195 + kKernelSlack;
 
 constexpr std::size_t kLineBuffer = 257;  // 256 characters of text and a spare
 constexpr std::size_t kMaxText = 256;
@@ -77,6 +81,7 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
   DecodeBatch batch;
   if (!batch.Start(host)) return;
   StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+  const GroupKernel kernel(table, BestKernelLevel());
 
   char text[kLineBuffer];
   std::size_t carried = 0;
@@ -122,7 +127,8 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
     }
     std::size_t rest = n % 4;
     std::size_t used = n - rest;
-    DecodeGroups(table, text, used / 4, batch.Tail());
+    if (!kernel.DecodeLine(text, used, batch.Tail()))
+      DecodeGroups(table, text, used / 4, batch.Tail());
     batch.Grow(used / 4 * 3);
 
     std::size_t tail = TrailingPads(text, used);

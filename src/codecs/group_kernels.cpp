@@ -31,8 +31,7 @@ bool SplitIntoRuns(const DecodeTable& table, TableRuns& runs) {
     if (runs.count == TableRuns::kMax) return false;
     int start = c;
     uint8_t first = table[c];
-    for (++c; c < 256 && c - start < 256 && table[c] == static_cast<uint8_t>(first + (c - start));)
-      ++c;
+    for (++c; c < 256 && table[c] == static_cast<uint8_t>(first + (c - start));) ++c;
     runs.lo[runs.count] = static_cast<uint8_t>(start);
     runs.span[runs.count] = static_cast<uint8_t>(c - 1 - start);
     runs.base[runs.count] = first;

@@ -34,8 +34,8 @@ inline constexpr std::size_t kKernelSlack = 32;
 
 class GroupKernel {
  public:
-  // The kernel of `level` for `table`, or a lower one when the table does not
-  // split into runs (or the level is not built for this compiler).
+  // The kernel of `level` for `table`, or a lower one when this CPU cannot run
+  // it or the table does not split into runs.
   GroupKernel(const DecodeTable& table, KernelLevel level);
 
   KernelLevel Level() const { return level_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/base64.h"
+#include "codecs/group_kernels.h"
 
 namespace korv {
 
@@ -37,6 +38,7 @@ void DecodeUuXx(TextInput& input, Output& output, const DecodeTable& table, Code
   DecodeBatch batch;
   if (!batch.Start(host)) return;
   StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+  const GroupKernel kernel(table, BestKernelLevel());
 
   char line[kLineBuffer];
   while (!host.SkipRequested()) {
@@ -49,7 +51,8 @@ void DecodeUuXx(TextInput& input, Output& output, const DecodeTable& table, Code
     std::size_t groups = std::min((n - 1 + 3) / 4, (count + 2) / 3);
     // A last group cut short is filled with "~", which reads as 0.
     if (1 + groups * 4 > n) std::fill(line + n, line + 1 + groups * 4, '~');
-    DecodeGroups(table, line + 1, groups, batch.Tail());
+    if (!kernel.DecodeLine(line + 1, groups * 4, batch.Tail()))
+      DecodeGroups(table, line + 1, groups, batch.Tail());
     batch.Grow(std::min(count, groups * 3));
 
     uint64_t chars = n;

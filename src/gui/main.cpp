@@ -18,13 +18,18 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-// A display is there when X11 or Wayland is, or when Qt is told to use a
-// platform that needs neither (offscreen, vnc, ...).
-bool DisplayAvailable() {
+// A display is there when X11 or Wayland is, or when the command line asks
+// Qt for a platform of its own ("-platform offscreen", "-platform vnc", ...).
+// QT_QPA_PLATFORM inherited from the environment alone does not count: test
+// and build environments set it for their own windows, and a program started
+// from there must not wait for answers in dialogs nobody can see.
+bool DisplayAvailable(int argc, char** argv) {
   if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY")) return true;
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform == nullptr || *platform == '\0') return false;
-  return std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  return false;
 }
 
 // Options of our own ("--x") other than those the terminal entry takes
@@ -40,7 +45,7 @@ bool HasLongOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable())
+  if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);
 
   QApplication app(argc, argv);  // takes Qt's own options out of argv

@@ -15,7 +15,7 @@ namespace korv {
 
 class TextInput {
  public:
-  static constexpr std::size_t kDefaultBufferSize = 1 << 20;
+  static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
 
   explicit TextInput(std::size_t bufferSize = kDefaultBufferSize);
   ~TextInput();

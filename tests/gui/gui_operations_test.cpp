@@ -1,6 +1,7 @@
 // Decoding and encoding through the window: the progress dialogs run the real
 // operations while the script answers their prompts and presses their buttons.
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +192,63 @@ TEST_F(GuiTest, EncodeClipboardThenDecodeClipboard) {
   EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());  // "&Empty Clipboard" is on
   EXPECT_FALSE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
   EXPECT_TRUE(seam_.messages.empty());
+}
+
+TEST_F(GuiTest, MacTextIsConvertedBeforeDecodingOrTheDecodeCancelled) {
+  const std::string bytes = RandomBytes(3000, 8);
+  std::string mac = MimeMessage("mac.bin", bytes);
+  for (std::size_t i = 0; (i = mac.find("\r\n", i)) != std::string::npos;) mac.erase(i + 1, 1), ++i;
+  const std::string in = Write("in/mac.eml", mac);
+  Doc().SetDecPath(dir_ + "out/");
+  fs::create_directories(dir_ + "out");
+
+  // "&Exit": nothing is decoded and the file stays listed.
+  AddByDoc({in});
+  seam_.On("CConvertTextDlg", [](QDialog& d) { Click(d, "btn2"); });
+  Frame().Action(cmd::kDecode)->trigger();
+  EXPECT_EQ(seam_.dialogs, std::vector<QString>{"CConvertTextDlg"});
+  EXPECT_EQ(Doc().Files(), std::vector<std::string>{in});
+
+  seam_.On("CConvertTextDlg", [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Convert Text Format (Unix/Mac -->> PC)"));
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1021")->text(), Qs(in));
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1022")->text(), Qs(in + ".out"));
+    Click(d, "btn1");
+  });
+  QStringList shown;
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecode)->trigger();
+  EXPECT_EQ(Read(in), mac);  // the original is kept
+  EXPECT_EQ(Read(in + ".out").find('\r' + std::string("M")), std::string::npos);
+  EXPECT_EQ(Read(dir_ + "out/mac.bin"), bytes);
+  EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/mac.bin")});
+}
+
+TEST_F(GuiTest, SavedPlacementComesBack) {
+  Frame().resize(500, 350);
+  Frame().move(60, 70);
+  const WindowRect saved = Frame().CurrentRect();
+  Frame().Action(cmd::kSaveSettings)->trigger();
+  ASSERT_TRUE(fs::exists(dir_ + "korv32.ini"));
+
+  ScriptSeam seam;
+  QuietPriority priority;
+  CKorvApp again(CKorvApp::Setup{&seam, dir_ + "korv32.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(again.InitInstance({}, status));
+  const WindowRect restored = again.Frame().CurrentRect();
+  EXPECT_EQ(restored.right - restored.left, saved.right - saved.left);
+  EXPECT_EQ(restored.bottom - restored.top, saved.bottom - saved.top);
+  EXPECT_EQ(again.Doc().Placement().left, saved.left);
+  EXPECT_EQ(again.Doc().Placement().top, saved.top);
+}
+
+TEST_F(GuiTest, ContentsOpensTheBundledGuide) {
+  Frame().Action(cmd::kHelp)->trigger();
+  ASSERT_EQ(seam_.opened.size(), 1u);
+  EXPECT_TRUE(seam_.opened[0].isLocalFile());
+  EXPECT_TRUE(seam_.opened[0].toLocalFile().endsWith(QStringLiteral("help/index.html")));
+  EXPECT_TRUE(QFileInfo::exists(seam_.opened[0].toLocalFile()));
 }
 
 TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
