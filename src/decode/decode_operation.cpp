@@ -60,10 +60,19 @@ void DecodeOperation::RunFileList() {
     ctx_.section.Clear();
     ctx_.scanCount = 0;
     RunSections();
+    ReportReadError();
     ctx_.input.reset();  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
   }
   Finish("Decode Operation Completed!", "Decode Operation Aborted!");
+}
+
+// A read error ends the input early, like its end would; say so, since the
+// sections it held may be missing or cut short.
+void DecodeOperation::ReportReadError() {
+  if (!ctx_.input || ctx_.input->ErrorCause() == FileCause::None) return;
+  ui_.ShowMessage({"Error reading input file:\n" + ctx_.input->Path(), kCaptionFileError,
+                   Buttons::Ok, Icon::Error});
 }
 
 void DecodeOperation::RunClipboard() {

@@ -53,6 +53,7 @@ class DecodeOperation {
   void RunClipboard();
   bool ReadClipboardText(std::string& text);
   void RunSections();
+  void ReportReadError();
   void DecodeSection(int state);
   void CallDecoder(TextInput& input, Output& output);
   void Finish(const char* completed, const char* aborted);

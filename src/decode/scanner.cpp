@@ -389,6 +389,9 @@ uint8_t FindNextSection(DecodeContext& ctx) {
   input.Seek(start);
   if (ctx.scanCount != 1) return kNoSection;
   if (manual) return ManualSelection(ctx);
+  // A file that could not be read is reported as such by the operation, not
+  // as one without a header.
+  if (input.ErrorCause() != FileCause::None) return kNoSection;
   ShowNoHeader(ctx);
   return kNoSection;
 }

@@ -443,12 +443,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](TextInput& i, Output& o, CodecHost& h) { DecodeBinHex(i, o, Tables().binhex, h); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Known fault, kept for its owner: the decode operation never looks at the
-// input's read error, so a file that cannot be read is reported as one that
-// holds no header (and one that fails part way decodes short with no word).
-// The encode operation says "Error reading input file:\n" and the path; the
-// decode side should too. Reading this file fails at its first byte.
-TEST(ReadError, DISABLED_OperationReportsAnUnreadableInput) {
+// A file that cannot be read is reported as such, not as one that holds no
+// header. Reading this file fails at its first byte.
+TEST(ReadError, OperationReportsAnUnreadableInput) {
   OperationRig rig;
   rig.files.push_back("/proc/self/mem");
   EXPECT_TRUE(rig.Run());
