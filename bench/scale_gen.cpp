@@ -107,9 +107,11 @@ void Base64Lines(const uint8_t* p, std::size_t n, std::string& out) {
 
 int Mime(uint64_t total, const std::string& path) {
   FILE* f = Create(path);
-  std::fputs("From: scale@example.org\r\nSubject: big\r\nMIME-Version: 1.0\r\n"
-             "Content-Type: application/octet-stream; name=\"big.bin\"\r\n"
-             "Content-Transfer-Encoding: base64\r\n\r\n", f);
+  std::fputs(
+      "From: scale@example.org\r\nSubject: big\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: application/octet-stream; name=\"big.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n",
+      f);
   constexpr std::size_t kBlock = 57 * 8192;  // whole lines, a multiple of 8
   std::vector<uint8_t> block(kBlock);
   std::string text;
@@ -158,8 +160,8 @@ int Many(long count, std::size_t bytes, const std::string& dir) {
     Bytes gen(static_cast<uint64_t>(i) + 7);
     gen.Fill(data.data(), bytes);
     all.Add(data.data(), bytes);
-    std::string text = "Subject: file " + std::to_string(i) + "\r\n\r\n" +
-                       UuSection(name, data.data(), bytes);
+    std::string text =
+        "Subject: file " + std::to_string(i) + "\r\n\r\n" + UuSection(name, data.data(), bytes);
     std::string path = dir + "/" + file;
     FILE* f = Create(path);
     std::fwrite(text.data(), 1, text.size(), f);
@@ -173,9 +175,10 @@ int Partials(long count, const std::string& dir) {
   for (long i = 0; i < count; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "in%05ld.txt", i);
-    std::string text = "Subject: part 2\r\nMIME-Version: 1.0\r\n"
-                       "Content-Type: message/partial; number=2; total=2;\r\n\tid=\"lost." +
-                       std::to_string(i) + "@example.org\"\r\n\r\nQUJDREVG\r\n\r\n";
+    std::string text =
+        "Subject: part 2\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: message/partial; number=2; total=2;\r\n\tid=\"lost." +
+        std::to_string(i) + "@example.org\"\r\n\r\nQUJDREVG\r\n\r\n";
     std::string path = dir + "/" + file;
     FILE* f = Create(path);
     std::fwrite(text.data(), 1, text.size(), f);
@@ -192,7 +195,8 @@ int Hash(const std::string& path) {
   }
   std::vector<uint8_t> block(1 << 20);
   Check check;
-  for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), f)) > 0;) check.Add(block.data(), n);
+  for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), f)) > 0;)
+    check.Add(block.data(), n);
   std::fclose(f);
   check.Print();
   return 0;

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto in = TextOf(text, bufferSize);
     MemoryOutput out;
     DecodeBinHex(*in, out, tables.binhex, host);
-    if (bufferSize == 4096) first = out.bytes;
-    else if (first != out.bytes) std::abort();
+    if (bufferSize == 4096)
+      first = out.bytes;
+    else if (first != out.bytes)
+      std::abort();
   }
   return 0;
 }

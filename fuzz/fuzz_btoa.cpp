@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto in = TextOf(text, bufferSize);
       MemoryOutput out;
       DecodeBtoa(*in, out, v5, host);
-      if (bufferSize == 4096) first = out.bytes;
-      else if (first != out.bytes) std::abort();
+      if (bufferSize == 4096)
+        first = out.bytes;
+      else if (first != out.bytes)
+        std::abort();
     }
   }
   return 0;

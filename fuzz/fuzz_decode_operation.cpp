@@ -90,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   InsistingUi ui(flags & 0x80 ? 3 : 0);
   Random random(1);
-  DecodeServices services{ui, ui, nullptr, nullptr, random, DefaultAllocator(),
+  DecodeServices services{ui,
+                          ui,
+                          nullptr,
+                          nullptr,
+                          random,
+                          DefaultAllocator(),
                           flags & 0x20 ? size_t{7} : size_t{4096}};
   DecodeOperation op(options, services);
   op.Run();

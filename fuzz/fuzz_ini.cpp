@@ -19,9 +19,9 @@ using namespace korv;
 namespace {
 
 constexpr const char* kOurKeys[] = {
-    "posleft",  "postop",     "posright", "posbottom", "CodeForm",  "DecMode",    "JoinMode",
-    "ConfirmJoin", "FastDec", "EncMode",  "DecDefault", "EncDefault", "DecPath",  "EncPath",
-    "Fullpath", "IdleState",  "Priority", "CloseDialog", "EmptyClip"};
+    "posleft",     "postop",    "posright", "posbottom",   "CodeForm",   "DecMode", "JoinMode",
+    "ConfirmJoin", "FastDec",   "EncMode",  "DecDefault",  "EncDefault", "DecPath", "EncPath",
+    "Fullpath",    "IdleState", "Priority", "CloseDialog", "EmptyClip"};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;

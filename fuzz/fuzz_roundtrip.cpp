@@ -20,11 +20,21 @@ std::string Encode(int format, const std::string& payload) {
   in.Attach(std::make_unique<MemorySource>(payload));
   MemoryOutput out;
   switch (format) {
-    case 0: EncodeBase64(in, out, host); break;
-    case 1: EncodeUuXx(in, out, "f", CodeFormat::UU, host); break;
-    case 2: EncodeUuXx(in, out, "f", CodeFormat::XX, host); break;
-    case 3: EncodeBtoa(in, out, "f", host); break;
-    default: EncodeBinHex(in, out, "f", host); break;
+    case 0:
+      EncodeBase64(in, out, host);
+      break;
+    case 1:
+      EncodeUuXx(in, out, "f", CodeFormat::UU, host);
+      break;
+    case 2:
+      EncodeUuXx(in, out, "f", CodeFormat::XX, host);
+      break;
+    case 3:
+      EncodeBtoa(in, out, "f", host);
+      break;
+    default:
+      EncodeBinHex(in, out, "f", host);
+      break;
   }
   return out.bytes;
 }
@@ -44,11 +54,21 @@ std::string Decode(int format, const std::string& text, bool fast) {
   auto in = TextOf(body);
   MemoryOutput out;
   switch (format) {
-    case 0: (fast ? DecodeBase64Fast : DecodeBase64)(*in, out, tables.base64, host); break;
-    case 1: (fast ? DecodeUuXxFast : DecodeUuXx)(*in, out, tables.uu, host); break;
-    case 2: (fast ? DecodeUuXxFast : DecodeUuXx)(*in, out, tables.xx, host); break;
-    case 3: DecodeBtoa(*in, out, false, host); break;
-    default: DecodeBinHex(*in, out, tables.binhex, host); break;
+    case 0:
+      (fast ? DecodeBase64Fast : DecodeBase64)(*in, out, tables.base64, host);
+      break;
+    case 1:
+      (fast ? DecodeUuXxFast : DecodeUuXx)(*in, out, tables.uu, host);
+      break;
+    case 2:
+      (fast ? DecodeUuXxFast : DecodeUuXx)(*in, out, tables.xx, host);
+      break;
+    case 3:
+      DecodeBtoa(*in, out, false, host);
+      break;
+    default:
+      DecodeBinHex(*in, out, tables.binhex, host);
+      break;
   }
   return out.bytes;
 }

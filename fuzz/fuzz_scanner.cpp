@@ -41,8 +41,8 @@ std::vector<Found> ScanAll(const std::string& text, DetectMode mode, size_t buff
     const SectionValues& s = rig.ctx.section;
     // Names taken from the input are single, plain components.
     if (s.name.find('/') != std::string::npos || s.name == "." || s.name == "..") std::abort();
-    all.push_back({r, rig.ctx.options.Format, rig.ctx.btoaVersion5, s.name, s.id, s.number,
-                   s.total, after});
+    all.push_back(
+        {r, rig.ctx.options.Format, rig.ctx.btoaVersion5, s.name, s.id, s.number, s.total, after});
     rig.ctx.section.Clear();
   }
   return all;

@@ -25,7 +25,12 @@ for t in "${targets[@]}"; do
   (
     work=$(mktemp -d)
     cp -r fuzz/corpus/"$name"/. "$work"/ 2>/dev/null || true
-    "$build/fuzz/$t" "$work" -max_total_time="$secs" -max_len=65536 -timeout=10 \
+    dict=()
+    case "$name" in
+      scanner | detect | decode_operation) dict=(-dict=fuzz/dict/headers.dict) ;;
+      command_line) dict=(-dict=fuzz/dict/command_line.dict) ;;
+    esac
+    "$build/fuzz/$t" "$work" "${dict[@]}" -max_total_time="$secs" -max_len=65536 -timeout=10 \
       -artifact_prefix=fuzz/artifacts/"$name"- -print_final_stats=1 >"$logs/$t.log" 2>&1 || true
     rm -rf "$work"
   ) &

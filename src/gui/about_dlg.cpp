@@ -21,7 +21,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CAboutDlg"));
   setWindowTitle(tr("About..."));
 
-  auto* version = new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
+  auto* version =
+      new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
   auto* icon = new QLabel(this);
   icon->setPixmap(QIcon(QStringLiteral(":/icons/korvane32.png")).pixmap(40, 40));
   auto* ok = new QPushButton(tr("OK"), this);
@@ -33,7 +34,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   contact->setObjectName(ObjName("edit", 1020));
   // Selectable and copyable, never changed.
   contact->setReadOnly(true);
-  contact->setPlainText(QString::fromLatin1(kContactText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  contact->setPlainText(
+      QString::fromLatin1(kContactText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   contact->setFixedHeight(contact->fontMetrics().lineSpacing() * 5);
   auto* notice = new QLabel(
       tr("This program is provided as is, without any warranty. You use it at your own risk."),

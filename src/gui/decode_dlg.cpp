@@ -20,8 +20,8 @@ CDecodeDlg::CDecodeDlg(QWidget* parent, UiSeam& seam, const DecodeOptions& optio
 bool CDecodeDlg::RunOperation() {
   LazyFilenamePrompter filenames(this, Seam());
   LazyLineSelectPrompter lines(this, Seam());
-  DecodeOperation operation(options_, DecodeServices{*this, filenames, &lines, clipboard_,
-                                                     random_, DefaultAllocator()});
+  DecodeOperation operation(
+      options_, DecodeServices{*this, filenames, &lines, clipboard_, random_, DefaultAllocator()});
   operation.Run();
   return operation.Failed();
 }

@@ -135,7 +135,8 @@ void CDirPickerDlg::OpenAlongPath() {
   tree_->clear();
   const std::string found = RootOf(path_);
   const std::string root = found.empty() ? std::string(1, '/') : found;
-  const QStringList names = Qs(path_.substr(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QStringList names =
+      Qs(path_.substr(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 
   auto* current = new QTreeWidgetItem(QStringList(Qs(root)));
   current->setIcon(0, closed_);
@@ -149,7 +150,8 @@ void CDirPickerDlg::OpenAlongPath() {
       if (current->child(i)->text(0) == name) next = current->child(i);
     }
     for (int i = 0; i < current->childCount() && next == nullptr; ++i) {
-      if (current->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) next = current->child(i);
+      if (current->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+        next = current->child(i);
     }
     if (next == nullptr) break;
     current = next;

@@ -19,8 +19,8 @@ CEncodeDlg::CEncodeDlg(QWidget* parent, UiSeam& seam, const EncodeOptions& optio
 bool CEncodeDlg::RunOperation() {
   LazyFilenamePrompter filenames(this, Seam());
   const Clock clock;
-  EncodeOperation operation(options_, EncodeServices{*this, filenames, clipboard_, random_, clock,
-                                                     DefaultAllocator()});
+  EncodeOperation operation(
+      options_, EncodeServices{*this, filenames, clipboard_, random_, clock, DefaultAllocator()});
   operation.Run();
   return operation.Failed();
 }

@@ -21,9 +21,9 @@ void InitResources();
 class CKorvApp {
  public:
   struct Setup {
-    UiSeam* seam = nullptr;              // null: the real dialogs
-    std::string iniPath;                 // empty: the usual place
-    PriorityControl* priority = nullptr; // null: the system's
+    UiSeam* seam = nullptr;               // null: the real dialogs
+    std::string iniPath;                  // empty: the usual place
+    PriorityControl* priority = nullptr;  // null: the system's
   };
 
   explicit CKorvApp(const Setup& setup);

@@ -73,8 +73,9 @@ int CKorvView::Caret() const {
 }
 
 void CKorvView::SelectRow(int row, bool makeCurrent) {
-  if (makeCurrent) list_->selectionModel()->setCurrentIndex(list_->model()->index(row, 0),
-                                                            QItemSelectionModel::NoUpdate);
+  if (makeCurrent)
+    list_->selectionModel()->setCurrentIndex(list_->model()->index(row, 0),
+                                             QItemSelectionModel::NoUpdate);
   list_->item(row)->setSelected(true);
 }
 
@@ -119,29 +120,17 @@ int CKorvView::SelectedCount() const {
   return list_ == nullptr ? 0 : static_cast<int>(list_->selectedItems().size());
 }
 
-void CKorvView::MoveUp() {
-  FileList& files = doc_.Files();
-  if (list_ == nullptr || files.size() < 2) return;
-  const int c = Caret();
-  const int n = list_->count();
-  // The first entry moves round to the end.
-  const int to = c == 0 ? n - 1 : c - 1;
-  delete list_->takeItem(c);
-  list_->insertItem(to, DisplayText(files[static_cast<std::size_t>(c)]));
-  SelectRow(to, true);
-  std::string path = std::move(files[static_cast<std::size_t>(c)]);
-  files.erase(files.begin() + c);
-  files.insert(files.begin() + to, std::move(path));
-  Q_EMIT ListChanged();
-}
+void CKorvView::MoveUp() { MoveCaretEntry(true); }
 
-void CKorvView::MoveDown() {
+void CKorvView::MoveDown() { MoveCaretEntry(false); }
+
+void CKorvView::MoveCaretEntry(bool up) {
   FileList& files = doc_.Files();
   if (list_ == nullptr || files.size() < 2) return;
   const int c = Caret();
   const int n = list_->count();
-  // The last entry moves round to the top.
-  const int to = c == n - 1 ? 0 : c + 1;
+  // Up from the first entry goes round to the end, down from the last to the top.
+  const int to = up ? (c == 0 ? n - 1 : c - 1) : (c == n - 1 ? 0 : c + 1);
   delete list_->takeItem(c);
   list_->insertItem(to, DisplayText(files[static_cast<std::size_t>(c)]));
   SelectRow(to, true);
@@ -222,8 +211,8 @@ void CKorvView::RenameOrMove() {
   const std::string newPath = answer.Path();
   WaitCursor wait;
   if (!MoveFileNoReplace(oldPath, newPath)) {
-    seam_.ShowMessage(this, {"Error renaming file:\n" + oldPath, "Rename Failed!", Buttons::Ok,
-                             Icon::Error});
+    seam_.ShowMessage(
+        this, {"Error renaming file:\n" + oldPath, "Rename Failed!", Buttons::Ok, Icon::Error});
     return;
   }
   files[static_cast<std::size_t>(c)] = newPath;

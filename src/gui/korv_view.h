@@ -44,7 +44,10 @@ class CKorvView : public QWidget {
   void Delete();
   void Cut();
   void Paste();
-  void ClearBuffer() { buffer_.clear(); Q_EMIT ListChanged(); }
+  void ClearBuffer() {
+    buffer_.clear();
+    Q_EMIT ListChanged();
+  }
   void DeselectAll();
   void RenameOrMove();
   void SetDefaultDirectory(bool decoding);
@@ -65,6 +68,7 @@ class CKorvView : public QWidget {
  private:
   QString DisplayText(const std::string& path) const;
   int Caret() const;
+  void MoveCaretEntry(bool up);
   void SelectRow(int row, bool makeCurrent);
   void ShowContextMenu(const QPoint& pos);
 

@@ -61,7 +61,8 @@ CLineSelectDlg::CLineSelectDlg(QWidget* parent, UiSeam& seam) : QDialog(parent),
   lineLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lineNumber_ = new QLabel(this);
   lineNumber_->setObjectName(ObjName("label", 1016));
-  lineNumber_->setMinimumWidth(lineNumber_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+  lineNumber_->setMinimumWidth(
+      lineNumber_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
 
   auto* paging = new QHBoxLayout;
   paging->addWidget(previous);
@@ -129,7 +130,8 @@ bool CLineSelectDlg::Run(LineSelectModel& model) {
 void CLineSelectDlg::FillPage() {
   const QSignalBlocker block(list_);
   list_->clear();
-  for (const std::string& line : model_->Lines()) list_->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  for (const std::string& line : model_->Lines())
+    list_->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
   const int selected = model_->SelectedIndex();
   if (selected >= 0 && selected < list_->count()) {
     list_->setCurrentRow(selected);

@@ -1,17 +1,27 @@
-// korv32, the desktop program. A command line that names an operation runs it
-// with the dialogs and never shows the main window. Where no display can be
-// had, and for --console, --help and --version, the terminal front end runs
-// instead, before any Qt object exists.
-#include <QApplication>
+// korv32. Where a display is there the desktop program runs: a command line
+// that names an operation runs it with the dialogs and never shows the main
+// window. Where none can be had, and for --console, --help and --version, the
+// terminal front end runs instead. The desktop program lives in a module of
+// its own (korv32_qt.so), loaded only when it is wanted, so that the terminal
+// front end starts without Qt in the process.
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "cli/cli_entry.h"
-#include "gui/korv_app.h"
+#include "gui/gui_entry.h"
+#include "platform/files.h"
+
+#ifndef KORV_GUI_MODULE_INSTALLED
+#define KORV_GUI_MODULE_INSTALLED ""
+#endif
 
 namespace {
+
+using GuiMain = int (*)(int, char**);
 
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
@@ -42,24 +52,33 @@ bool HasLongOption(int argc, char** argv) {
   return false;
 }
 
+// The module beside the program (a build tree), else where it is installed.
+// Only these two places are tried: never a search path.
+GuiMain LoadGui(std::string& error) {
+  const std::string dir = korv::ExecutableDirectory();
+  for (const std::string& path :
+       {dir + kGuiModuleName, dir + KORV_GUI_MODULE_INSTALLED + kGuiModuleName}) {
+    if (!korv::FileExists(path)) continue;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      error = dlerror();
+      continue;
+    }
+    if (void* entry = dlsym(module, kGuiEntryName)) return reinterpret_cast<GuiMain>(entry);
+    error = path + ": no entry " + kGuiEntryName;
+  }
+  if (error.empty()) error = std::string(kGuiModuleName) + " not found beside " + dir;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);
-
-  QApplication app(argc, argv);  // takes Qt's own options out of argv
-  QApplication::setApplicationName(QStringLiteral("Korvane32"));
-  QApplication::setDesktopFileName(QStringLiteral("korvane32"));
-  std::vector<std::string> args;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!optionsEnded && std::strcmp(argv[i], "--") == 0) {
-      optionsEnded = true;
-      continue;
-    }
-    args.emplace_back(argv[i]);
-  }
-  korv::CKorvApp korvApp;
-  return korvApp.Run(args);
+  std::string error;
+  if (GuiMain gui = LoadGui(error)) return gui(argc, argv);
+  std::fprintf(stderr, "korv32: the desktop program can't be loaded (%s); using the terminal\n",
+               error.c_str());
+  return korv::RunTerminal(argc, argv);
 }

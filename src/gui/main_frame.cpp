@@ -1,11 +1,11 @@
 #include "gui/main_frame.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -103,7 +103,8 @@ void CMainFrame::BuildMenus() {
   MakeAction(kEncodeClipboard, tr("Encode Clipboard\tF6"))->setShortcut(Qt::Key_F6);
   MakeAction(kExit, tr("E&xit"));
   MakeAction(kCut, tr("&Cut\tCtrl+X"))
-      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+      ->setShortcuts(
+          {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
   MakeAction(kPaste, tr("&Paste\tCtrl+V"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   // The Delete key itself belongs to the list box.
   MakeAction(kDelete, tr("&Delete\tDel"));
@@ -181,11 +182,16 @@ void CMainFrame::BuildToolBar() {
   const struct {
     int id;
     const char* image;
-  } buttons[] = {{kAddFiles, "add"},          {kDecode, "decode"},
-                 {kEncode, "encode"},         {0, nullptr},
-                 {kDecodeClipboard, "decode_clip"}, {kEncodeClipboard, "encode_clip"},
-                 {0, nullptr},                {kMoveUp, "move_up"},
-                 {kMoveDown, "move_down"},    {kNew, "new"},
+  } buttons[] = {{kAddFiles, "add"},
+                 {kDecode, "decode"},
+                 {kEncode, "encode"},
+                 {0, nullptr},
+                 {kDecodeClipboard, "decode_clip"},
+                 {kEncodeClipboard, "encode_clip"},
+                 {0, nullptr},
+                 {kMoveUp, "move_up"},
+                 {kMoveDown, "move_down"},
+                 {kNew, "new"},
                  {kAbout, "about"}};
   for (const auto& b : buttons) {
     if (b.id == 0) {
@@ -265,52 +271,127 @@ void CMainFrame::OnCommand(int id) {
         doc_.OnNewDocument();
         view_->OnInitialUpdate();
         break;
-      case kAddFiles: doc_.AddFiles(true); break;
-      case kDecode: doc_.Decode(); break;
-      case kEncode: doc_.Encode(); break;
+      case kAddFiles:
+        doc_.AddFiles(true);
+        break;
+      case kDecode:
+        doc_.Decode();
+        break;
+      case kEncode:
+        doc_.Encode();
+        break;
       case kDecodeClipboard:
         // Keys and the context menu reach here too: only with text on the clipboard.
         if (doc_.CanDecodeClipboard()) doc_.DecodeClipboard();
         break;
-      case kEncodeClipboard: doc_.EncodeClipboard(); break;
-      case kExit: close(); break;
-      case kCut: view_->Cut(); break;
-      case kPaste: view_->Paste(); break;
-      case kDelete: view_->Delete(); break;
-      case kClearBuffer: view_->ClearBuffer(); break;
-      case kMoveUp: view_->MoveUp(); break;
-      case kMoveDown: view_->MoveDown(); break;
-      case kDeselectAll: view_->DeselectAll(); break;
-      case kDecPath: view_->SetDefaultDirectory(true); break;
-      case kEncPath: view_->SetDefaultDirectory(false); break;
-      case kFastDec: doc_.ToggleFastDec(); break;
-      case kDetectHeader: doc_.SetDecMode(0); break;
-      case kDetectContents: doc_.SetDecMode(1); break;
-      case kDetectManual: doc_.SetDecMode(2); break;
-      case kAutoJoin: doc_.SetJoinMode(0); break;
-      case kNoJoin: doc_.SetJoinMode(1); break;
-      case kJoinAll: doc_.SetJoinMode(2); break;
-      case kConfirmJoin: doc_.ToggleConfirmJoin(); break;
-      case kDecDefault: doc_.ToggleDecDefault(); break;
-      case kEmptyClip: doc_.ToggleEmptyClip(); break;
-      case kValidateCrlf: doc_.ToggleValidateCRLF(); break;
-      case kEncOneFile: doc_.SetEncMode(1); break;
-      case kEncIndividually: doc_.SetEncMode(0); break;
-      case kEncDefault: doc_.ToggleEncDefault(); break;
-      case kCloseDialog: doc_.ToggleCloseDialog(); break;
-      case kShowOutput: doc_.ToggleShowOutput(); break;
+      case kEncodeClipboard:
+        doc_.EncodeClipboard();
+        break;
+      case kExit:
+        close();
+        break;
+      case kCut:
+        view_->Cut();
+        break;
+      case kPaste:
+        view_->Paste();
+        break;
+      case kDelete:
+        view_->Delete();
+        break;
+      case kClearBuffer:
+        view_->ClearBuffer();
+        break;
+      case kMoveUp:
+        view_->MoveUp();
+        break;
+      case kMoveDown:
+        view_->MoveDown();
+        break;
+      case kDeselectAll:
+        view_->DeselectAll();
+        break;
+      case kDecPath:
+        view_->SetDefaultDirectory(true);
+        break;
+      case kEncPath:
+        view_->SetDefaultDirectory(false);
+        break;
+      case kFastDec:
+        doc_.ToggleFastDec();
+        break;
+      case kDetectHeader:
+        doc_.SetDecMode(0);
+        break;
+      case kDetectContents:
+        doc_.SetDecMode(1);
+        break;
+      case kDetectManual:
+        doc_.SetDecMode(2);
+        break;
+      case kAutoJoin:
+        doc_.SetJoinMode(0);
+        break;
+      case kNoJoin:
+        doc_.SetJoinMode(1);
+        break;
+      case kJoinAll:
+        doc_.SetJoinMode(2);
+        break;
+      case kConfirmJoin:
+        doc_.ToggleConfirmJoin();
+        break;
+      case kDecDefault:
+        doc_.ToggleDecDefault();
+        break;
+      case kEmptyClip:
+        doc_.ToggleEmptyClip();
+        break;
+      case kValidateCrlf:
+        doc_.ToggleValidateCRLF();
+        break;
+      case kEncOneFile:
+        doc_.SetEncMode(1);
+        break;
+      case kEncIndividually:
+        doc_.SetEncMode(0);
+        break;
+      case kEncDefault:
+        doc_.ToggleEncDefault();
+        break;
+      case kCloseDialog:
+        doc_.ToggleCloseDialog();
+        break;
+      case kShowOutput:
+        doc_.ToggleShowOutput();
+        break;
       case kFullpath:
         doc_.ToggleFullpath();
         view_->RefillList();
         break;
-      case kIdleState: doc_.ToggleIdleState(); break;
-      case kPriIdle: doc_.SetPriority(0); break;
-      case kSaveSettings: doc_.SaveSettings(CurrentRect()); break;
-      case kToolbar: toolBar_->setVisible(!toolBar_->isVisibleTo(this)); break;
-      case kStatusBar: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
-      case kAbout: ShowAbout(); break;
-      case kHelp: doc_.Help(); break;
-      default: break;
+      case kIdleState:
+        doc_.ToggleIdleState();
+        break;
+      case kPriIdle:
+        doc_.SetPriority(0);
+        break;
+      case kSaveSettings:
+        doc_.SaveSettings(CurrentRect());
+        break;
+      case kToolbar:
+        toolBar_->setVisible(!toolBar_->isVisibleTo(this));
+        break;
+      case kStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisibleTo(this));
+        break;
+      case kAbout:
+        ShowAbout();
+        break;
+      case kHelp:
+        doc_.Help();
+        break;
+      default:
+        break;
     }
   }
   UpdateCommandUi();

@@ -1,10 +1,11 @@
 #include "gui/move_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "gui/object_names.h"
 #include "platform/files.h"

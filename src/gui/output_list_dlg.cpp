@@ -1,12 +1,13 @@
 #include "gui/output_list_dlg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "gui/object_names.h"
 #include "gui/ui_seam.h"
@@ -71,7 +72,8 @@ void COutputListDlg::OpenEntry(int index) {
   if (failure == nullptr && !seam_.OpenUrl(QUrl::fromLocalFile(Qs(path)))) {
     failure = "There is no application associated with the given filename extension.";
   }
-  if (failure != nullptr) seam_.ShowMessage(this, {failure, kCaptionError, Buttons::Ok, Icon::Error});
+  if (failure != nullptr)
+    seam_.ShowMessage(this, {failure, kCaptionError, Buttons::Ok, Icon::Error});
 }
 
 }  // namespace korv

@@ -24,8 +24,8 @@ class ProgressDialog : public QDialog, public OperationUi {
   Q_OBJECT
 
  public:
-  ProgressDialog(QWidget* parent, UiSeam& seam, const QString& caption,
-                 const QString& abortText, bool closeOnDone);
+  ProgressDialog(QWidget* parent, UiSeam& seam, const QString& caption, const QString& abortText,
+                 bool closeOnDone);
   ~ProgressDialog() override;
 
   // OperationUi

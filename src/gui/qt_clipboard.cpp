@@ -21,7 +21,8 @@ bool QtClipboard::GetText(std::string& text) {
 }
 
 bool QtClipboard::SetText(const std::string& text) {
-  QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return true;
 }
 

@@ -75,8 +75,8 @@ bool QtDocumentHost::RunConversion(ConvertTextModel& model) {
 }
 
 std::string QtDocumentHost::HelpFile() {
-  const QString installed =
-      QCoreApplication::applicationDirPath() + QStringLiteral("/../share/korvane32/help/index.html");
+  const QString installed = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../share/korvane32/help/index.html");
   if (QFileInfo::exists(installed)) return Ss(QFileInfo(installed).canonicalFilePath());
   const QString source = QString::fromUtf8(KORV_HELP_SOURCE);
   if (!source.isEmpty() && QFileInfo::exists(source)) return Ss(source);

@@ -30,7 +30,8 @@ inline RunResult RunKorv(const std::vector<std::string>& args, const std::string
   RunResult r;
   ScratchDir capture;
   std::string outPath = capture / "out", errPath = capture / "err";
-  std::vector<std::string> all = {KorvBinary()};
+  // --console: these tests are about the terminal, also where a display is there.
+  std::vector<std::string> all = {KorvBinary(), "--console"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

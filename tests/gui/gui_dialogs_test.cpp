@@ -1,17 +1,18 @@
 // The dialogs one by one: filename, directory picker, line selection, output
 // list, about box; and the small pieces under them.
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "decode/line_select.h"
 #include "gui/about_dlg.h"
@@ -163,7 +164,8 @@ TEST(LineSelectDlg, PagesFiftyLinesAtATime) {
   TextInput input;
   input.Attach(std::make_unique<MemorySource>(text));
   Messages messages;
-  LineSelectModel model(input, messages, "out.bin", CodeFormat::UU, JoinMode::AutoJoin, 0, 0, false);
+  LineSelectModel model(input, messages, "out.bin", CodeFormat::UU, JoinMode::AutoJoin, 0, 0,
+                        false);
   ScriptSeam seam;
   CLineSelectDlg dialog(nullptr, seam);
   seam.On("CLineSelectDlg", [](QDialog& d) {
@@ -235,9 +237,9 @@ TEST(OutputListDlg, OpensEntriesAndExplainsFailures) {
   seam.openSucceeds = false;
   decoded.OpenEntry(0);
   EXPECT_EQ(seam.MessageTexts(),
-            (std::vector<std::string>{"The specified file was not found.",
-                                      "The specified path was not found.",
-                                      "There is no application associated with the given filename extension."}));
+            (std::vector<std::string>{
+                "The specified file was not found.", "The specified path was not found.",
+                "There is no application associated with the given filename extension."}));
   EXPECT_EQ(seam.messages[0].caption, "Error:");
   EXPECT_EQ(seam.messages[0].icon, Icon::Error);
   EXPECT_EQ(seam.opened.size(), 2u);  // missing files are never handed over

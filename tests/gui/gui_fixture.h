@@ -2,10 +2,11 @@
 // a quiet priority control and an INI file in a fresh temporary directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QListWidget>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 

@@ -33,8 +33,11 @@ std::string MimeMessage(const std::string& name, const std::string& bytes) {
   std::string body;
   for (qsizetype i = 0; i < b64.size(); i += 76) body += b64.mid(i, 76).toStdString() + "\r\n";
   return "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=b=\"\r\n\r\n--=b=\r\n"
-         "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n" + body + "\r\n--=b=--\r\n";
+         "Content-Type: application/octet-stream; name=\"" +
+         name +
+         "\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+         body + "\r\n--=b=--\r\n";
 }
 
 // Closes the output list, keeping what it showed.
@@ -218,8 +221,8 @@ TEST_F(GuiTest, MacTextIsConvertedBeforeDecodingOrTheDecodeCancelled) {
   QStringList shown;
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecode)->trigger();
-  EXPECT_EQ(Read(in), mac);  // the original is kept
-  EXPECT_EQ(Read(in + ".out").find('\r' + std::string("M")), std::string::npos);
+  EXPECT_EQ(Read(in), mac);                                     // the original is kept
+  EXPECT_EQ(Read(in + ".out"), MimeMessage("mac.bin", bytes));  // CR LF again
   EXPECT_EQ(Read(dir_ + "out/mac.bin"), bytes);
   EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/mac.bin")});
 }

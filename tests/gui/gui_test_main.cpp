@@ -1,7 +1,8 @@
 // The GUI tests run on Qt's offscreen platform unless told otherwise.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "gui/korv_app.h"
 

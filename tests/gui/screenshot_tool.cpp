@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   korv::CMainFrame& frame = korvApp.Frame();
   frame.resize(860, 400);
   frame.move(40, 40);
-  for (const char* name : {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
+  for (const char* name :
+       {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
     doc.OnOpenDocument(mail + name);
   QListWidget& list = *frame.View().List();
   list.setCurrentRow(1);

@@ -5,10 +5,10 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QListWidget>
-#include <QTest>
 #include <QDialog>
+#include <QListWidget>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -34,7 +34,9 @@ class ScriptSeam : public UiSeam {
   bool openSucceeds = true;
 
   // Queues a handler for the next dialog with this object name.
-  void On(const QString& dialog, Handler handler) { handlers_.push_back({dialog, std::move(handler)}); }
+  void On(const QString& dialog, Handler handler) {
+    handlers_.push_back({dialog, std::move(handler)});
+  }
   bool AllHandled() const { return handlers_.empty(); }
 
   Answer ShowMessage(QWidget*, const Message& message) override {
@@ -45,7 +47,7 @@ class ScriptSeam : public UiSeam {
       return a;
     }
     return message.buttons == Buttons::Ok || message.buttons == Buttons::OkCancel ? Answer::Ok
-                                                                                   : Answer::Yes;
+                                                                                  : Answer::Yes;
   }
 
   int Exec(QDialog& dialog) override {

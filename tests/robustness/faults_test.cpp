@@ -29,15 +29,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCompleted = "Decode Operation Completed!";
 
-// Texts of a report, with the run's own directory written as "<dir>/".
-std::string Local(std::string text, const std::string& dir) {
-  for (std::size_t p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "<dir>/");
-  return text;
+// A report's texts with the run's own directory written as "<dir>/".
+std::string Local(const std::string& text, const std::string& dir) {
+  return Replaced(text, dir, "<dir>/");
 }
 
-std::string MessagesOf(const ScriptedHost& host) { return Describe(host.messages); }
-
-std::string Icons(Icon icon) { return std::to_string(static_cast<int>(icon)); }
+std::string IconNumber(Icon icon) { return std::to_string(static_cast<int>(icon)); }
 
 // --- a full disk ---
 
@@ -59,7 +56,7 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
       rig.files = {in + "a.txt", in + "b.txt"};
       rig.options.DefaultDirectory = out;
       const bool failed = rig.Run();
-      report += MessagesOf(rig.host) + "failed=" + std::to_string(failed) + "\n";
+      report += Describe(rig.host.messages) + "failed=" + std::to_string(failed) + "\n";
       report += "size a.bin=" + std::to_string(fs::file_size(out + "a.bin")) + "\n";
       report += "prefix ok=" +
                 std::to_string(big.compare(0, fs::file_size(out + "a.bin"),
@@ -78,19 +75,20 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
       options.DefaultDirectory = out;
       EncodeOperation op(options, {host, host, nullptr, random, clock, DefaultAllocator()});
       op.Run();
-      report += MessagesOf(host) + "failed=" + std::to_string(op.Failed()) + "\n";
+      report += Describe(host.messages) + "failed=" + std::to_string(op.Failed()) + "\n";
     }
     return Local(report, dir.path());
   });
   if (r.Skipped()) GTEST_SKIP() << r.text;
   ASSERT_EQ(r.status, 0);
-  const std::string e = " | File Error: | " + Icons(Icon::Error) + "\n";
+  const std::string e = " | File Error: | " + IconNumber(Icon::Error) + "\n";
   EXPECT_EQ(r.text, "Error writing output file:\n<dir>/out/a.bin" + e +
                         "Error writing output file:\n<dir>/out/b.bin" + e +
                         "failed=1\n"
                         // What fitted stays: the start of the file, nothing made up.
                         "size a.bin=65536\nprefix ok=1\n"
-                        "Error writing output file:\n<dir>/out/a.mme" + e + "failed=1\n");
+                        "Error writing output file:\n<dir>/out/a.mme" +
+                        e + "failed=1\n");
   EXPECT_TRUE(HasBytes(in + "a.txt", MimeMessage("a.bin", big)));
   EXPECT_TRUE(HasBytes(in + "b.txt", UuSection("b.bin", "tiny")));
 }
@@ -104,7 +102,8 @@ TEST(ShortWrite, FileOutputKeepsWhatWasTakenAndFails) {
     rlimit limit{1000, 1000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("SKIP: no file size limit");
     FileOutput out;
-    if (out.Open(dir / "o", OpenMode::CreateTruncate) != FileCause::None) return std::string("open");
+    if (out.Open(dir / "o", OpenMode::CreateTruncate) != FileCause::None)
+      return std::string("open");
     out.Write(std::string(4096, 'w'));
     const bool flushed = out.Flush();
     out.Write(std::string(10, 'w'));  // a failed output stays failed
@@ -163,8 +162,8 @@ TEST(Devices, NeverWrittenAsOutputs) {
   // "OK + Overwrite" on the device itself: asked again, never written.
   rig.host.filenameAnswers.push_back(Reply(FilenameResult::OkOverwrite, "/dev/", "full"));
   EXPECT_TRUE(rig.Run());
-  EXPECT_EQ(rig.Prompts(),
-            (std::vector<std::string>{"Invalid filepath!", "Invalid filepath!", "Invalid filepath!"}));
+  EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{"Invalid filepath!", "Invalid filepath!",
+                                                     "Invalid filepath!"}));
   EXPECT_TRUE(rig.host.messages.empty());
   EXPECT_TRUE(rig.outputs.empty());
   EXPECT_EQ(rig.host.finalStatus, kCompleted);
@@ -191,7 +190,7 @@ TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
       const bool failed = rig.Run();
       ::chmod(out.c_str(), 0755);
       report += std::string("== ") + kind + " failed=" + std::to_string(failed) + "\n" +
-                MessagesOf(rig.host) + Lines(rig.Prompts()) + Lines(Entries(out)) +
+                Describe(rig.host.messages) + Lines(rig.Prompts()) + Lines(Entries(out)) +
                 "in.txt intact=" +
                 std::to_string(ReadFile(rig.dir / "in.txt") ==
                                UuSection("a.bin", "1") + UuSection("b.bin", "2")) +
@@ -201,20 +200,21 @@ TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
     return report;
   });
   if (r.Skipped()) GTEST_SKIP() << r.text;
-  const std::string e = " | File Error: | " + Icons(Icon::Error) + "\n";
+  const std::string e = " | File Error: | " + IconNumber(Icon::Error) + "\n";
   EXPECT_EQ(r.text,
             // The names are free but the directory takes no new file.
             "== read-only failed=1\n"
-            "Error opening output file:\n<dir>/out/a.bin" + e +
-                "Error opening output file:\n<dir>/out/b.bin" + e + "in.txt intact=1\n"
-            // Nothing in it can even be looked at: the user is asked.
-            "== unsearchable failed=1\n"
-            "File already exists and access denied!\nFile already exists and access denied!\n"
-            "in.txt intact=1\n"
-            // An existing file that may not be written.
-            "== read-only file failed=1\n"
-            "File already exists and access denied!\n"
-            "a.bin\nb.bin\nin.txt intact=1\n");
+            "Error opening output file:\n<dir>/out/a.bin" +
+                e + "Error opening output file:\n<dir>/out/b.bin" + e +
+                "in.txt intact=1\n"
+                // Nothing in it can even be looked at: the user is asked.
+                "== unsearchable failed=1\n"
+                "File already exists and access denied!\nFile already exists and access denied!\n"
+                "in.txt intact=1\n"
+                // An existing file that may not be written.
+                "== read-only file failed=1\n"
+                "File already exists and access denied!\n"
+                "a.bin\nb.bin\nin.txt intact=1\n");
 }
 
 // --- links, FIFOs and directories where an output goes ---
@@ -266,11 +266,13 @@ TEST_P(Planted, AskedAboutAndLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Planted,
-    ::testing::Values(
-        PlantCase{"DanglingLink", DanglingLink, std::vector<std::string>(3, "An unknown error has occured!")},
-        PlantCase{"LinkToAFile", LinkToAFile, std::vector<std::string>(3, "An unknown error has occured!")},
-        PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
-        PlantCase{"Directory", Directory, std::vector<std::string>(3, "Invalid filepath!")}),
+    ::testing::Values(PlantCase{"DanglingLink", DanglingLink,
+                                std::vector<std::string>(3, "An unknown error has occured!")},
+                      PlantCase{"LinkToAFile", LinkToAFile,
+                                std::vector<std::string>(3, "An unknown error has occured!")},
+                      PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
+                      PlantCase{"Directory", Directory,
+                                std::vector<std::string>(3, "Invalid filepath!")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A join target swapped for a link while the join is confirmed: the part is
@@ -426,22 +428,33 @@ TEST_P(ReadError, DecoderStopsWithWhatItHadAndTheCauseKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoders, ReadError,
-    ::testing::Values(
-        ReadErrorCase{"Base64", MimeBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBase64(i, o, Tables().base64, h); }},
-        ReadErrorCase{"Base64Fast", MimeBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBase64Fast(i, o, Tables().base64, h); }},
-        ReadErrorCase{"Uu", UuBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeUuXx(i, o, Tables().uu, h); }},
-        ReadErrorCase{"UuFast", UuBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeUuXxFast(i, o, Tables().uu, h); }},
-        ReadErrorCase{"Btoa", BtoaBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBtoa(i, o, false, h); }},
-        ReadErrorCase{"BinHex", BinHexBody,
-                      [](TextInput& i, Output& o, CodecHost& h) { DecodeBinHex(i, o, Tables().binhex, h); }}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Decoders, ReadError,
+                         ::testing::Values(ReadErrorCase{"Base64", MimeBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeBase64(i, o, Tables().base64, h);
+                                                         }},
+                                           ReadErrorCase{"Base64Fast", MimeBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeBase64Fast(i, o, Tables().base64,
+                                                                            h);
+                                                         }},
+                                           ReadErrorCase{"Uu", UuBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeUuXx(i, o, Tables().uu, h);
+                                                         }},
+                                           ReadErrorCase{"UuFast", UuBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeUuXxFast(i, o, Tables().uu, h);
+                                                         }},
+                                           ReadErrorCase{"Btoa", BtoaBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeBtoa(i, o, false, h);
+                                                         }},
+                                           ReadErrorCase{"BinHex", BinHexBody,
+                                                         [](TextInput& i, Output& o, CodecHost& h) {
+                                                           DecodeBinHex(i, o, Tables().binhex, h);
+                                                         }}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A file that cannot be read is reported as such, not as one that holds no
 // header. Reading this file fails at its first byte.

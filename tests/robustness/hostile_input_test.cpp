@@ -60,8 +60,9 @@ std::string BinHexHeader(uint8_t nameLength, const std::string& name, uint32_t f
 
 // A whole stream: header, data fork, data CRC, empty resource fork.
 std::string BinHexStream(const std::string& name, const std::string& data) {
-  std::string s = BinHexHeader(static_cast<uint8_t>(name.size()), name,
-                               static_cast<uint32_t>(data.size())) + data;
+  std::string s =
+      BinHexHeader(static_cast<uint8_t>(name.size()), name, static_cast<uint32_t>(data.size())) +
+      data;
   PutBE(s, Crc(data), 2);
   PutBE(s, 0, 2);
   return s;
@@ -116,10 +117,10 @@ std::string BtoaGroups(const std::string& bytes) {
 
 std::string Partial(const std::string& id, uint64_t number, std::optional<uint64_t> total,
                     const std::string& body) {
-  std::string h = "MIME-Version: 1.0\r\nContent-Type: message/partial; number=" +
-                  std::to_string(number) +
-                  (total ? "; total=" + std::to_string(*total) : std::string()) + ";\r\n\tid=\"" +
-                  id + "\"\r\n\r\n";
+  std::string h =
+      "MIME-Version: 1.0\r\nContent-Type: message/partial; number=" + std::to_string(number) +
+      (total ? "; total=" + std::to_string(*total) : std::string()) + ";\r\n\tid=\"" + id +
+      "\"\r\n\r\n";
   return h + body;
 }
 
@@ -135,7 +136,9 @@ struct Expected {
   using Outputs = std::map<std::string, std::optional<std::string>>;
   Expected(std::vector<std::string> in, Outputs out = {}, std::vector<std::string> msgs = {},
            std::vector<std::string> asked = {})
-      : inputs(std::move(in)), outputs(std::move(out)), messages(std::move(msgs)),
+      : inputs(std::move(in)),
+        outputs(std::move(out)),
+        messages(std::move(msgs)),
         prompts(std::move(asked)) {}
 
   std::vector<std::string> inputs;  // listed files, in order
@@ -170,14 +173,13 @@ std::vector<HostileCase> Cases() {
                     {{"x", "1"}, {"passwd", "2"}, {"evil.bin", "3"}, {"y", "4"}}};
   });
   add("ControlCharactersInNames", [] {
-    return Expected{{UuSection(std::string("a\x01") + "b\x1b[31mc.bin", "1") +
-                     MimeMessage(std::string("nul\0x.bin", 9), "2") +
-                     UuSection("t\tab\x7f.bin", "3")},
-                    {{"ab[31mc.bin", "1"}, {"nulx.bin", "2"}, {"tab.bin", "3"}}};
+    return Expected{
+        {UuSection(std::string("a\x01") + "b\x1b[31mc.bin", "1") +
+         MimeMessage(std::string("nul\0x.bin", 9), "2") + UuSection("t\tab\x7f.bin", "3")},
+        {{"ab[31mc.bin", "1"}, {"nulx.bin", "2"}, {"tab.bin", "3"}}};
   });
   add("NameOf300Bytes", [] {
-    return Expected{{UuSection(std::string(300, 'n'), "long")},
-                    {{std::string(255, 'n'), "long"}}};
+    return Expected{{UuSection(std::string(300, 'n'), "long")}, {{std::string(255, 'n'), "long"}}};
   });
   add("NamesOfDotsAndBlanks", [] {
     // "." and ".." name no file and blanks are no name: the user is asked.
@@ -245,8 +247,7 @@ std::vector<HostileCase> Cases() {
     return Expected{{BinHexText(BinHexStream(name, "hello"), 0)}, {{name, "hello"}}};
   });
   add("BinHexForkOf4GB", [] {
-    std::string text =
-        BinHexText(BinHexHeader(5, "g.bin", 0xFFFFFFFFu) + "tiny", 64);
+    std::string text = BinHexText(BinHexHeader(5, "g.bin", 0xFFFFFFFFu) + "tiny", 64);
     return Expected{{text}, {{"g.bin", "tiny"}}, {kDataCrc}};
   });
   add("BinHexMarkerFirst", [] {
@@ -268,9 +269,9 @@ std::vector<HostileCase> Cases() {
     return e;
   });
   add("BtoaCountBeyondData", [] {
-    return Expected{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") +
-                     "\nxbtoa End N 1000 3e8 E 0 S 0 R 0\n"},
-                    {{"b.bin", std::string("xyz\0", 4)}}};
+    return Expected{
+        {"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 1000 3e8 E 0 S 0 R 0\n"},
+        {{"b.bin", std::string("xyz\0", 4)}}};
   });
   add("BtoaCountZero", [] {
     return Expected{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 0 0 E 0 S 0 R 0\n"},
@@ -310,8 +311,9 @@ std::vector<HostileCase> Cases() {
     return e;
   });
   add("TenMegabyteBtoaLine", [] {
-    return Expected{{"xbtoa Begin t.bin\n" + std::string(10 << 20, '!') + "\nxbtoa End N 8388608\n"},
-                    {{"t.bin", std::string(8 << 20, '\0')}}};
+    return Expected{
+        {"xbtoa Begin t.bin\n" + std::string(10 << 20, '!') + "\nxbtoa End N 8388608\n"},
+        {{"t.bin", std::string(8 << 20, '\0')}}};
   });
   add("TenMegabyteBinHexLine", [] {
     std::string data(7 << 20, '\0');
@@ -342,7 +344,8 @@ TEST_P(Hostile, BoundedAndContained) {
   for (const auto& [name, bytes] : e.outputs) tree.push_back("out/" + name);
   std::sort(tree.begin(), tree.end());
   rig.options.DefaultDirectory = out;
-  for (const std::string& name : e.answers) rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, name));
+  for (const std::string& name : e.answers)
+    rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, name));
 
   rig.Run();
 
@@ -417,7 +420,8 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   // clear the screen; the sections' names reorder text and start a sequence.
   const std::string first = dir / ("in\x1b]0;owned\x07" + rlo + ".txt");
   const std::string second = dir / "x\x1b[2J.txt";
-  WriteFile(first, UuSection("evil" + rlo + "txt.exe", "1") + MimeMessage("c1" + csi + "31m.bin", "2"));
+  WriteFile(first,
+            UuSection("evil" + rlo + "txt.exe", "1") + MimeMessage("c1" + csi + "31m.bin", "2"));
   WriteFile(second, "nothing encoded here\n");
   std::filesystem::create_directory(dir / "out");
 

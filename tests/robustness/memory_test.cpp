@@ -32,11 +32,18 @@ std::string Section(CodeFormat format, const std::string& name, const std::strin
   RunState state;
   CodecHost h(host, state);
   switch (format) {
-    case CodeFormat::MIME: return MimeMessage(name, data);
+    case CodeFormat::MIME:
+      return MimeMessage(name, data);
     case CodeFormat::UU:
-    case CodeFormat::XX: EncodeUuXx(in, out, name, format, h); break;
-    case CodeFormat::BtoA: EncodeBtoa(in, out, name, h); break;
-    case CodeFormat::BinHex: EncodeBinHex(in, out, name, h); break;
+    case CodeFormat::XX:
+      EncodeUuXx(in, out, name, format, h);
+      break;
+    case CodeFormat::BtoA:
+      EncodeBtoa(in, out, name, h);
+      break;
+    case CodeFormat::BinHex:
+      EncodeBinHex(in, out, name, h);
+      break;
   }
   return out.bytes;
 }
@@ -98,7 +105,8 @@ TEST_P(ShortOfMemory, OnlySmallBuffersToBeHad) {
   const bool failed = rig.Run();
   if (c.fast) {
     EXPECT_TRUE(failed);
-    EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{"Unable to allocate enough memory!"});
+    EXPECT_EQ(rig.host.MessageTexts(),
+              std::vector<std::string>{"Unable to allocate enough memory!"});
     EXPECT_TRUE(HasBytes(rig.dir / "big.bin", ""));
   } else {
     EXPECT_FALSE(failed);
@@ -109,17 +117,16 @@ TEST_P(ShortOfMemory, OnlySmallBuffersToBeHad) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoders, ShortOfMemory,
-    ::testing::Values(DecoderCase{"Base64", CodeFormat::MIME, false},
-                      DecoderCase{"Base64Fast", CodeFormat::MIME, true},
-                      DecoderCase{"Uu", CodeFormat::UU, false},
-                      DecoderCase{"UuFast", CodeFormat::UU, true},
-                      DecoderCase{"Xx", CodeFormat::XX, false},
-                      DecoderCase{"XxFast", CodeFormat::XX, true},
-                      DecoderCase{"Btoa", CodeFormat::BtoA, false},
-                      DecoderCase{"BinHex", CodeFormat::BinHex, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Decoders, ShortOfMemory,
+                         ::testing::Values(DecoderCase{"Base64", CodeFormat::MIME, false},
+                                           DecoderCase{"Base64Fast", CodeFormat::MIME, true},
+                                           DecoderCase{"Uu", CodeFormat::UU, false},
+                                           DecoderCase{"UuFast", CodeFormat::UU, true},
+                                           DecoderCase{"Xx", CodeFormat::XX, false},
+                                           DecoderCase{"XxFast", CodeFormat::XX, true},
+                                           DecoderCase{"Btoa", CodeFormat::BtoA, false},
+                                           DecoderCase{"BinHex", CodeFormat::BinHex, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 std::string FormatName(CodeFormat f) {
   static const char* const kNames[] = {"Mime", "Uu", "Xx", "Btoa", "BinHex"};

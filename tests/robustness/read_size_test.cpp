@@ -39,11 +39,7 @@ Decoded DecodeAt(const std::string& input, bool fast, std::size_t readSize) {
     d.files[e.path().filename().string()] = ReadFile(e.path().string()).value_or("<unreadable>");
   }
   // Messages may name the output directory, which differs from run to run.
-  auto local = [&](std::string text) {
-    for (std::size_t p; (p = text.find(rig.dir.path())) != std::string::npos;)
-      text.replace(p, rig.dir.path().size(), "<out>/");
-    return text;
-  };
+  auto local = [&](const std::string& text) { return Replaced(text, rig.dir.path(), "<out>/"); };
   for (const Message& m : rig.host.messages) d.messages.push_back(local(m.text));
   for (const std::string& p : rig.Prompts()) d.prompts.push_back(local(p));
   return d;
@@ -97,8 +93,8 @@ TEST_P(ReadSize, SameFilesAndMessagesAtEveryReadSize) {
       for (const auto& [name, bytes] : reference.files) {
         auto it = got.files.find(name);
         ASSERT_NE(it, got.files.end()) << name;
-        EXPECT_TRUE(it->second == bytes) << name << ": " << it->second.size() << " bytes, expected "
-                                         << bytes.size();
+        EXPECT_TRUE(it->second == bytes)
+            << name << ": " << it->second.size() << " bytes, expected " << bytes.size();
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -170,6 +170,15 @@ class FailingSource : public ByteSource {
   std::string data_;
   uint64_t failAt_;
 };
+
+// `text` with every `what` in it replaced by `with` (a run's own directory in
+// texts that are compared across runs).
+inline std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t p = text.find(what); p != std::string::npos;
+       p = text.find(what, p + with.size()))
+    text.replace(p, what.size(), with);
+  return text;
+}
 
 // One line per message box: text, caption and icon, for reports from a child.
 inline std::string Describe(const std::vector<Message>& messages) {
