@@ -29,21 +29,24 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 status=0
-seconds_of() { awk '{ print $1 }' time.txt; }
-printf '%-9s %7s %12s %9s %10s %12s\n' kind files input_bytes seconds files/s us/file
+# kind files bytes seconds rss_kb
+report() {
+  awk -v k="$1" -v n="$2" -v b="$3" -v s="$4" -v r="$5" 'BEGIN {
+    printf "%-9s %7d %12d %9.2f %10.0f %9.0f %11.1f\n", k, n, b, s, (s > 0 ? n / s : 0), s * 1e6 / n, r / 1024 }'
+}
+printf '%-9s %7s %12s %9s %10s %9s %11s\n' kind files input_bytes seconds files/s us/file peak_RSS_MB
 for n in $((files / 10)) $((files / 2)) "$files"; do
   rm -rf in out && mkdir in out
   expected=$("$gen" many "$n" "$bytes" in)
   in_bytes=$(du -sb in | awk '{ print $1 }')
-  /usr/bin/time -f '%e' -o time.txt "$korv32" --console /D "in/*.txt" out/ </dev/null \
+  /usr/bin/time -f '%e %M' -o time.txt "$korv32" --console /D "in/*.txt" out/ </dev/null \
     >/dev/null 2>korv.err || { echo "scale_many: korv32 failed on $n files:" >&2; tail -5 korv.err >&2; status=1; }
-  s=$(seconds_of)
+  read -r s rss_kb <time.txt
   made=$(find out -name 'f*.bin' | wc -l)
   got=$(cat out/f*.bin | "$gen" hash /dev/stdin)
   [ "$made" = "$n" ] && [ "$got" = "$expected" ] ||
     { echo "scale_many: $n files: $made decoded, check '$got' (want '$expected')" >&2; status=1; }
-  awk -v k=small -v n="$n" -v b="$in_bytes" -v s="$s" \
-    'BEGIN { printf "%-9s %7d %12d %9.2f %10.0f %12.0f\n", k, n, b, s, ((s > 0 ? n / s : 0)), (s * 1e6 / n) }'
+  report small "$n" "$in_bytes" "$s" "$rss_kb"
 done
 
 # Lost first parts: each listed file searches the files after it.
@@ -51,10 +54,9 @@ for n in $((files / 10)) "$files"; do
   rm -rf in out && mkdir in out
   "$gen" partials "$n" in
   in_bytes=$(du -sb in | awk '{ print $1 }')
-  /usr/bin/time -f '%e' -o time.txt "$korv32" --console /D "in/*.txt" out/ </dev/null \
+  /usr/bin/time -f '%e %M' -o time.txt "$korv32" --console /D "in/*.txt" out/ </dev/null \
     >/dev/null 2>korv.err || true  # nothing can be joined: exit status 1 by design
-  s=$(seconds_of)
-  awk -v k=partial -v n="$n" -v b="$in_bytes" -v s="$s" \
-    'BEGIN { printf "%-9s %7d %12d %9.2f %10.0f %12.0f\n", k, n, b, s, ((s > 0 ? n / s : 0)), (s * 1e6 / n) }'
+  read -r s rss_kb <time.txt
+  report partial "$n" "$in_bytes" "$s" "$rss_kb"
 done
 exit $status

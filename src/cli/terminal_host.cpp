@@ -12,14 +12,18 @@ void TerminalHost::RunDecode(const DecodeOptions& options) {
                      DecodeServices{ui_, ui_, &ui_, nullptr, *random_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
-  failed_ = op.Failed() | ui_.TakeSkipped();
+  // Both are read: taking the skip mark also clears it for the next run.
+  const bool skipped = ui_.TakeSkipped();
+  failed_ = op.Failed() || skipped;
 }
 
 void TerminalHost::RunEncode(const EncodeOptions& options) {
   EncodeOperation op(options, EncodeServices{ui_, ui_, nullptr, *random_, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
-  failed_ = op.Failed() | ui_.TakeSkipped();
+  // Both are read: taking the skip mark also clears it for the next run.
+  const bool skipped = ui_.TakeSkipped();
+  failed_ = op.Failed() || skipped;
 }
 
 void TerminalHost::ShowOutputList(const OutputList& outputs, int /*mode*/) {

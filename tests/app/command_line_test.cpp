@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "host/scripted_host.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "app/document.h"
 #include "doc_fixture.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {

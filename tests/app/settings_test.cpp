@@ -7,7 +7,7 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "doc_fixture.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {

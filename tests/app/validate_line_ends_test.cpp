@@ -3,7 +3,7 @@
 
 #include "doc_fixture.h"
 #include "host/scripted_host.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {

@@ -5,6 +5,7 @@ add_dependencies(cli_tests korv32)
 # Decoding a 200 MB attachment: ctest -L slow.
 add_executable(cli_slow_tests cli_slow_test.cpp)
 target_link_libraries(cli_slow_tests PRIVATE korvcore GTest::gtest GTest::gtest_main)
+target_include_directories(cli_slow_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(cli_slow_tests PRIVATE KORV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
 add_dependencies(cli_slow_tests korv32)
 gtest_discover_tests(cli_slow_tests DISCOVERY_TIMEOUT 60

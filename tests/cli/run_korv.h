@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "../app/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 

@@ -137,7 +137,7 @@ TEST(DecodeOperation, SkipKeepsTheTruncatedOutputAndGoesToTheNextFile) {
     if (h.pumps == decodingFrom + 200) h.State()->RequestSkip();
   };
   EXPECT_TRUE(rig.Run());
-  auto out = ReadFile(rig.dir / "big.bin");
+  auto out = TryReadFile(rig.dir / "big.bin");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LT(out->size(), big.size());
@@ -158,7 +158,7 @@ TEST(DecodeOperation, AbortInTheNamingPromptEndsEverything) {
   EXPECT_TRUE(rig.Run());
   EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{"Abort Decoding Operation?"});
   EXPECT_FALSE(Contains(rig.host.statuses, "Scanning File Header: b.txt"));
-  EXPECT_EQ(Tree(rig.dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(Tree(rig.dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_TRUE(rig.outputs.empty());
   EXPECT_EQ(rig.host.statuses.back(), kAborted);
   EXPECT_EQ(rig.host.finalStatus, kAborted);
@@ -170,7 +170,7 @@ TEST(DecodeOperation, CancelInAPromptPassesOverThatSectionOnly) {
   rig.options.UseDefaultFilename = false;
   rig.AddInput("a.txt", UuSection("a.bin", "a") + UuSection("b.bin", "b"));
   rig.host.filenameAnswers = {Reply(FilenameResult::Cancel),
-                              Reply(FilenameResult::Ok, rig.dir.path(), "b.bin")};
+                              Reply(FilenameResult::Ok, rig.dir.Path(), "b.bin")};
   EXPECT_TRUE(rig.Run());  // something was passed over
   EXPECT_FALSE(fs::exists(rig.dir / "a.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
@@ -248,7 +248,7 @@ TEST(DecodeOperation, WriteFailureIsReportedAndThePartialFileKept) {
   ASSERT_EQ(rig.host.messages.size(), 1u);
   EXPECT_EQ(rig.host.messages[0].text, "Error writing output file:\n" + (rig.dir / "big.bin"));
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
-  auto out = ReadFile(rig.dir / "big.bin");
+  auto out = TryReadFile(rig.dir / "big.bin");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LE(out->size(), kLimit);
@@ -295,13 +295,13 @@ TEST(DecodeOperation, JoinAllCountsSectionsForTheManualDialog) {
 TEST(DecodeOperation, HostileNamesStayInTheOutputDirectory) {
   OperationRig rig;
   fs::create_directory(rig.dir / "sub");
-  const auto passwd = ReadFile("/etc/passwd");
+  const auto passwd = TryReadFile("/etc/passwd");
   const std::string text = UuSection("../../x", "1") + UuSection("/etc/passwd", "2") +
                            MimeMessage("..\\..\\evil.bin", "3") + UuSection("..", "4");
   WriteFile(rig.dir / "sub/in.txt", text);
   rig.files.push_back(rig.dir / "sub/in.txt");
   rig.Run();
-  EXPECT_EQ(Tree(rig.dir.path()),
+  EXPECT_EQ(Tree(rig.dir.Path()),
             (std::vector<std::string>{"sub/evil.bin", "sub/in.txt", "sub/passwd", "sub/x"}));
   EXPECT_TRUE(HasBytes(rig.dir / "sub/x", "1"));
   EXPECT_TRUE(HasBytes(rig.dir / "sub/passwd", "2"));
@@ -344,7 +344,7 @@ TEST_P(BadInput, HandledWithoutHarm) {
   std::vector<std::string> tree{"in.txt"};
   if (c.output) tree.push_back(c.output);
   std::sort(tree.begin(), tree.end());
-  EXPECT_EQ(Tree(rig.dir.path()), tree);
+  EXPECT_EQ(Tree(rig.dir.Path()), tree);
   if (c.noHeader) {
     EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{NoHeader("in.txt")});
     EXPECT_EQ(rig.host.messages[0].caption, "Error:");
@@ -370,7 +370,7 @@ TEST(DecodeOperation, TruncatedMessageKeepsWhatItHolds) {
   rig.AddInput("in.txt", "MIME-Version: 1.0\r\n" + MimePartHeader("cut.bin") + Join(lines, 0, 30) +
                              lines[30].substr(0, 20));
   EXPECT_FALSE(rig.Run());
-  auto out = ReadFile(rig.dir / "cut.bin");
+  auto out = TryReadFile(rig.dir / "cut.bin");
   ASSERT_TRUE(out);
   EXPECT_GE(out->size(), 30u * 57);
   EXPECT_TRUE(out->substr(0, 30 * 57) == data.substr(0, 30 * 57));
@@ -410,22 +410,22 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp, cwd;
-  TempDirOverride tmpdir(tmp.path());
+  TempDirOverride tmpdir(tmp.Path());
   const std::string data = Bytes(4000);
   const std::string text = MimeMessage("clip.bin", data);  // CR LF line ends
   rig.clipboard.text = text;
   std::optional<std::string> seenTemp;
   rig.host.onPump = [&](ScriptedHost&) {
-    if (!seenTemp) seenTemp = ReadFile(tmp / TempName(1, 0, 0));
+    if (!seenTemp) seenTemp = TryReadFile(tmp / TempName(1, 0, 0));
   };
   const fs::path oldCwd = fs::current_path();
-  fs::current_path(cwd.path());
+  fs::current_path(cwd.Path());
   const bool failed = rig.Run();
   fs::current_path(oldCwd);
 
   EXPECT_FALSE(failed);
   EXPECT_EQ(seenTemp, text);  // written unchanged
-  EXPECT_TRUE(Tree(tmp.path()).empty());
+  EXPECT_TRUE(Tree(tmp.Path()).empty());
   // Without a default directory the output goes to the working directory.
   EXPECT_TRUE(HasBytes(cwd / "clip.bin", data));
   EXPECT_EQ(rig.outputs, std::vector<std::string>{cwd / "clip.bin"});
@@ -444,12 +444,12 @@ TEST(DecodeClipboard, TemporaryFileDeletedAfterAbort) {
   rig.options.UseDefaultFilename = false;
   rig.options.EmptyClipboardAfterRead = false;
   ScratchDir tmp;
-  TempDirOverride tmpdir(tmp.path());
+  TempDirOverride tmpdir(tmp.Path());
   rig.clipboard.text = UuSection("x.bin", "x");
   rig.host.filenameAnswers = {Reply(FilenameResult::Abort)};
   rig.host.answers = {Answer::Yes};
   EXPECT_TRUE(rig.Run());
-  EXPECT_TRUE(Tree(tmp.path()).empty());
+  EXPECT_TRUE(Tree(tmp.Path()).empty());
   EXPECT_FALSE(rig.clipboard.emptied);
   EXPECT_EQ(rig.host.finalStatus, kClipAborted);
 }
@@ -458,15 +458,15 @@ TEST(DecodeClipboard, TemporaryNamesCountUpWithNewRandomNumbers) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp;
-  TempDirOverride tmpdir(tmp.path());
-  rig.options.DefaultDirectory = rig.dir.path();
+  TempDirOverride tmpdir(tmp.Path());
+  rig.options.DefaultDirectory = rig.dir.Path();
   rig.clipboard.text = UuSection("x.bin", "x");
   WriteFile(tmp / TempName(1, 0, 0), "taken");
   rig.Run();
   // The taken candidate is left alone; the next carries 00001 and the next draw.
   EXPECT_TRUE(Contains(rig.host.statuses,
                        "Scanning File Header: " + TempName(1, 1, 1) + " - (Temporary File)"));
-  EXPECT_EQ(Tree(tmp.path()), std::vector<std::string>{TempName(1, 0, 0)});
+  EXPECT_EQ(Tree(tmp.Path()), std::vector<std::string>{TempName(1, 0, 0)});
   EXPECT_TRUE(HasBytes(tmp / TempName(1, 0, 0), "taken"));
 }
 
@@ -486,7 +486,7 @@ TEST_P(ClipboardFailure, ReportedAndCompleted) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp;
-  TempDirOverride tmpdir(c.kind == ClipFailCase::NoTempDir ? tmp / "missing" : tmp.path());
+  TempDirOverride tmpdir(c.kind == ClipFailCase::NoTempDir ? tmp / "missing" : tmp.Path());
   rig.clipboard.text = UuSection("x.bin", "x");
   FailingAllocator failing;
   switch (c.kind) {
@@ -510,7 +510,7 @@ TEST_P(ClipboardFailure, ReportedAndCompleted) {
   EXPECT_EQ(rig.host.messages[0].text, c.text);
   EXPECT_EQ(rig.host.messages[0].caption, c.caption);
   EXPECT_EQ(rig.host.messages[0].icon, c.icon);
-  EXPECT_TRUE(Tree(tmp.path()).empty());
+  EXPECT_TRUE(Tree(tmp.Path()).empty());
   EXPECT_EQ(rig.clipboard.openCount, rig.clipboard.closeCount + (c.kind == ClipFailCase::NoOpen));
   EXPECT_EQ(rig.host.statuses.back(), kClipCompleted);
 }
@@ -536,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RealMail, PythonEmailAttachments) {
   OperationRig rig;
   rig.files.push_back(std::string(KORV_TEST_DATA) + "/mail/python_two_attachments.eml");
-  rig.options.DefaultDirectory = rig.dir.path();
+  rig.options.DefaultDirectory = rig.dir.Path();
   EXPECT_FALSE(rig.Run());
   std::string a;
   for (int i = 0; i < 3; ++i) {
@@ -564,7 +564,7 @@ TEST_P(PeerTools, DecodeByteIdentical) {
   OperationRig rig;
   const std::string data = Bytes(50000, 21);
   WriteFile(rig.dir / "data.bin", data);
-  ASSERT_TRUE(RunIn(rig.dir.path(), c.command));
+  ASSERT_TRUE(RunIn(rig.dir.Path(), c.command));
   fs::rename(rig.dir / "data.bin", rig.dir / "original.bin");
   rig.files.push_back(rig.dir / "mail.txt");
   EXPECT_FALSE(rig.Run());

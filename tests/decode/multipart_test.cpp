@@ -103,7 +103,7 @@ TEST(Multipart, IdsDifferingInCaseAreDifferentMessages) {
   rig.AddInput("2.eml", upper[1]);
   rig.Run();
   // Only part 1 of the first message; the other part 2 finds no part 1.
-  auto out = ReadFile(rig.dir / "file.bin");
+  auto out = TryReadFile(rig.dir / "file.bin");
   ASSERT_TRUE(out);
   EXPECT_LT(out->size(), data.size());
   EXPECT_TRUE(*out == data.substr(0, out->size()));
@@ -117,11 +117,11 @@ TEST(Multipart, DeclinedJoinStartsANewTargetForTheRest) {
   auto parts = PartialMessage("id@host", "file.bin", data, 3);
   for (int p = 0; p < 3; ++p) rig.AddInput(std::to_string(p + 1) + ".eml", parts[p]);
   rig.host.answers = {Answer::No, Answer::Yes};  // part 2: No; part 3: Yes
-  rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.path(), "new.bin")};
+  rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.Path(), "new.bin")};
 
   rig.Run();
-  auto first = ReadFile(rig.dir / "file.bin");
-  auto rest = ReadFile(rig.dir / "new.bin");
+  auto first = TryReadFile(rig.dir / "file.bin");
+  auto rest = TryReadFile(rig.dir / "new.bin");
   ASSERT_TRUE(first && rest);
   EXPECT_TRUE(*first + *rest == data);
   EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "file.bin", rig.dir / "new.bin"}));
@@ -199,10 +199,10 @@ class MpackSplits : public ::testing::TestWithParam<MpackCase> {};
 std::vector<std::string> MpackSplit(const ScratchDir& dir, const std::string& name,
                                     const std::string& data, int parts, const std::string& stem) {
   WriteFile(dir / name, data);
-  EXPECT_TRUE(RunIn(dir.path(), "mpack -s test -m 4000 -o " + stem + " " + name));
+  EXPECT_TRUE(RunIn(dir.Path(), "mpack -s test -m 4000 -o " + stem + " " + name));
   std::filesystem::remove(dir / name);
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
     if (e.path().filename().string().starts_with(stem + ".")) files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());

@@ -25,38 +25,11 @@
 #include "host/clipboard.h"
 #include "host/scripted_host.h"
 #include "platform/random.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 
-// A fresh directory below the temporary directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korv-op-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    EXPECT_NE(made, nullptr);
-    path_ = std::string(tmpl.c_str()) + "/";
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::optional<std::string> ReadFile(const std::string& path) {
+inline std::optional<std::string> TryReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;
@@ -67,7 +40,7 @@ inline std::optional<std::string> ReadFile(const std::string& path) {
 // The file at `path` holds exactly `expected`; on a mismatch says how, briefly
 // (decoded data is binary and large).
 inline ::testing::AssertionResult HasBytes(const std::string& path, const std::string& expected) {
-  auto got = ReadFile(path);
+  auto got = TryReadFile(path);
   if (!got) return ::testing::AssertionFailure() << path << " does not exist";
   if (*got == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;

@@ -26,10 +26,10 @@ constexpr const char* kAbort = "Abort Decoding Operation?";
 struct ConflictRig {
   ConflictRig() : ctx(DecodeOptions{}, host, host, nullptr) {
     ctx.options.Files = &files;
-    ctx.inputDirectory = dir.path();
+    ctx.inputDirectory = dir.Path();
   }
   ResolveResult Resolve(std::string name, int startState = 1) {
-    path = dir.path() + name;
+    path = dir.Path() + name;
     state = startState;
     return ResolveOutputName(ctx, path, state);
   }
@@ -101,7 +101,7 @@ TEST_P(ResolveCases, PromptsAndResult) {
   rig.ctx.options.UseDefaultFilename = c.useDefault;
   rig.ctx.options.ConfirmJoin = c.confirmJoin;
   for (FilenameAnswer a : c.replies) {
-    if (a.directory == "=") a.directory = rig.dir.path();
+    if (a.directory == "=") a.directory = rig.dir.Path();
     rig.host.filenameAnswers.push_back(a);
   }
   rig.host.answers.assign(c.answers.begin(), c.answers.end());
@@ -117,10 +117,10 @@ TEST_P(ResolveCases, PromptsAndResult) {
   EXPECT_EQ(rig.host.MessageTexts(), messages);
   for (const auto& r : rig.host.filenameRequests) {
     EXPECT_TRUE(r.fileNameMode);
-    EXPECT_EQ(r.directory, rig.dir.path());
+    EXPECT_EQ(r.directory, rig.dir.Path());
   }
   // Nothing is written by this step.
-  for (const auto& f : c.existing) EXPECT_EQ(ReadFile(rig.dir / f), "old");
+  for (const auto& f : c.existing) EXPECT_EQ(TryReadFile(rig.dir / f), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResolveCases,
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveCases,
 TEST(ResolveOutputName, DefaultDirectoryReplacesInputDirectory) {
   ConflictRig rig;
   ScratchDir other;
-  rig.ctx.options.DefaultDirectory = other.path();
+  rig.ctx.options.DefaultDirectory = other.Path();
   EXPECT_EQ(rig.Resolve("a.bin"), ResolveResult::Go);
   EXPECT_EQ(rig.path, other / "a.bin");
   EXPECT_TRUE(rig.host.filenameRequests.empty());
@@ -361,7 +361,7 @@ TEST(ResolveOutputName, DefaultDirectoryReplacesInputDirectory) {
   rig.host.filenameAnswers.push_back(Reply(FilenameResult::Cancel));
   EXPECT_EQ(rig.Resolve("t.bin", 2), ResolveResult::Skip);
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{kNotFound});
-  EXPECT_EQ(rig.host.filenameRequests.back().directory, other.path());
+  EXPECT_EQ(rig.host.filenameRequests.back().directory, other.Path());
 
   // A default directory that does not exist is a bad path, not a free name.
   rig.ctx.options.DefaultDirectory = other / "missing/";
@@ -379,7 +379,7 @@ TEST(ResolveOutputName, InputFileIsNeverReplaced) {
     WriteFile(rig.dir / "in.txt", "input");
     ASSERT_EQ(::link((rig.dir / "in.txt").c_str(), (rig.dir / "hard.txt").c_str()), 0);
     rig.files.push_back(rig.dir / "in.txt");
-    rig.host.filenameAnswers = {Reply(kOkOver, rig.dir.path(), name), Reply(kCancel)};
+    rig.host.filenameAnswers = {Reply(kOkOver, rig.dir.Path(), name), Reply(kCancel)};
     rig.host.answers = {Answer::Yes};
     EXPECT_EQ(rig.Resolve(name), ResolveResult::Skip);
     EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{kExists, kExists}));

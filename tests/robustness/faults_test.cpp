@@ -60,7 +60,7 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
       report += "size a.bin=" + std::to_string(fs::file_size(out + "a.bin")) + "\n";
       report += "prefix ok=" +
                 std::to_string(big.compare(0, fs::file_size(out + "a.bin"),
-                                           ReadFile(out + "a.bin").value_or("")) == 0) +
+                                           TryReadFile(out + "a.bin").value_or("")) == 0) +
                 "\n";
     }
     {
@@ -77,7 +77,7 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
       op.Run();
       report += Describe(host.messages) + "failed=" + std::to_string(op.Failed()) + "\n";
     }
-    return Local(report, dir.path());
+    return Local(report, dir.Path());
   });
   if (r.Skipped()) GTEST_SKIP() << r.text;
   ASSERT_EQ(r.status, 0);
@@ -192,10 +192,10 @@ TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
       report += std::string("== ") + kind + " failed=" + std::to_string(failed) + "\n" +
                 Describe(rig.host.messages) + Lines(rig.Prompts()) + Lines(Entries(out)) +
                 "in.txt intact=" +
-                std::to_string(ReadFile(rig.dir / "in.txt") ==
+                std::to_string(TryReadFile(rig.dir / "in.txt") ==
                                UuSection("a.bin", "1") + UuSection("b.bin", "2")) +
                 "\n";
-      report = Local(report, rig.dir.path());
+      report = Local(report, rig.dir.Path());
     }
     return report;
   });
@@ -248,14 +248,14 @@ TEST_P(Planted, AskedAboutAndLeftAlone) {
   fs::create_directories(out);
   fs::create_directories(outside);
   c.plant(out, outside);
-  const auto before = Entries(rig.dir.path());
+  const auto before = Entries(rig.dir.Path());
   rig.AddInput("in.txt", UuSection("a.bin", "1"));
   rig.options.DefaultDirectory = out;
   rig.host.filenameAnswers = {Reply(FilenameResult::Ok, out, "a.bin"),
                               Reply(FilenameResult::OkOverwrite, out, "a.bin")};
   EXPECT_TRUE(rig.Run());
   EXPECT_EQ(rig.Prompts(), c.prompts);
-  auto after = Entries(rig.dir.path());
+  auto after = Entries(rig.dir.Path());
   after.erase(std::find(after.begin(), after.end(), "in.txt"));
   EXPECT_EQ(after, before);
   if (fs::exists(outside + "victim")) {
@@ -337,7 +337,7 @@ TEST(Vanishing, OutputDirectoryRemovedBetweenSections) {
   EXPECT_TRUE(rig.Run());
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"Invalid filepath!"});
   EXPECT_FALSE(fs::exists(out));  // not made again
-  EXPECT_EQ(Entries(rig.dir.path()), std::vector<std::string>{"in.txt"});
+  EXPECT_EQ(Entries(rig.dir.Path()), std::vector<std::string>{"in.txt"});
   EXPECT_EQ(ui.finalStatus, kCompleted);
 }
 

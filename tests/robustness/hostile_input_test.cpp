@@ -351,7 +351,7 @@ TEST_P(Hostile, BoundedAndContained) {
 
   EXPECT_EQ(rig.host.MessageTexts(), e.messages);
   EXPECT_EQ(rig.Prompts(), e.prompts);
-  EXPECT_EQ(Entries(rig.dir.path()), tree);
+  EXPECT_EQ(Entries(rig.dir.Path()), tree);
   for (std::size_t i = 0; i < e.inputs.size(); ++i) {
     EXPECT_TRUE(HasBytes(rig.files[i], e.inputs[i])) << "input " << i << " was changed";
   }
@@ -359,7 +359,7 @@ TEST_P(Hostile, BoundedAndContained) {
     if (bytes) {
       EXPECT_TRUE(HasBytes(out + name, *bytes));
     } else if (e.check) {
-      EXPECT_TRUE(e.check(name, ReadFile(out + name).value_or(""))) << name;
+      EXPECT_TRUE(e.check(name, TryReadFile(out + name).value_or(""))) << name;
     }
   }
   EXPECT_EQ(rig.host.finalStatus, "Decode Operation Completed!");
@@ -371,6 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(Cases()),
 // --- names shown on a terminal ---
 
 struct TerminalRun {
+  bool started = false;  // false when the system has no terminals to lend
   int status = -1;
   std::string output;  // everything written to the terminal
 };
@@ -385,6 +386,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args) {
   ws.ws_col = 400;
   ws.ws_row = 50;
   if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return run;
+  run.started = true;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -426,6 +428,7 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   std::filesystem::create_directory(dir / "out");
 
   TerminalRun run = RunOnTerminal({korv32, "--console", "/D", first, second, dir / "out/"});
+  if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
 
   // The decoded files carry the names as given.
   EXPECT_TRUE(HasBytes(dir / ("out/evil" + rlo + "txt.exe"), "1"));

@@ -164,7 +164,7 @@ TEST_P(EncoderShortOfMemory, FirstBodyEmptyNextOneWhole) {
   // The second output decodes back to its input.
   OperationRig rig;
   rig.files = {outputs[1]};
-  rig.options.DefaultDirectory = rig.dir.path();
+  rig.options.DefaultDirectory = rig.dir.Path();
   rig.options.Format = format;
   EXPECT_FALSE(rig.Run());
   EXPECT_TRUE(HasBytes(rig.dir / "b.dat", second));

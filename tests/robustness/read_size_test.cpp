@@ -31,15 +31,15 @@ struct Decoded {
 Decoded DecodeAt(const std::string& input, bool fast, std::size_t readSize) {
   OperationRig rig;
   rig.files.push_back(input);
-  rig.options.DefaultDirectory = rig.dir.path();
+  rig.options.DefaultDirectory = rig.dir.Path();
   rig.options.FastDecoding = fast;
   rig.Run(readSize);
   Decoded d;
-  for (const auto& e : fs::directory_iterator(rig.dir.path())) {
-    d.files[e.path().filename().string()] = ReadFile(e.path().string()).value_or("<unreadable>");
+  for (const auto& e : fs::directory_iterator(rig.dir.Path())) {
+    d.files[e.path().filename().string()] = TryReadFile(e.path().string()).value_or("<unreadable>");
   }
   // Messages may name the output directory, which differs from run to run.
-  auto local = [&](const std::string& text) { return Replaced(text, rig.dir.path(), "<out>/"); };
+  auto local = [&](const std::string& text) { return Replaced(text, rig.dir.Path(), "<out>/"); };
   for (const Message& m : rig.host.messages) d.messages.push_back(local(m.text));
   for (const std::string& p : rig.Prompts()) d.prompts.push_back(local(p));
   return d;
@@ -60,48 +60,35 @@ std::vector<std::string> Fixtures() {
   return out;
 }
 
-std::string TestName(const std::string& path) {
-  std::string rel = path;
-  for (const char* top : {"/tests/data/", "/fuzz/"}) {
-    std::size_t p = rel.find(top);
-    if (p != std::string::npos) {
-      rel = rel.substr(p + 1);
-      break;
-    }
-  }
-  for (char& c : rel)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return rel;
-}
-
-class ReadSize : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ReadSize, SameFilesAndMessagesAtEveryReadSize) {
-  const std::string& input = GetParam();
-  const std::uintmax_t size = fs::file_size(input);
-  HangGuard guard(input);
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast decoders" : "standard decoders");
-    const Decoded reference = DecodeAt(input, fast, TextInput::kDefaultBufferSize);
-    for (std::size_t readSize : kReadSizes) {
-      if (readSize < 5 && size > kTinyReadLimit) continue;
-      SCOPED_TRACE("read size " + std::to_string(readSize));
-      const Decoded got = DecodeAt(input, fast, readSize);
-      EXPECT_EQ(got.messages, reference.messages);
-      EXPECT_EQ(got.prompts, reference.prompts);
-      ASSERT_EQ(got.files.size(), reference.files.size());
-      for (const auto& [name, bytes] : reference.files) {
-        auto it = got.files.find(name);
-        ASSERT_NE(it, got.files.end()) << name;
-        EXPECT_TRUE(it->second == bytes)
-            << name << ": " << it->second.size() << " bytes, expected " << bytes.size();
+// One test over all of them, so that a fixture added later is read without
+// the test program being built again.
+TEST(ReadSize, SameFilesAndMessagesAtEveryReadSize) {
+  const std::vector<std::string> inputs = Fixtures();
+  ASSERT_FALSE(inputs.empty());
+  HangGuard guard("ReadSize");
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    const std::uintmax_t size = fs::file_size(input);
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(fast ? "fast decoders" : "standard decoders");
+      const Decoded reference = DecodeAt(input, fast, TextInput::kDefaultBufferSize);
+      for (std::size_t readSize : kReadSizes) {
+        if (readSize < 5 && size > kTinyReadLimit) continue;
+        SCOPED_TRACE("read size " + std::to_string(readSize));
+        const Decoded got = DecodeAt(input, fast, readSize);
+        EXPECT_EQ(got.messages, reference.messages);
+        EXPECT_EQ(got.prompts, reference.prompts);
+        ASSERT_EQ(got.files.size(), reference.files.size());
+        for (const auto& [name, bytes] : reference.files) {
+          auto it = got.files.find(name);
+          ASSERT_NE(it, got.files.end()) << name;
+          EXPECT_TRUE(it->second == bytes)
+              << name << ": " << it->second.size() << " bytes, expected " << bytes.size();
+        }
       }
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReadSize, ::testing::ValuesIn(Fixtures()),
-                         [](const auto& info) { return TestName(info.param); });
 
 }  // namespace
 }  // namespace korv::test

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -103,11 +104,15 @@ inline ChildReport RunInChild(const std::function<std::string()>& body) {
 
 // In a child: gives up the superuser's rights (which pass over every file
 // mode), so that permission checks apply. False when that is not possible.
+// It then needs a temporary directory it may write to.
 inline bool BecomeUnprivileged() {
-  if (::geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-         ::geteuid() != 0;
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+        ::geteuid() == 0)
+      return false;
+  }
+  return ::access(std::filesystem::temp_directory_path().c_str(), W_OK | X_OK) == 0;
 }
 
 // In a child: mounts a private file system of `bytes` bytes on `dir`, seen by

@@ -7,4 +7,4 @@ korv_test(robustness_tests
   ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_files_test.cpp
 )
-target_include_directories(robustness_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+

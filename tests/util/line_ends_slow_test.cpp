@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "../app/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "host/scripted_host.h"
 #include "util/line_ends.h"
 

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <set>
 
-#include "../app/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "host/scripted_host.h"
 #include "util/line_ends.h"
 

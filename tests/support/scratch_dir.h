@@ -1,4 +1,5 @@
-// A private directory for one test, removed with everything in it.
+// A private directory for one test, removed with everything in it, and
+// whole-file reads and writes for tests.
 #pragma once
 
 #include <stdlib.h>
@@ -37,6 +38,11 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
