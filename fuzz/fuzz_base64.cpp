@@ -10,37 +10,24 @@
 
 using namespace korv;
 
-namespace {
-struct Result {
-  std::string bytes;
-  uint64_t position;
-  bool operator==(const Result&) const = default;
-};
-
-template <typename Decoder>
-Result Run(const std::string& text, Decoder decode, size_t bufferSize) {
-  QuietUi ui;
-  RunState state;
-  CodecHost host(ui, state);
-  auto in = TextOf(text, bufferSize);
-  MemoryOutput out;
-  decode(*in, out, FuzzTables().base64, host);
-  return {out.bytes, in->Tell()};
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = AsText(data, size);
-  const Result standard = Run(text, DecodeBase64, 4096);
-  if (!(Run(text, DecodeBase64, 7) == standard)) std::abort();
+  const DecodeTable& table = FuzzTables().base64;
+  auto standardAt = [&](size_t bufferSize) {
+    return RunDecoder(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& host) {
+      DecodeBase64(in, out, table, host);
+    });
+  };
+  const DecodeResult standard = standardAt(4096);
+  if (!(standardAt(7) == standard)) std::abort();
   // The smallest chunk the fast decoder takes, so that chunk edges fall
   // everywhere; every kernel this CPU runs.
   for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
     FastTuning tuning{1, static_cast<KernelLevel>(level)};
-    auto fast = [&](TextInput& in, Output& out, const DecodeTable& t, CodecHost& host) {
-      DecodeBase64Fast(in, out, t, host, tuning);
+    auto fast = [&](TextInput& in, Output& out, CodecHost& host) {
+      DecodeBase64Fast(in, out, table, host, tuning);
     };
-    if (!(Run(text, fast, 4096) == standard)) std::abort();
+    if (!(RunDecoder(text, 4096, fast) == standard)) std::abort();
   }
   return 0;
 }

@@ -9,24 +9,12 @@
 using namespace korv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DecodeTables tables = [] {
-    DecodeTables t;
-    BuildDecodeTables(t);
-    return t;
-  }();
   std::string text = AsText(data, size);
-  std::string first;
-  for (size_t bufferSize : {4096, 3}) {
-    QuietUi ui;
-    RunState state;
-    CodecHost host(ui, state);
-    auto in = TextOf(text, bufferSize);
-    MemoryOutput out;
-    DecodeBinHex(*in, out, tables.binhex, host);
-    if (bufferSize == 4096)
-      first = out.bytes;
-    else if (first != out.bytes)
-      std::abort();
-  }
+  auto at = [&](size_t bufferSize) {
+    return RunDecoder(text, bufferSize, [](TextInput& in, Output& out, CodecHost& host) {
+      DecodeBinHex(in, out, FuzzTables().binhex, host);
+    });
+  };
+  if (at(4096).bytes != at(3).bytes) std::abort();
   return 0;
 }

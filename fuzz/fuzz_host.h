@@ -17,6 +17,7 @@
 #include "host/codec_host.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
+#include "platform/output.h"
 #include "platform/text_input.h"
 
 namespace korv {
@@ -49,6 +50,25 @@ inline std::unique_ptr<TextInput> TextOf(const std::string& text, size_t bufferS
 }
 
 // The decode tables, built once per process.
+// What one decoder call made of a text: the bytes out and where it left the input.
+struct DecodeResult {
+  std::string bytes;
+  uint64_t position = 0;
+  bool operator==(const DecodeResult&) const = default;
+};
+
+// Runs `decode(input, output, host)` over `text` read `bufferSize` bytes at a time.
+template <typename Decoder>
+DecodeResult RunDecoder(const std::string& text, size_t bufferSize, Decoder decode) {
+  QuietUi ui;
+  RunState state;
+  CodecHost host(ui, state);
+  auto in = TextOf(text, bufferSize);
+  MemoryOutput out;
+  decode(*in, out, host);
+  return {out.bytes, in->Tell()};
+}
+
 inline const DecodeTables& FuzzTables() {
   static const DecodeTables tables = [] {
     DecodeTables t;

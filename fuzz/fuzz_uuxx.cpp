@@ -10,36 +10,22 @@
 
 using namespace korv;
 
-namespace {
-struct Result {
-  std::string bytes;
-  uint64_t position;
-  bool operator==(const Result&) const = default;
-};
-
-template <typename Decoder>
-Result Run(const std::string& text, Decoder decode, const DecodeTable& table, size_t bufferSize) {
-  QuietUi ui;
-  RunState state;
-  CodecHost host(ui, state);
-  auto in = TextOf(text, bufferSize);
-  MemoryOutput out;
-  decode(*in, out, table, host);
-  return {out.bytes, in->Tell()};
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = AsText(data, size);
   for (const DecodeTable* table : {&FuzzTables().uu, &FuzzTables().xx}) {
-    const Result standard = Run(text, DecodeUuXx, *table, 4096);
-    if (!(Run(text, DecodeUuXx, *table, 5) == standard)) std::abort();
+    auto standardAt = [&](size_t bufferSize) {
+      return RunDecoder(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& host) {
+        DecodeUuXx(in, out, *table, host);
+      });
+    };
+    const DecodeResult standard = standardAt(4096);
+    if (!(standardAt(5) == standard)) std::abort();
     for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
       FastTuning tuning{1, static_cast<KernelLevel>(level)};
-      auto fast = [&](TextInput& in, Output& out, const DecodeTable& t, CodecHost& host) {
-        DecodeUuXxFast(in, out, t, host, tuning);
+      auto fast = [&](TextInput& in, Output& out, CodecHost& host) {
+        DecodeUuXxFast(in, out, *table, host, tuning);
       };
-      if (!(Run(text, fast, *table, 4096) == standard)) std::abort();
+      if (!(RunDecoder(text, 4096, fast) == standard)) std::abort();
     }
   }
   return 0;
