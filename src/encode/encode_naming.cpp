@@ -105,7 +105,7 @@ EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,
         prompts.RefuseInput(path);
         continue;
       }
-      if (prompts.Confirm(kOverwriteQuestion)) return EncodeChoice::Proceed;
+      if (prompts.Confirm(kOverwriteQuestion)) return EncodeChoice::Replace;
     }
   }
   return EncodeChoice::Proceed;

@@ -11,7 +11,9 @@
 
 namespace korv {
 
-enum class EncodeChoice : uint8_t { Skip = 0, Proceed = 1, Abort = 2 };
+// Proceed: the path was free when tested, so the output is created only if it
+// still is; Replace: the user confirmed replacing the file there.
+enum class EncodeChoice : uint8_t { Skip = 0, Proceed = 1, Abort = 2, Replace = 3 };
 
 // ".mme", ".uue", ".xxe", ".b2a" or ".hqx".
 const char* EncodeExtension(CodeFormat format);
@@ -25,7 +27,7 @@ std::string DefaultEncodeName(const std::string& directory, const std::string& n
 // it into options.DefaultDirectory when that is set, asks for the name unless
 // options.UseDefaultFilename is set, and prompts again while the path is taken
 // or unusable. A path naming one of options.Files is never accepted for
-// overwriting. Proceed: write to `path` (an existing file there is replaced).
+// overwriting. Proceed or Replace: write to `path`.
 [[nodiscard]] EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,
                                               FilenamePrompter& filenames, MessageHost& messages);
 

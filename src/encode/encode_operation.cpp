@@ -85,6 +85,14 @@ ReadBack ReadWholeFile(int fd, Allocator& alloc, std::string& text) {
   return ReadBack::Read;
 }
 
+bool Writes(EncodeChoice c) { return c == EncodeChoice::Proceed || c == EncodeChoice::Replace; }
+
+// A name that was free is created exclusively, so a file that appears there
+// meanwhile is never emptied; only a confirmed replacement truncates.
+OpenMode OpenModeFor(EncodeChoice c) {
+  return c == EncodeChoice::Replace ? OpenMode::CreateTruncate : OpenMode::CreateNew;
+}
+
 }  // namespace
 
 EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices services)
@@ -120,14 +128,15 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   std::string outputPath =
       DefaultEncodeName(DirectoryPart(first), NamePart(first), options_.Format);
   // With one output for everything, leaving it out leaves nothing to do.
-  if (ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui) !=
-      EncodeChoice::Proceed) {
+  const EncodeChoice choice =
+      ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
+  if (!Writes(choice)) {
     state_.abortRequested = true;
     failed_ = true;
     return;
   }
   FileOutput output;
-  if (output.Open(outputPath, OpenMode::CreateTruncate) != FileCause::None) {
+  if (output.Open(outputPath, OpenModeFor(choice)) != FileCause::None) {
     ShowFileError(host, kOutputOpenError + outputPath);
     return;
   }
@@ -154,13 +163,13 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
         DefaultEncodeName(DirectoryPart(path), NamePart(path), options_.Format);
     const EncodeChoice choice =
         ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
-    if (choice != EncodeChoice::Proceed) {
+    if (!Writes(choice)) {
       failed_ = true;
       if (choice == EncodeChoice::Abort) state_.abortRequested = true;
       continue;
     }
     FileOutput output;
-    if (output.Open(outputPath, OpenMode::CreateTruncate) != FileCause::None) {
+    if (output.Open(outputPath, OpenModeFor(choice)) != FileCause::None) {
       ShowFileError(host, kOutputOpenError + outputPath);
       continue;
     }

@@ -68,7 +68,7 @@ TEST_F(ChooseEncodeOutputTest, ExistingFileAsksUntilOverwriteIsConfirmed) {
                           Reply(FilenameResult::OkOverwrite, dir.Path(), "a.mme")};
   host.answers = {Answer::No, Answer::Yes};
   std::string path = dir / "a.mme";
-  EXPECT_EQ(Choose(path), EncodeChoice::Proceed);
+  EXPECT_EQ(Choose(path), EncodeChoice::Replace);
   EXPECT_EQ(path, dir / "a.mme");
   EXPECT_EQ(Prompts(), std::vector<std::string>(3, "File already exists!"));
   EXPECT_EQ(host.filenameRequests[0].directory, dir.Path());

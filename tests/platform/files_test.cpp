@@ -70,6 +70,15 @@ TEST_F(TempDir, OutputRefusesLinksAndFifos) {
   EXPECT_EQ(got, "abcd!");
 }
 
+TEST_F(TempDir, CreateNewNeverTouchesAnExistingFile) {
+  Write("taken", "keep");
+  FileOutput out;
+  EXPECT_EQ(out.Open(dir_ + "taken", OpenMode::CreateNew), FileCause::FileExists);
+  std::ifstream in(dir_ + "taken", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "keep");
+  EXPECT_EQ(out.Open(dir_ + "free", OpenMode::CreateNew), FileCause::None);
+}
+
 TEST(FileOutputFaults, DevicesAreRefused) {
   FileOutput out;
   // /dev/full is a device: refused before anything is written.
