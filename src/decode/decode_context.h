@@ -33,11 +33,15 @@ struct SectionValues {
   std::string id;    // message/partial id
   uint32_t number = 0;
   uint32_t total = 0;
+  // The user confirmed replacing an existing file at the output path; any
+  // other new output is created only where no file is.
+  bool replace = false;
   void Clear() {
     name.clear();
     id.clear();
     number = 0;
     total = 0;
+    replace = false;
   }
 };
 

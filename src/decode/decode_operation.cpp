@@ -210,8 +210,13 @@ void DecodeOperation::RunSections() {
 
 void DecodeOperation::DecodeSection(int state) {
   const std::string& path = ctx_.section.name;
+  // A new output whose name was free is created exclusively, so a file that
+  // appeared there meanwhile is never emptied.
+  const OpenMode mode = state == 2                 ? OpenMode::Append
+                        : ctx_.section.replace ? OpenMode::CreateTruncate
+                                               : OpenMode::CreateNew;
   FileOutput out;
-  if (out.Open(path, state == 1 ? OpenMode::CreateTruncate : OpenMode::Append) != FileCause::None) {
+  if (out.Open(path, mode) != FileCause::None) {
     ui_.ShowMessage(
         {"Error opening output file:\n" + path, kCaptionFileError, Buttons::Ok, Icon::Error});
     return;

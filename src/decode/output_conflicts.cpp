@@ -147,7 +147,10 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
                               Icon::Question}) != Answer::Yes) {
         continue;
       }
-      if (!IsInputFile(ctx, path)) return ResolveResult::Go;
+      if (!IsInputFile(ctx, path)) {
+        ctx.section.replace = true;
+        return ResolveResult::Go;
+      }
       // Replacing a file this run reads from would destroy its data.
       ctx.ui.ShowMessage({"Cannot overwrite an input file:\n" + path, kCaptionFileError,
                           Buttons::Ok, Icon::Error});
