@@ -13,6 +13,7 @@
 #include "host/codec_host.h"
 #include "operation_fixture.h"
 #include "platform/binary_input.h"
+#include "support/tmpdir_override.h"
 
 namespace korv::test {
 namespace {
@@ -378,25 +379,6 @@ TEST(DecodeOperation, TruncatedMessageKeepsWhatItHolds) {
 
 // --- the clipboard ---
 
-// Points the temporary directory at a scratch folder for one test.
-class TempDirOverride {
- public:
-  explicit TempDirOverride(const std::string& dir) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TempDirOverride() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 std::string TempName(uint32_t seed, int skip, int n) {
   Random r(seed);
   unsigned long v = 0;
@@ -410,7 +392,7 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp, cwd;
-  TempDirOverride tmpdir(tmp.Path());
+  TmpDirOverride tmpdir(tmp.Path());
   const std::string data = Bytes(4000);
   const std::string text = MimeMessage("clip.bin", data);  // CR LF line ends
   rig.clipboard.text = text;
@@ -444,7 +426,7 @@ TEST(DecodeClipboard, TemporaryFileDeletedAfterAbort) {
   rig.options.UseDefaultFilename = false;
   rig.options.EmptyClipboardAfterRead = false;
   ScratchDir tmp;
-  TempDirOverride tmpdir(tmp.Path());
+  TmpDirOverride tmpdir(tmp.Path());
   rig.clipboard.text = UuSection("x.bin", "x");
   rig.host.filenameAnswers = {Reply(FilenameResult::Abort)};
   rig.host.answers = {Answer::Yes};
@@ -458,7 +440,7 @@ TEST(DecodeClipboard, TemporaryNamesCountUpWithNewRandomNumbers) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp;
-  TempDirOverride tmpdir(tmp.Path());
+  TmpDirOverride tmpdir(tmp.Path());
   rig.options.DefaultDirectory = rig.dir.Path();
   rig.clipboard.text = UuSection("x.bin", "x");
   WriteFile(tmp / TempName(1, 0, 0), "taken");
@@ -486,7 +468,7 @@ TEST_P(ClipboardFailure, ReportedAndCompleted) {
   OperationRig rig;
   rig.options.ClipboardSource = true;
   ScratchDir tmp;
-  TempDirOverride tmpdir(c.kind == ClipFailCase::NoTempDir ? tmp / "missing" : tmp.Path());
+  TmpDirOverride tmpdir(c.kind == ClipFailCase::NoTempDir ? tmp / "missing" : tmp.Path());
   rig.clipboard.text = UuSection("x.bin", "x");
   FailingAllocator failing;
   switch (c.kind) {

@@ -11,6 +11,7 @@
 
 #include "encode_fixture.h"
 #include "message_reader.h"
+#include "support/tmpdir_override.h"
 
 namespace korv {
 namespace {
@@ -21,32 +22,13 @@ using test::ReadFile;
 using test::ReadMessage;
 using test::Reply;
 using test::ScratchDir;
+using test::TmpDirOverride;
 using test::WriteFile;
 
 constexpr const char* kCompleted = "Encode Operation Completed!";
 constexpr const char* kAborted = "Encode Operation Aborted!";
 constexpr const char* kClipCompleted = "Encode to Clipboard Operation Completed!";
 constexpr const char* kClipAborted = "Encode to Clipboard  Operation Aborted!";
-
-// Points $TMPDIR somewhere for one test, so that temporary files can be seen.
-class TmpDirOverride {
- public:
-  explicit TmpDirOverride(const std::string& dir) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TmpDirOverride() {
-    if (hadOld_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 bool DirectoryEmpty(const std::string& dir) { return std::filesystem::is_empty(dir); }
 

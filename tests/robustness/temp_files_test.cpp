@@ -16,6 +16,7 @@
 #include "encode/encode_operation.h"
 #include "platform/clock.h"
 #include "robust_fixture.h"
+#include "support/tmpdir_override.h"
 
 namespace korv::test {
 namespace {
@@ -33,24 +34,6 @@ std::string Candidate(int n) {
   std::snprintf(buf, sizeof buf, "_qz%05d%lu.tmp", n, v);
   return buf;
 }
-
-class TmpDir {
- public:
-  explicit TmpDir(const std::string& dir) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TmpDir() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 // Notes the mode of every temporary file of ours seen while the run pumps.
 class WatchingHost : public ScriptedHost {
@@ -95,7 +78,7 @@ TEST_P(TempFiles, FreshPrivateAndGoneAfterwards) {
   WriteFile(scratch / "precious", "precious");
   fs::create_symlink(scratch / "precious", tmp + Candidate(2));
   const auto before = Entries(tmp);
-  TmpDir tmpdir(tmp);
+  TmpDirOverride tmpdir(tmp);
 
   WatchingHost host(tmp, {Candidate(0), Candidate(1), Candidate(2)});
   if (c.abort) host.abortAtPump = 2;
