@@ -33,9 +33,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+// ASCII only, like the keywords; every line of a large file passes here.
 void ToUpper(const std::string& line, std::string& upper) {
   upper.assign(line);
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : upper)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
 }
 
 std::size_t FindNoCase(std::string_view s, std::string_view what) {
