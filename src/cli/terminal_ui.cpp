@@ -26,7 +26,6 @@ constexpr std::size_t kMaxNameBytes = 255;
 // path is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
 
-constexpr const char* kAcceptPrompt = "Click [OK] to accept the default output filename.";
 constexpr const char* kExistsPrompt = "File already exists!";
 constexpr const char* kNotFoundPrompt = "File was not found!";
 
@@ -277,7 +276,7 @@ FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
          EscapeForTerminal(req.directory + free) + " instead");
     return {FilenameResult::Ok, req.directory, free};
   }
-  if (req.prompt == kAcceptPrompt || req.prompt == kNotFoundPrompt || req.prompt == kExistsPrompt)
+  if (req.prompt == kAcceptDefaultName || req.prompt == kNotFoundPrompt || req.prompt == kExistsPrompt)
     return {FilenameResult::Ok, req.directory, req.name};
   Note(EscapeForTerminal(req.prompt) + " " + EscapeForTerminal(path) + ": skipped");
   return skip;

@@ -218,7 +218,7 @@ void DecodeOperation::DecodeSection(int state) {
   FileOutput out;
   if (out.Open(path, mode) != FileCause::None) {
     ui_.ShowMessage(
-        {"Error opening output file:\n" + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+        {kOutputOpenError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
     return;
   }
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
@@ -229,7 +229,7 @@ void DecodeOperation::DecodeSection(int state) {
     // What was written stays on disk and in the list; this input's remaining
     // sections would fail the same way.
     ui_.ShowMessage(
-        {"Error writing output file:\n" + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+        {kOutputWriteError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
     ctx_.run.RequestSkip();
   }
 }

@@ -6,7 +6,6 @@ namespace korv {
 
 namespace {
 
-constexpr const char* kAskDefaultName = "Click [OK] to accept the default output filename.";
 constexpr const char* kExists = "File already exists!";
 
 // A name that is not one plain component would put the output somewhere other
@@ -92,7 +91,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
 
   if (state == 1 && !ctx.options.UseDefaultFilename) {
     for (;;) {
-      FilenameAnswer a = Ask(ctx, kAskDefaultName, dir, name);
+      FilenameAnswer a = Ask(ctx, kAcceptDefaultName, dir, name);
       if (a.Accepted()) {
         dir = a.directory;
         name = a.name;
@@ -143,7 +142,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
     probe = ProbeOutput(dir, name);
     if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
       prompt = kExists;
-      if (ctx.ui.ShowMessage({"Overwrite Existing File?", kCaptionConfirm, Buttons::YesNo,
+      if (ctx.ui.ShowMessage({kOverwriteQuestion, kCaptionConfirm, Buttons::YesNo,
                               Icon::Question}) != Answer::Yes) {
         continue;
       }
@@ -152,7 +151,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
         return ResolveResult::Go;
       }
       // Replacing a file this run reads from would destroy its data.
-      ctx.ui.ShowMessage({"Cannot overwrite an input file:\n" + path, kCaptionFileError,
+      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError,
                           Buttons::Ok, Icon::Error});
       continue;
     }

@@ -7,10 +7,7 @@ namespace korv {
 
 namespace {
 
-constexpr const char* kAcceptPrompt = "Click [OK] to accept the default output filename.";
 constexpr const char* kAbortQuestion = "Abort Encoding Operation?";
-constexpr const char* kOverwriteQuestion = "Overwrite Existing File?";
-constexpr const char* kInputRefused = "Cannot overwrite an input file:\n";
 
 bool NamesAnInput(const std::string& path, const FileList* inputs) {
   if (!inputs) return false;
@@ -74,7 +71,7 @@ EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,
 
   if (!options.UseDefaultFilename) {
     for (;;) {
-      FilenameAnswer answer = prompts.Ask(kAcceptPrompt, directory, name);
+      FilenameAnswer answer = prompts.Ask(kAcceptDefaultName, directory, name);
       if (answer.Accepted()) {
         directory = answer.directory;
         name = answer.name;

@@ -30,5 +30,12 @@ inline constexpr const char* kCaptionFileError = "File Error:";
 inline constexpr const char* kCaptionClipboardError = "Clipboard Error:";
 inline constexpr const char* kCaptionConfirm = "Confirm?";
 inline constexpr const char* kNoMemory = "Unable to allocate enough memory!";
+inline constexpr const char* kAcceptDefaultName =
+    "Click [OK] to accept the default output filename.";
+inline constexpr const char* kOverwriteQuestion = "Overwrite Existing File?";
+// These are followed by the path concerned.
+inline constexpr const char* kInputRefused = "Cannot overwrite an input file:\n";
+inline constexpr const char* kOutputOpenError = "Error opening output file:\n";
+inline constexpr const char* kOutputWriteError = "Error writing output file:\n";
 
 }  // namespace korv

@@ -19,7 +19,6 @@ constexpr const char* kNoBuffers =
 constexpr const char* kCannotRead = "Unable to read selected file!";
 constexpr const char* kOutputExists = "Output file already exists!";
 constexpr const char* kRenamePrompt = "Please change the output filename.";
-constexpr const char* kInputRefused = "Cannot overwrite an input file:\n";
 constexpr const char* kCreateFailed = "Error creating/writing to output file:\n";
 constexpr const char* kConversionAborted = "\nConversion Aborted!";
 
