@@ -32,15 +32,13 @@ done
 bench=$(realpath "$bench")
 floor=$(realpath "$floor")
 
-# The whole program too, once its command line decodes and encodes (the
-# desktop build puts it at the top of the build tree, the terminal-only build
-# under src/cli).
+# The whole program too (both builds put it at the top of the build tree).
 korv32=
-for k in "$build/korv32" "$build/src/cli/korv32"; do
-  if [ -x "$k" ] && "$k" --help 2>/dev/null | grep -q '/FD'; then korv32=$(realpath "$k"); break; fi
-done
 whole=0
-[ -n "$korv32" ] && whole=1
+if [ -x "$build/korv32" ]; then
+  korv32=$(realpath "$build/korv32")
+  whole=1
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

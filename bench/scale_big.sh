@@ -15,12 +15,9 @@ cd "$(dirname "$0")/.."
 gigabytes=${1:-4}
 build=${KORV_BUILD:-build/release}
 gen=$build/bench/korv_scale_gen
-korv32=
-for k in "$build/korv32" "$build/src/cli/korv32" "$build/src/gui/korv32"; do
-  if [ -x "$k" ]; then korv32=$(realpath "$k"); break; fi
-done
 [ -x "$gen" ] || { echo "scale_big: $gen missing; build with -DKORV_BUILD_BENCH=ON" >&2; exit 1; }
-[ -n "$korv32" ] || { echo "scale_big: no korv32 in $build" >&2; exit 1; }
+[ -x "$build/korv32" ] || { echo "scale_big: no korv32 in $build" >&2; exit 1; }
+korv32=$(realpath "$build/korv32")
 [ -x /usr/bin/time ] || { echo "scale_big: /usr/bin/time missing (Debian package time)" >&2; exit 1; }
 gen=$(realpath "$gen")
 

@@ -16,12 +16,9 @@ files=${1:-10000}
 bytes=2048
 build=${KORV_BUILD:-build/release}
 gen=$build/bench/korv_scale_gen
-korv32=
-for k in "$build/korv32" "$build/src/cli/korv32" "$build/src/gui/korv32"; do
-  if [ -x "$k" ]; then korv32=$(realpath "$k"); break; fi
-done
 [ -x "$gen" ] || { echo "scale_many: $gen missing; build with -DKORV_BUILD_BENCH=ON" >&2; exit 1; }
-[ -n "$korv32" ] || { echo "scale_many: no korv32 in $build" >&2; exit 1; }
+[ -x "$build/korv32" ] || { echo "scale_many: no korv32 in $build" >&2; exit 1; }
+korv32=$(realpath "$build/korv32")
 gen=$(realpath "$gen")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvmany.XXXXXX")
