@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/document.h"
 #include "app/ini_file.h"
+#include "app/version_info.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
@@ -87,7 +88,7 @@ int RunTerminal(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (!optionsEnded && a == "--version") {
-      std::printf("korv32 (Korvane32) %s\n", KORV_VERSION);
+      std::fputs(VersionText(), stdout);
       return 0;
     } else if (!optionsEnded && a == "--console") {
       continue;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/version_info.h"
 #include "gui/object_names.h"
 
 namespace korv {
@@ -41,6 +42,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
       tr("This program is provided as is, without any warranty. You use it at your own risk."),
       this);
   notice->setWordWrap(true);
+  // The licence the program is distributed under, readable and copyable.
+  auto* licence = new QPlainTextEdit(this);
+  licence->setObjectName(QStringLiteral("licence"));
+  licence->setReadOnly(true);
+  licence->setPlainText(QString::fromUtf8(LicenceText()));
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(version, 0, 0);
@@ -50,6 +56,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(credits, 1, 1, 1, 2);
   layout->addWidget(contact, 2, 0, 1, 3);
   layout->addWidget(notice, 3, 0, 1, 3);
+  layout->addWidget(licence, 4, 0, 1, 3);
   layout->setColumnStretch(0, 1);
 
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
