@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "gui/korv_app.h"
+#include "gui/translations.h"
 
 extern "C" int korv32_gui_main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QApplication::setApplicationName(QStringLiteral("Korvane32"));
   QApplication::setDesktopFileName(QStringLiteral("korvane32"));
+  korv::InstallTranslations(app);
   std::vector<std::string> args;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {

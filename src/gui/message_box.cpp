@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "gui/object_names.h"
+#include "gui/translations.h"
 
 namespace korv {
 
@@ -28,8 +29,8 @@ QMessageBox::Icon QtIcon(Icon icon) {
 
 void SetUpMessageBox(QMessageBox& box, const Message& message) {
   box.setObjectName(QStringLiteral("MessageBox"));
-  box.setWindowTitle(Qs(message.caption));
-  box.setText(Qs(message.text));
+  box.setWindowTitle(CoreText(message.caption));
+  box.setText(CoreText(message.text));
   box.setTextFormat(Qt::PlainText);
   box.setIcon(QtIcon(message.icon));
   switch (message.buttons) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/object_names.h"
+#include "gui/translations.h"
 #include "gui/ui_seam.h"
 
 namespace korv {
@@ -52,7 +53,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
 ProgressDialog::~ProgressDialog() = default;
 
 void ProgressDialog::SetStatus(std::string_view text) {
-  status_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  status_->setText(CoreText(text));
   status_->repaint();
 }
 
