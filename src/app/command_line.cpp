@@ -178,4 +178,20 @@ CommandLineText RebuildCommandLine(const std::vector<std::string>& args) {
   return out;
 }
 
+std::vector<std::string> FilesToOpen(const std::vector<std::string>& args,
+                                     const std::string& currentDirectory) {
+  std::vector<std::string> files;
+  bool onlyNames = false;
+  for (const std::string& arg : args) {
+    if (!onlyNames && arg == "--") {
+      onlyNames = true;
+      continue;
+    }
+    if ((!onlyNames && IsSwitch(arg)) || arg.empty() || !FileExists(arg) || IsDirectory(arg))
+      return {};
+    files.push_back(arg.front() == '/' ? arg : currentDirectory + arg);
+  }
+  return files;
+}
+
 }  // namespace korv

@@ -41,4 +41,11 @@ bool IsSwitch(const std::string& arg);
 // directory or ends with "/"; the rest are files.
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
 
+// A command line of names only, each an existing file, as a file manager
+// passes them ("korv32 %F"): the files to put in the list, in order, with
+// relative names made full. Empty when any argument is a switch or names
+// nothing that exists, so that such a command line is parsed as before.
+std::vector<std::string> FilesToOpen(const std::vector<std::string>& args,
+                                     const std::string& currentDirectory);
+
 }  // namespace korv

@@ -10,6 +10,7 @@
 #include "gui/qt_clipboard.h"
 #include "gui/qt_document_host.h"
 #include "gui/ui_seam.h"
+#include "platform/files.h"
 #include "platform/priority.h"
 
 static void InitKorvResources() { Q_INIT_RESOURCE(korvane32); }
@@ -44,7 +45,10 @@ CKorvApp::~CKorvApp() {
 
 bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
   status = 0;
-  const CommandLineText text = RebuildCommandLine(args);
+  const std::vector<std::string> toOpen = FilesToOpen(args, CurrentDirectory());
+  const CommandLineText text = RebuildCommandLine(toOpen.empty() ? args : std::vector<std::string>{});
+  // Names without a switch fill the list of the window, as dropped files do.
+  for (const std::string& path : toOpen) doc_->Files().push_back(path);
   if (!text.raw.empty()) {
     // The window is not shown while a command-line operation runs, and its
     // dialogs closing must not end the program before the operation has.
