@@ -6,6 +6,7 @@
 #   ./dev.sh bench            build release and run the benchmarks
 #   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
 #   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
+#   ./dev.sh package          build the Debian package (build/package/*.deb) and check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +15,7 @@ TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-a
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
+PACKAGE_PKGS=(dpkg-dev file lintian)
 
 need() {
   local missing=()
@@ -74,8 +76,23 @@ case "$cmd" in
     build release
     exec scripts/screenshots.sh "$@"
     ;;
+  package)
+    need "${BUILD_PKGS[@]}" "${PACKAGE_PKGS[@]}"
+    # The distribution's optimisation and hardening flags, as its own packages get.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cmake --preset package >/dev/null \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    cmake --build --preset package -j "${JOBS:-$(nproc)}"
+    rm -f build/package/korvane32_*.deb
+    (cd build/package && cpack -G DEB >/dev/null)
+    deb=$(ls build/package/korvane32_*.deb)
+    lintian --fail-on error --tag-display-limit 0 "$deb"
+    echo "$deb"
+    ;;
   *)
-    sed -n '2,9p' "$0" >&2
+    sed -n '2,10p' "$0" >&2
     exit 2
     ;;
 esac
