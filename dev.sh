@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One driver for developers, the README and CI.
 #   ./dev.sh start [ARGS...]  build (release) and run korv32 with ARGS
 #   ./dev.sh test             build with ASan+UBSan and run every test

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The codec driver and the I/O floor that bench/run_benchmarks.sh times
 # against the peer tools, and the kernel micro-benchmarks.
 add_executable(korv_codec_bench korv_codec_bench.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The desktop program against the terminal front end on one 100 MB decode
 # (bench/gui_vs_terminal.sh; needs hyperfine and python3).
 if(TARGET korv32 AND KORV_HAVE_GUI)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Decoding a 100 MB attachment in the desktop program (its command line /D,
 # with the progress dialog on Qt's offscreen platform, or on an X server of
 # Xvfb with --xvfb) against the terminal front end (--console), whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O floor of a decoder: reads a file with 1 MiB reads and writes a given
 // number of bytes with 1 MiB writes, spread over the reads as a streaming
 // decoder spreads them. No decoding at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line kernels of the fast decoders on 76-character Base64 lines and
 // 60-character UU lines, at every level this CPU runs.
 #include <benchmark/benchmark.h>

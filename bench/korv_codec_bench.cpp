@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one codec over a file with a user interface that shows nothing, so that
 // timing the process times the codec and its reads and writes.
 //

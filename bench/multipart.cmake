@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Joining a long message/partial message whose part files are listed shuffled.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes one message split by mpack into about 2,000 part files, listed in a
 // shuffled order, so that nearly every part has to be searched for.
 #include <benchmark/benchmark.h>

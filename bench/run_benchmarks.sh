@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times our codecs against the peer tools on a 100 MB random payload, whole
 # processes each, and prints the speed-ups and our peak memory.
 #

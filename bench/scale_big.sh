@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Decodes one 4 GB input (a MIME message made at run time) with the standard
 # and the fast decoders, checks the decoded bytes, and reports the time and
 # the peak memory, which must stay under 32 MB whatever the input's size.

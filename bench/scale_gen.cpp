@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the inputs of the scale runs and checks their results, fast enough
 // for gigabytes and without holding more than a block in memory:
 //

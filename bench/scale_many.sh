@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Decodes lists of many small files in one run and reports files per second:
 # the time must grow with the total size, not faster. A last run lists parts
 # of message/partial messages whose first parts are nowhere, where every file

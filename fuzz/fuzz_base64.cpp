@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard and the fast Base64 decoders must agree on every input: the
 // same bytes out and the input left at the same place, whatever the read
 // size, the chunk size of the fast decoder and the line kernel it uses.

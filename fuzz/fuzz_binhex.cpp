@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BinHex decoding of arbitrary text: no crash, no unbounded memory (a huge
 // announced fork length just runs out of input), the same bytes whatever the
 // read size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BinHex name reader on any first data line: no crash, no read beyond its
 // 256 bytes, and a name that is at most 255 bytes and holds no NUL.
 #include <cstdlib>

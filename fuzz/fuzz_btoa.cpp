@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // btoa decoding of arbitrary text: no crash, and the same bytes whatever the
 // read size, in both variants.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, as raw text or as shell arguments rebuilt into it: no
 // crash; a line that names no operation changes no setting and says so once;
 // directories are never listed as input files and the output directory text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole decode operation over one to four listed files made from the input,
 // in a fresh directory, with options taken from the first byte: no crash, no
 // hang, every output inside the directory of the inputs (nothing beside or

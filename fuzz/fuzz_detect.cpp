@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Detection by contents on any text: no crash, the input is back where it
 // was, and the verdict does not depend on the read size.
 #include <cstdlib>

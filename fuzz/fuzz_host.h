@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A quiet host for fuzzing: answers every question with its first button and
 // records nothing, so memory stays small over millions of runs.
 #pragma once

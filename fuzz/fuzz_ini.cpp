@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI file: any text loads without a crash; the settings read from it,
 // saved into it and read back are the same settings; saving keeps, in order,
 // every line that is not one of our keys; and the saved file reads back as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text converter on any bytes, cut into read blocks of any size the way
 // the conversion dialog feeds it, and through the dialog's own conversion of
 // a file: the result is the same whatever the block size, every line end

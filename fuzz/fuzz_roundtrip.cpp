@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding then decoding is the identity for every format. The first input
 // byte picks the format; the rest is the file.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header scanner over one input, section after section, as the decode
 // operation calls it: no crash, every section found moves the input on (so
 // the section loop ends), and the same sections come out whatever the read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard and the fast UU/XX decoders must agree on every input, for both
 // alphabets: the same bytes out and the input left at the same place, whatever
 // the read size, the chunk size of the fast decoder and its line kernel.

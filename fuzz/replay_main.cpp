@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over every file of the folders named on the command line,
 // so that seed corpora and kept crash inputs run as ordinary tests.
 #include <dirent.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every fuzz target with clang (libFuzzer, ASan, UBSan) and runs them
 # side by side, each for a bounded time, then prints the executions of each.
 # Usage: fuzz/run_fuzzers.sh [SECONDS-PER-TARGET] [TARGET...]

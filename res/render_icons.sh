@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the PNG images the program loads from their SVG sources (ImageMagick).
 # Run after changing an SVG; the PNGs are kept in the tree so that building
 # needs no SVG renderer.

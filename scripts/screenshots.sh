@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saves screenshots of the desktop program into docs/screenshots/ (./dev.sh
 # screenshots builds the release tree first). The program runs under Xvfb on
 # the X11 platform; korv32_shots drives one sample session and saves its windows.

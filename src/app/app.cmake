@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 target_sources(korvcore PRIVATE
   command_line.cpp
   document.cpp

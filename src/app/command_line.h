@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: switches that override settings for one run and start a
 // decode or encode operation on a file specification.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document: the user's options, the list of input files, the decode
 // tables and the commands that run the operations on them. It reaches its
 // front end only through DocumentHost.

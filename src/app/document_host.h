@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the document needs of its front end: the file-open dialog, the modal
 // progress dialogs of both operations, the output files dialog, the text
 // conversion dialog, help, the clipboard test and the view's list.

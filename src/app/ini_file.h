@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small INI file: one text kept line by line, so that saving rewrites only
 // the keys we set and keeps every other line as it was.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's options, their defaults, and the saved main-window rectangle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line entry shared by both programs: rebuilds the raw command
 // text from argv, handles --help and --version, and runs an operation with the
 // terminal hosts.

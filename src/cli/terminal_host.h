@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's front end on a terminal: both operations run directly with
 // the terminal user interface; there is no view, no file dialog and no
 // clipboard.

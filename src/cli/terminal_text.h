@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside (file names, lines of input) made safe to print on a
 // terminal: nothing in it can move the cursor, change colours, retitle the
 // window or reorder what is shown.

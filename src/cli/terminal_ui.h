@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations' user interface on a terminal: status and progress on
 // stderr, message boxes as captioned lines, and the prompts. Questions are
 // asked only when stdin is a terminal; otherwise each gets the answer that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/base64.h"
 
 #include <algorithm>

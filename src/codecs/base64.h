@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MIME Base64 bodies: the standard line decoder and the encoder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/binhex.h"
 
 #include <algorithm>

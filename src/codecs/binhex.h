@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BinHex 4.0: CRC, run-length layer, decoder (data fork) and encoder.
 #pragma once
 

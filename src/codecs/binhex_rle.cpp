@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CRC and the run-length layer of BinHex 4.0.
 #include "codecs/binhex.h"
 

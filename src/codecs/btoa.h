@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // btoa ("xbtoa") base-85 sections, classic and version 5.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/decode_tables.h"
 
 #include <cstring>

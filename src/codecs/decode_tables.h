@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decode tables of the four 6-bit alphabets, built once per document, and
 // the group arithmetic that every 6-bit codec shares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/fast_decoders.h"
 
 #include <algorithm>

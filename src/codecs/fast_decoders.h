@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast Base64, UU and XX decoders: chunks of 150 lines, no per-line work.
 #pragma once
 

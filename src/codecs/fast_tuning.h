@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk size and the line kernel of the fast decoders. The decoders of
 // fast_decoders.h use the defaults; tests pass their own to put chunk edges
 // anywhere and to run every kernel.

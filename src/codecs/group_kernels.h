@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line kernels of the fast decoders: the groups of one data line turned into
 // bytes 16 or 32 characters at a time. The scalar kernel is the reference; the
 // vector ones give the same bytes for every table that splits into a few runs

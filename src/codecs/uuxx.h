@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UUencode and XXencode sections: one decoder and one encoder for both alphabets.
 #pragma once
 

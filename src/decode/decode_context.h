@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of one running decode operation that the scanner, the multipart
 // search, the output naming and the section loop share.
 #pragma once

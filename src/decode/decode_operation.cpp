@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/decode_operation.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One decode run: every encoded section of the listed files (or of the
 // clipboard text) into its own output file, with the prompts it needs.
 #pragma once

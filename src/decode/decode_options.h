@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options one decode operation runs with, copied from the settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Detection by contents: sorts the characters of a section's data into the
 // classes of the five alphabets and names the one format that fits them all.
 #pragma once

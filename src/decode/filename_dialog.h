@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logic of the "Filename Modification..." dialog, which the Qt dialog and
 // the terminal prompt both wrap: enabling per mode, the name limit, the
 // trailing "/" on the directory and the typed answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line selection dialog as a model: pages through the input 50 lines at a
 // time and lets the user pick the first data line, the format and the output
 // name. The Qt dialog and the terminal host only show it and forward presses.

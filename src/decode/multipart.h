@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Join targets of one operation: MIME message/partial parts appended in part
 // order, found across the listed files when they are out of order.
 #pragma once

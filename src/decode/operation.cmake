@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 target_sources(korvcore PRIVATE
   decode_operation.cpp
   filename_dialog.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/output_conflicts.h"
 
 #include "platform/files.h"

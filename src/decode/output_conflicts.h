@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settles the output path of one section: default directory, naming prompt,
 // probe, and the prompts for an existing file, a join or a bad path.
 #pragma once

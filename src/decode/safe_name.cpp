@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/safe_name.h"
 
 namespace korv {

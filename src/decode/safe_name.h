@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names taken from encoded input are made safe before they are stored, so that
 // an output never lands outside the chosen directory.
 #pragma once

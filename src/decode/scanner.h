@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header scanner: finds the next encoded section of an input file by its
 // header keywords, reports its format, name and message/partial values, and
 // leaves the input at the section's first data line.

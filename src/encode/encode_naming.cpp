@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encode/encode_naming.h"
 
 #include "decode/output_conflicts.h"

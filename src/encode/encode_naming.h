@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of encoded output files: the default name for an input, and the
 // prompts with which the user confirms or changes an output path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One encode run: every listed file into its own output, all into one output,
 // or into the clipboard, with the progress dialog kept up to date.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options one encode operation runs with, copied from the settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MIME multipart envelope written around every encoded body: the message
 // header, one header block per part and the closing boundary.
 #pragma once

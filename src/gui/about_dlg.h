@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CAboutDlg, "About...": version, credits, a contact text the user can select
 // and copy but not change, and the own-risk notice.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/commands.h"
 
 namespace korv::cmd {

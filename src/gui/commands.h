@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command ids of menu 128, toolbar 128 and context menu 141, and the status
 // prompts ("prompt\ntool tip") of the commands that have one.
 #pragma once

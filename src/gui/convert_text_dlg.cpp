@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/convert_text_dlg.h"
 
 #include <QApplication>

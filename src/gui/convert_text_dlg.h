@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CConvertTextDlg, "Convert Text Format (Unix/Mac -->> PC)": offers one file
 // for conversion to CR LF line ends. Wraps ConvertTextModel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/decode_dlg.h"
 
 #include "decode/decode_operation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDecodeDlg: the decode progress dialog. Runs one DecodeOperation once shown.
 #pragma once
 

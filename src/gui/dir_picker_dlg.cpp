@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/dir_picker_dlg.h"
 
 #include <QComboBox>

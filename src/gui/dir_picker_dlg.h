@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDirPickerDlg, "Select a Directory...": a drop-down list of the mounted file
 // systems and a lazily filled tree of the folders of one of them. A folder's
 // subfolders are listed when it is first opened; until then a placeholder

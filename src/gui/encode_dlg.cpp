@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/encode_dlg.h"
 
 #include "encode/encode_operation.h"

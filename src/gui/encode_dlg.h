@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CEncodeDlg: the encode progress dialog. Runs one EncodeOperation once shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/filename_dlg.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFilenameDlg, "Filename Modification...": asks for an output directory and,
 // in file-name mode, a file name. Wraps FilenameDialogModel; "&Path" opens the
 // directory picker.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program's entry, in the module korv32 loads when a display is
 // there, so that the terminal front end runs without Qt in the process.
 #include "gui/gui_entry.h"

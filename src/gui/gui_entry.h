@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry of the desktop program's module (korv32_qt.so), looked up by name.
 #pragma once
 

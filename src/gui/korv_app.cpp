@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/korv_app.h"
 
 #include <QApplication>

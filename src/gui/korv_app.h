@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CKorvApp: start-up and the objects that live for the whole run — the
 // document, the main frame with its view, the clipboard and the priorities.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CKorvView: the main window's list of input files. Entry i of the list box
 // always shows entry i of the document's FileList; every edit here changes
 // both at the same index. Cut entries wait in the view's private buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prompts an operation may need, made on first use: most operations never
 // ask, and building a dialog (its fonts, its layout) takes time at the start.
 #pragma once

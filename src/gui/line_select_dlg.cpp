@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/line_select_dlg.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CLineSelectDlg, "Select a line to begin decoding...": pages through the
 // input 50 lines at a time so that the user can pick the first data line, the
 // format and the output name. Wraps LineSelectModel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korv32. Where a display is there the desktop program runs: a command line
 // that names an operation runs it with the dialogs and never shows the main
 // window. Where none can be had, and for --console, --help and --version, the

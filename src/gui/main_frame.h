@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMainFrame: the one main window with menu 128, toolbar 128, the status bar
 // (message pane, "Sel:" and "Tot:") and the file list view. Commands go to
 // the view or the document; their enabling and check marks are refreshed

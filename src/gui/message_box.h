@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes as the logic describes them, on QMessageBox.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object names of the widgets, so that tests and screenshots find them.
 //
 // Every control carries the id it has in the program's resources, prefixed by

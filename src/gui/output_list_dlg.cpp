@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/output_list_dlg.h"
 
 #include <sys/stat.h>

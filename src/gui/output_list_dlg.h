@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // COutputListDlg: the files the last operation wrote. Double-clicking an entry
 // opens it with the user's associated application.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/progress_dialog.h"
 
 #include <QCloseEvent>

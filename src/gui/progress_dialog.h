@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress dialog both operations run in (decode resource 139, encode 140):
 // "&Cancel/Skip to Next File", the abort button, the 35-step bar and the status
 // line. It starts its operation from a queued call once it is on screen, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decides when a long operation's per-line PumpMessages call really handles
 // events: the clock is read only every kCheckEvery calls and events are handled
 // at most every kInterval, so pumping once per line costs next to nothing.

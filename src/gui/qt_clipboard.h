@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-text clipboard on QClipboard.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/qt_document_host.h"
 
 #include <QCoreApplication>

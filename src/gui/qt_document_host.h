@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's front end in the desktop program: the file-open dialog, the
 // progress dialogs, the output list, the conversion dialog, help, the
 // clipboard test and the main window's list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/ui_seam.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The places where the desktop program waits for the user: message boxes,
 // modal dialogs, the file-open dialog and handing a file to the desktop.
 // The program uses the real ones; the GUI tests put a scripted seam here to

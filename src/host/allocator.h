@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Working buffers of the codecs come from here, so that tests can make any
 // allocation fail and reach the "Unable to allocate enough memory!" paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain-text clipboard. The terminal front end has none.
 #pragma once
 

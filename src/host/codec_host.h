@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress and stop interface every codec talks to: a 35-step bar, the
 // message pump, the skip flag, a repaint and message boxes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Filename Modification..." prompt: a directory and (in file-name mode) a
 // file name, answered with OK, "OK + Overwrite", "&Cancel" or "&Abort Operation".
 #pragma once

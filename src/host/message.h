@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message box as the logic asks for it: fixed text, caption, buttons and icon.
 #pragma once
 

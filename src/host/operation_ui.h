@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a running decode or encode operation needs of its progress dialog.
 #pragma once
 

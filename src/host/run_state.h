@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flags of one running operation. The operation owns them; the progress dialog's
 // buttons set them while messages are pumped, and the loops read them.
 #pragma once

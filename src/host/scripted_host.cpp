@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/scripted_host.h"
 
 namespace korv {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host for tests and fuzzing: records everything the user would see and
 // answers every question from a script.
 #pragma once

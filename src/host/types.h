@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enumerations shared by the settings, both operations, the scanner and the dialogs.
 #pragma once
 

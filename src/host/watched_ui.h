@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passes everything through to the progress dialog and notes whether any
 // error or warning was shown, whoever showed it (the codecs report their own
 // memory shortage), so an operation can tell its caller that it failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/binary_input.h"
 
 namespace korv {

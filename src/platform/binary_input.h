@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input read as raw bytes from its start (the encoders' input).
 #pragma once
 

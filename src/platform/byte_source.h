@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random-access byte sources under the text and binary inputs: a file or, for
 // tests and fuzzing, a block of memory.
 #pragma once

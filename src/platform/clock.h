@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Local time, behind an interface so that boundaries can be pinned in tests.
 #pragma once
 

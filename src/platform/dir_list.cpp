@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dir_list.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wildcard enumeration for the command line: "*" and "?" in the last component.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a file operation failed, in the program's own cause numbers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small file-system services: the probe of an output path, existence tests,
 // removal, path splitting and the program's own directories.
 #pragma once

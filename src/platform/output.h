@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where decoded bytes and encoded text go. A failed write makes the output
 // sticky-failed, so a caller can check once at the end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/priority.h"
 
 #include <sched.h>

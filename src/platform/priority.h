@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process class and thread priority, behind an interface so that tests can
 // observe the calls. The system implementation maps them onto niceness and
 // scheduling policies and goes on silently where the kernel refuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pseudo-random generator: values 0..32767, seeded once (from the time
 // when the document is made). Tests seed it themselves.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files for the clipboard operations: "_qz" + five digits + a random
 // number + ".tmp" in $TMPDIR (or /tmp), created atomically with mode 0600.
 #pragma once

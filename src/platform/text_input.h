@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoded input read as text: CR LF and LF each end a line, a lone CR is an
 // ordinary character. Positions are exact byte offsets, so Seek(Tell()) works
 // whatever the line ends are. Reading is buffered; no call allocates per line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/line_ends.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line-end checking and the Unix/Mac to PC text converter.
 //
 // Our text reader takes LF like CR LF, so only a file whose first line end is

@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: MIT
 target_sources(korvcore PRIVATE line_ends.cpp)

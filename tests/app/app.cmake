@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 korv_test(app_tests
   command_line_test.cpp
   document_test.cpp

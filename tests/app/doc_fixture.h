@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted front end for the document and a priority control that records
 // its calls, both writing into one shared log so that order can be checked.
 #pragma once

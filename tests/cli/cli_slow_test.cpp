@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a 200 MB attachment keeps memory flat.
 #include <gtest/gtest.h>
 

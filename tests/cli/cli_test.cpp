@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal front end, run as the built program on files in a scratch
 // directory.
 #include <gmock/gmock.h>

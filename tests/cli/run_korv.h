@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built korv32 (env KORV32) with given arguments and captures what
 // it printed, its exit status and its peak memory.
 #pragma once

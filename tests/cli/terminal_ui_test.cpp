@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal prompts, fed from a script in memory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 korv_test(fast_codecs_tests
   fast_decoders_test.cpp
   group_kernels_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/group_kernels.h"
 
 #include <gtest/gtest.h>

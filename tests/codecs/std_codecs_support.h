@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the Base64 and UU/XX codec tests: a scripted host with an
 // allocator that can refuse, runners over memory inputs, and peer tools run
 // in a private temporary directory.

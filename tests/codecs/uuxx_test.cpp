@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/uuxx.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/detect_contents.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two other detect modes through a whole decode: the bytes written show
 // which decoder ran and from which line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/filename_dialog.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/line_select.h"
 
 #include <gtest/gtest.h>

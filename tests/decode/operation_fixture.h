@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files in a scratch directory, small encoders that make test sections, and a
 // decode operation run against a scripted host, for the operation, naming and
 // joining tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/safe_name.h"
 
 #include <gtest/gtest.h>

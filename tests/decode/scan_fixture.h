@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decode context over text in memory, with a scripted host, for the scanner tests.
 #pragma once
 

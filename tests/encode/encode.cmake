@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 korv_test(encode_tests
   ${CMAKE_CURRENT_LIST_DIR}/envelope_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encode_naming_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the encode tests: a scratch directory, file helpers, a fake
 // clipboard and a ready-made operation with a scripted host.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encode/encode_naming.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encode/encode_operation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encode/envelope.h"
 
 #include <gtest/gtest.h>

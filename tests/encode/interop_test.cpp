@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our encoded messages read by the usual Debian tools.
 #include <gtest/gtest.h>
 

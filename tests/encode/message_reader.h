@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads back a message written by the encode operation: finds the boundary,
 // walks the parts and decodes each body with our own decoders.
 #pragma once

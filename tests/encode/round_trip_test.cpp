@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every format in both file modes: what we encode, our decoders give back.
 #include <gtest/gtest.h>
 

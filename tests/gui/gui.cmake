@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GUI tests: the real windows and dialogs on the offscreen platform, answered
 # through a scripted seam.
 if(TARGET korvgui)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs one by one: filename, directory picker, line selection, output
 // list, about box; and the small pieces under them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window under test: the real application objects with a scripted seam,
 // a quiet priority control and an INI file in a fresh temporary directory.
 #pragma once

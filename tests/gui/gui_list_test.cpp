@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's file list: drops, editing, the context menu, the status
 // panes, renaming by double click, and menu 128 itself.
 #include <QAction>

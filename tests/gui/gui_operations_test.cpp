@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding and encoding through the window: the progress dialogs run the real
 // operations while the script answers their prompts and presses their buttons.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korv32_shots: drives the desktop program through one sample session and
 // saves pictures of its windows (scripts/screenshots.sh runs it under Xvfb):
 // the main window with a filled list, the decode dialog while it runs, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted seam of the GUI tests: records every message box and answers
 // it from a script, and hands each modal dialog, once it is on screen, to the
 // next handler queued for its object name.

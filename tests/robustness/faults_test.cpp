@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system failing under the operations: a full disk, short writes,
 // devices, read-only and unsearchable directories, links and FIFOs where an
 // output goes, directories and inputs that vanish while a run goes on, and

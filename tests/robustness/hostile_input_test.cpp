@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input made to hurt: names that climb out of their directory or carry
 // control characters, headers that never end or end in the middle, message
 // parts with impossible numbers, announced lengths far beyond the data, lines

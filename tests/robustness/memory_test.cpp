@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory shortage seen from the operations: a codec that gets no buffer says
 // so once and leaves its output empty while the run goes on; the line
 // decoders that get only a small buffer decode the same bytes as with a big

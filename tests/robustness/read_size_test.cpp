@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text fixture of the project and every fuzzing seed decodes to the same
 // files, with the same messages, whatever size the text reader's reads have:
 // lines, CR LF pairs, groups and headers may be cut anywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pieces the robustness tests share: a bound on how long a case may run, a
 // child process for what must not touch the test program itself (a lowered
 // identity, a private mount), a source that fails part way, and a listing of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Faults, hostile input, memory shortage, temporary files and read sizes: the
 # whole system under stress.
 korv_test(robustness_tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The temporary files of both clipboard operations: made afresh with mode
 // 0600 at a name nobody else holds, never by opening or following what
 // someone planted at the first names, and gone when the operation ends,

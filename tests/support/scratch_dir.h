@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private directory for one test, removed with everything in it, and
 // whole-file reads and writes for tests.
 #pragma once

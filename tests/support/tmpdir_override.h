@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points $TMPDIR at a folder for one test, so that the temporary files an
 // operation makes can be seen (and planted for); puts it back afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 100 MB through the converter: the result matches an independent
 // conversion and memory stays flat.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 korv_test(util_tests line_ends_test.cpp)
 target_link_libraries(util_tests PRIVATE GTest::gmock)
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a MIME message with Base64 attachments for the command-line tests.
 
 usage: make_eml.py OUT.eml FILE[=NAME]...

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the hostile inputs of this folder. Every file here is decoded at
 every read size by tests/robustness/read_size_test.cpp; the cases themselves
 are checked one by one in tests/robustness/hostile_input_test.cpp."""
