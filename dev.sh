@@ -12,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
-TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl)
+TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl
+  desktop-file-utils appstream shared-mime-info mandoc man-db file qt6-translations-l10n)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
