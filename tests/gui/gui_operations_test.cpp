@@ -275,10 +275,11 @@ TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
   EXPECT_EQ(seam.dialogs, std::vector<QString>{"CDecodeDlg"});
 
-  // A command line without an operation: the error, then the window.
+  // A command line without an operation (files alone fill the list, so a
+  // mistyped switch here): the error, then the window.
   CKorvApp app(CKorvApp::Setup{&seam, dir + "korv32.ini", &priority});
   int status = -1;
-  EXPECT_TRUE(app.InitInstance({dir + "m.eml"}, status));
+  EXPECT_TRUE(app.InitInstance({"/DX", dir + "m.eml"}, status));
   EXPECT_EQ(seam.MessageTexts(), std::vector<std::string>{"Error in command line arguments!"});
   EXPECT_EQ(seam.messages[0].caption, "Korvane32");
   EXPECT_TRUE(app.Frame().isVisible());
