@@ -48,6 +48,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   licence->setObjectName(QStringLiteral("licence"));
   licence->setReadOnly(true);
   licence->setPlainText(QString::fromUtf8(LicenceText()));
+  licence->setFixedHeight(licence->fontMetrics().lineSpacing() * 8);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(version, 0, 0);
