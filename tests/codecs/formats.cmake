@@ -1,0 +1,4 @@
+korv_test(formats_tests
+  yenc_test.cpp
+  quoted_printable_test.cpp
+)
