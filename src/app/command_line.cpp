@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codecs/format_table.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 
@@ -104,8 +105,9 @@ CommandLineOperation ParseCommandLine(const std::string& text, Settings& setting
     if (c == 'M') settings.EncMode = 0;
   }
 
-  int format = LetterValue(After(switches, "/CF-"), "MUXBH");
-  if (format >= 0) settings.CodeForm = format;
+  int letter = After(switches, "/CF-");
+  if (const FormatRow* row = letter > 0 ? FormatBySwitchLetter(static_cast<char>(letter)) : nullptr)
+    settings.CodeForm = static_cast<int32_t>(row->format);
   if (Has(switches, "/CDLG")) {
     settings.CloseDialog = 1;
   } else if (Has(switches, "/NCDLG")) {
@@ -139,7 +141,8 @@ bool IsSwitch(const std::string& arg) {
            LetterValue(static_cast<unsigned char>(a.back()), letters) >= 0;
   };
   return withLetter("/D", "12M") || withLetter("/FD", "12M") || withLetter("/ND", "12M") ||
-         withLetter("/CF-", "MUXBH") || withLetter("/PRI-", "ILBNAHT");
+         (a.size() == 5 && a.compare(0, 4, "/CF-") == 0 && FormatBySwitchLetter(a.back())) ||
+         withLetter("/PRI-", "ILBNAHT");
 }
 
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args) {

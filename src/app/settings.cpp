@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/ini_file.h"
+#include "codecs/code_format.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -23,7 +24,7 @@ void LoadSettings(const IniFile& ini, Settings& s, WindowPlacement& placement) {
   pos.bottom = static_cast<int32_t>(get("posbottom", -1));
 
   long long codeForm = get("CodeForm", 0);
-  if (codeForm >= 0 && codeForm <= 4) s.CodeForm = static_cast<int32_t>(codeForm);
+  if (IsValidCodeFormat(codeForm)) s.CodeForm = static_cast<int32_t>(codeForm);
   s.DecMode = static_cast<uint8_t>(get("DecMode", 0));
   s.JoinMode = static_cast<uint8_t>(get("JoinMode", 0));
   s.ConfirmJoin = Bool(get("ConfirmJoin", 0));

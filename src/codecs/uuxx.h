@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "host/codec_host.h"
-#include "host/types.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
 #include "platform/text_input.h"

@@ -4,11 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "codecs/base64.h"
-#include "codecs/binhex.h"
-#include "codecs/btoa.h"
-#include "codecs/fast_decoders.h"
-#include "codecs/uuxx.h"
+#include "codecs/format_table.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/scanner.h"
@@ -236,27 +232,9 @@ void DecodeOperation::DecodeSection(int state) {
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
-  const DecodeTables& t = *ctx_.options.tables;
-  const bool fast = ctx_.options.FastDecoding;
-  CodecHost& host = ctx_.host;
-  switch (ctx_.options.Format) {
-    case CodeFormat::MIME:
-      fast ? DecodeBase64Fast(input, output, t.base64, host)
-           : DecodeBase64(input, output, t.base64, host);
-      break;
-    case CodeFormat::UU:
-      fast ? DecodeUuXxFast(input, output, t.uu, host) : DecodeUuXx(input, output, t.uu, host);
-      break;
-    case CodeFormat::XX:
-      fast ? DecodeUuXxFast(input, output, t.xx, host) : DecodeUuXx(input, output, t.xx, host);
-      break;
-    case CodeFormat::BtoA:
-      DecodeBtoa(input, output, ctx_.btoaVersion5, host);
-      break;
-    case CodeFormat::BinHex:
-      DecodeBinHex(input, output, t.binhex, host);
-      break;
-  }
+  const FormatRow& row = FormatOf(ctx_.options.Format);
+  const DecodeCall call{input, output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5};
+  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
 void DecodeOperation::Finish(const char* completed, const char* aborted) {

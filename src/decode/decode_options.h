@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "host/types.h"
 

@@ -3,8 +3,8 @@
 // classes of the five alphabets and names the one format that fits them all.
 #pragma once
 
+#include "codecs/code_format.h"
 #include "decode/decode_context.h"
-#include "host/types.h"
 #include "platform/text_input.h"
 
 namespace korv {

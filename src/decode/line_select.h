@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/code_format.h"
 #include "host/message.h"
 #include "host/types.h"
 #include "platform/text_input.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "decode/decode_context.h"
-#include "host/types.h"
 #include "platform/text_input.h"
 
 namespace korv {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "encode/encode_naming.h"
 
+#include "codecs/format_table.h"
 #include "decode/output_conflicts.h"
 #include "platform/files.h"
 
@@ -40,26 +41,12 @@ class NamingPrompts {
 
 }  // namespace
 
-const char* EncodeExtension(CodeFormat format) {
-  switch (format) {
-    case CodeFormat::MIME:
-      return ".mme";
-    case CodeFormat::UU:
-      return ".uue";
-    case CodeFormat::XX:
-      return ".xxe";
-    case CodeFormat::BtoA:
-      return ".b2a";
-    case CodeFormat::BinHex:
-      return ".hqx";
-  }
-  return ".mme";
-}
+std::string_view EncodeExtension(CodeFormat format) { return FormatOf(format).extension; }
 
 std::string DefaultEncodeName(const std::string& directory, const std::string& name,
                               CodeFormat format) {
   if (name.empty()) return directory;
-  return directory + name.substr(0, name.rfind('.')) + EncodeExtension(format);
+  return directory + name.substr(0, name.rfind('.')) + std::string(EncodeExtension(format));
 }
 
 EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,

@@ -17,7 +17,7 @@ namespace korv {
 enum class EncodeChoice : uint8_t { Skip = 0, Proceed = 1, Abort = 2, Replace = 3 };
 
 // ".mme", ".uue", ".xxe", ".b2a" or ".hqx".
-const char* EncodeExtension(CodeFormat format);
+std::string_view EncodeExtension(CodeFormat format);
 
 // The directory, the name without its last extension, and the extension of
 // `format`; an empty name gives the directory alone.

@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <new>
 
-#include "codecs/base64.h"
-#include "codecs/binhex.h"
-#include "codecs/btoa.h"
-#include "codecs/uuxx.h"
+#include "codecs/format_table.h"
 #include "encode/encode_naming.h"
 #include "encode/envelope.h"
 #include "host/codec_host.h"
@@ -266,21 +263,7 @@ bool EncodeOperation::OpenInput(CodecHost& host, const std::string& path, Binary
 
 void EncodeOperation::EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
                                  const std::string& name, FileOutput& output) {
-  switch (options_.Format) {
-    case CodeFormat::MIME:
-      EncodeBase64(input, output, host);
-      break;
-    case CodeFormat::UU:
-    case CodeFormat::XX:
-      EncodeUuXx(input, output, name, options_.Format, host);
-      break;
-    case CodeFormat::BtoA:
-      EncodeBtoa(input, output, name, host);
-      break;
-    case CodeFormat::BinHex:
-      EncodeBinHex(input, output, name, host);
-      break;
-  }
+  FormatOf(options_.Format).encode({input, output, name, host});
   // A part cut short by the user is kept, but the run did not do all it was asked.
   if (state_.skipRequested) failed_ = true;
   // A read error ends the encoder as if the input had ended; say so rather

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "codecs/code_format.h"
 #include "decode/decode_options.h"
 #include "host/types.h"
 

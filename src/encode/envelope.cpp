@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "codecs/format_table.h"
+
 namespace korv {
 
 std::string MakeBoundary(Random& random, const Clock& clock) {
@@ -38,29 +40,14 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
   std::string text = "--qz";
   text += boundary;
   text += "\r\n";
-  text += format == CodeFormat::BinHex ? "Content-Type: application/mac-binhex40; name=\""
-                                       : "Content-Type: application/octet-stream; name=\"";
+  const FormatRow& row = FormatOf(format);
+  text += "Content-Type: ";
+  text += row.contentType;
+  text += "; name=\"";
   text += name;
   text += "\"\r\n";
-  switch (format) {
-    case CodeFormat::MIME:
-      text += "Content-Transfer-Encoding: Base64\r\n";
-      break;
-    case CodeFormat::UU:
-      text += "Content-Transfer-Encoding: X-uuencode\r\n";
-      break;
-    case CodeFormat::XX:
-      text += "Content-Transfer-Encoding: X-xxencode\r\n";
-      break;
-    case CodeFormat::BtoA:
-      text += "Content-Transfer-Encoding: X-btoa\r\n";
-      break;
-    case CodeFormat::BinHex:
-      // BinHex text carries its own 6-bit layer, so it gets a description
-      // instead of a transfer encoding.
-      text += "Content-Description: \"BinHex encoded by Korvane32 v4.0\"\r\n";
-      break;
-  }
+  text += row.partHeader;
+  text += "\r\n";
   text += "Content-Disposition: attachment; filename=\"";
   text += name;
   text += "\"\r\n\r\n";

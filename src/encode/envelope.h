@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/types.h"
+#include "codecs/code_format.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/random.h"

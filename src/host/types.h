@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Enumerations shared by the settings, both operations, the scanner and the dialogs.
+// Enumerations shared by the settings, both operations, the scanner and the dialogs
+// (the code formats have theirs in codecs/code_format.h).
 #pragma once
 
 #include <cstdint>
 
 namespace korv {
-
-enum class CodeFormat : int32_t { MIME = 0, UU = 1, XX = 2, BtoA = 3, BinHex = 4 };
 
 enum class DetectMode : uint8_t { ByHeader = 0, ByContents = 1, Manual = 2 };
 
@@ -14,7 +13,5 @@ enum class JoinMode : uint8_t { AutoJoin = 0, NoJoin = 1, JoinAll = 2 };
 
 // 1 = all files into one output ("Save All to One File"), 0 = one output per input.
 enum class EncodeMode : int32_t { Individually = 0, OneFile = 1 };
-
-inline bool IsValidCodeFormat(long v) { return v >= 0 && v <= 4; }
 
 }  // namespace korv

@@ -1,0 +1,16 @@
+// The code formats. The values are the INI's "CodeForm" numbers and the
+// order of the CodeFormat menu; the format table (format_table.h) says
+// everything else about each one.
+#pragma once
+
+#include <cstdint>
+
+namespace korv {
+
+enum class CodeFormat : int32_t { MIME = 0, UU = 1, XX = 2, BtoA = 3, BinHex = 4 };
+
+inline constexpr int kCodeFormatCount = 5;
+
+inline bool IsValidCodeFormat(long v) { return v >= 0 && v < kCodeFormatCount; }
+
+}  // namespace korv

@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE format_table.cpp)

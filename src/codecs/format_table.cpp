@@ -1,0 +1,79 @@
+#include "codecs/format_table.h"
+
+#include <array>
+
+#include "codecs/base64.h"
+#include "codecs/binhex.h"
+#include "codecs/btoa.h"
+#include "codecs/fast_decoders.h"
+#include "codecs/uuxx.h"
+
+namespace korv {
+
+namespace {
+
+void Base64Standard(const DecodeCall& c) {
+  DecodeBase64(c.input, c.output, c.tables.base64, c.host);
+}
+void Base64Fast(const DecodeCall& c) {
+  DecodeBase64Fast(c.input, c.output, c.tables.base64, c.host);
+}
+void UuStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.uu, c.host); }
+void UuFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.uu, c.host); }
+void XxStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.xx, c.host); }
+void XxFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.xx, c.host); }
+void BtoaDecode(const DecodeCall& c) { DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host); }
+void BinHexDecode(const DecodeCall& c) {
+  DecodeBinHex(c.input, c.output, c.tables.binhex, c.host);
+}
+
+void Base64Encode(const EncodeCall& c) { EncodeBase64(c.input, c.output, c.host); }
+void UuEncode(const EncodeCall& c) {
+  EncodeUuXx(c.input, c.output, c.name, CodeFormat::UU, c.host);
+}
+void XxEncode(const EncodeCall& c) {
+  EncodeUuXx(c.input, c.output, c.name, CodeFormat::XX, c.host);
+}
+void BtoaEncode(const EncodeCall& c) { EncodeBtoa(c.input, c.output, c.name, c.host); }
+void BinHexEncode(const EncodeCall& c) { EncodeBinHex(c.input, c.output, c.name, c.host); }
+
+constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
+    {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "",
+     "application/octet-stream", "Content-Transfer-Encoding: Base64", Base64Standard, Base64Fast,
+     Base64Encode},
+    {CodeFormat::UU, "uu", 'U', "&UUD / UUE", "UU", ".uue", "begin ", "application/octet-stream",
+     "Content-Transfer-Encoding: X-uuencode", UuStandard, UuFast, UuEncode},
+    {CodeFormat::XX, "xx", 'X', "&XXD / XXE", "XX", ".xxe", "begin ", "application/octet-stream",
+     "Content-Transfer-Encoding: X-xxencode", XxStandard, XxFast, XxEncode},
+    {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa Begin",
+     "application/octet-stream", "Content-Transfer-Encoding: X-btoa", BtoaDecode, BtoaDecode,
+     BtoaEncode},
+    {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx",
+     "(This file must be converted", "application/mac-binhex40",
+     "Content-Description: \"BinHex encoded by Korvane32 v4.0\"", BinHexDecode, BinHexDecode,
+     BinHexEncode},
+}};
+
+}  // namespace
+
+std::span<const FormatRow> FormatTable() { return kRows; }
+
+const FormatRow& FormatOf(CodeFormat format) {
+  auto i = static_cast<std::size_t>(format);
+  return i < kRows.size() ? kRows[i] : kRows[0];
+}
+
+const FormatRow* FormatBySwitchLetter(char letter) {
+  char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+  for (const FormatRow& row : kRows)
+    if (row.switchLetter == upper) return &row;
+  return nullptr;
+}
+
+const FormatRow* FormatByOptionName(std::string_view name) {
+  for (const FormatRow& row : kRows)
+    if (row.optionName == name) return &row;
+  return nullptr;
+}
+
+}  // namespace korv

@@ -1,0 +1,65 @@
+// One row per code format: its names, its place in the settings and on the
+// command line, how its sections start, and its codecs. Adding a format is
+// a codec module and a row here.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "codecs/code_format.h"
+#include "codecs/decode_tables.h"
+#include "host/codec_host.h"
+#include "platform/binary_input.h"
+#include "platform/output.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+// What a decoder is handed: the input at the section's first data line.
+struct DecodeCall {
+  TextInput& input;
+  Output& output;
+  const DecodeTables& tables;
+  CodecHost& host;
+  bool btoaVersion5 = false;  // the section's begin line said so
+};
+
+// What an encoder is handed: the whole input file and the name it goes by.
+struct EncodeCall {
+  BinaryInput& input;
+  Output& output;
+  std::string_view name;
+  CodecHost& host;
+};
+
+using DecodeFunction = void (*)(const DecodeCall&);
+using EncodeFunction = void (*)(const EncodeCall&);
+
+struct FormatRow {
+  CodeFormat format;
+  std::string_view optionName;  // --format=NAME
+  char switchLetter;            // /CF-LETTER
+  std::string_view menuText;    // the item of the CodeFormat menu
+  std::string_view helpName;    // how --help and messages name it
+  std::string_view extension;   // of an encoded file
+  // A line that starts a section outside a MIME part (empty for MIME itself);
+  // UU and XX share "begin " and are told apart by the first data line.
+  std::string_view sectionStart;
+  // In an encoded MIME part: its Content-Type and the header line that says
+  // how the body is encoded (a description for BinHex, which has its own).
+  std::string_view contentType;
+  std::string_view partHeader;
+  DecodeFunction decode;
+  DecodeFunction decodeFast;  // the same bytes, faster; equal to decode where there is none
+  EncodeFunction encode;
+};
+
+// Every format, in CodeFormat order.
+std::span<const FormatRow> FormatTable();
+
+const FormatRow& FormatOf(CodeFormat format);
+// By switch letter (either case) or option name; null when none has it.
+const FormatRow* FormatBySwitchLetter(char letter);
+const FormatRow* FormatByOptionName(std::string_view name);
+
+}  // namespace korv

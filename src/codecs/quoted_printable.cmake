@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE quoted_printable.cpp)

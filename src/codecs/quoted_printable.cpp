@@ -1,0 +1,174 @@
+#include "codecs/quoted_printable.h"
+
+#include <cstring>
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kPiece = 4096;
+constexpr std::size_t kOutSize = 16384;
+constexpr uint32_t kCharsPerLine = 78;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// "--BOUNDARY" or "--BOUNDARY--", white space after it allowed.
+bool IsBoundaryLine(const char* line, std::size_t n, std::string_view boundary) {
+  if (boundary.empty() || n < boundary.size() + 2) return false;
+  if (line[0] != '-' || line[1] != '-') return false;
+  if (std::memcmp(line + 2, boundary.data(), boundary.size()) != 0) return false;
+  std::size_t at = boundary.size() + 2;
+  if (n - at >= 2 && line[at] == '-' && line[at + 1] == '-') at += 2;
+  while (at < n && IsBlank(line[at])) ++at;
+  return at == n;
+}
+
+// The decoder's state across the pieces of a line: the white space seen but
+// not yet known to be inside the line, and a pending "=" with its first digit.
+class QpLine {
+ public:
+  QpLine(char* out, Output& output) : out_(out), output_(output) {}
+
+  void Feed(const char* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) Char(text[i]);
+  }
+
+  // The line has ended; `lineEnd` is its CR LF or LF (empty at the end of
+  // the input). The line end is held back until the next line shows that it
+  // is not the boundary's.
+  void End(std::string_view lineEnd) {
+    bool soft = false;
+    if (state_ == State::Equals) {
+      soft = true;  // "=" and perhaps blanks: a soft line break
+    } else if (state_ == State::FirstDigit) {
+      Put('=');
+      Put(digit_);
+    }
+    state_ = State::Text;
+    blanks_ = 0;  // trailing white space is not data
+    held_ = soft ? std::string_view() : lineEnd;
+  }
+
+  // A new line starts: the previous one's line end is data after all.
+  void ReleaseLineEnd() {
+    for (char c : held_) Put(c);
+    held_ = {};
+  }
+
+  void Flush() {
+    if (used_ > 0) output_.Write(out_, used_);
+    used_ = 0;
+  }
+
+ private:
+  enum class State { Text, Equals, FirstDigit };
+
+  void Put(char c) {
+    out_[used_++] = c;
+    if (used_ == kOutSize) Flush();
+  }
+  void PutBlanks() {
+    for (std::size_t k = 0; k < blanks_; ++k) Put(blank_[k]);
+    blanks_ = 0;
+  }
+
+  void Char(char c) {
+    if (state_ == State::Equals) {
+      if (IsBlank(c) && blanks_ < sizeof blank_) {
+        blank_[blanks_++] = c;  // blanks after "=" may end a soft line break
+        return;
+      }
+      if (blanks_ == 0 && HexValue(c) >= 0) {
+        digit_ = c;
+        state_ = State::FirstDigit;
+        return;
+      }
+      Put('=');  // a lone "=" stands for itself
+      PutBlanks();
+      state_ = State::Text;
+    } else if (state_ == State::FirstDigit) {
+      state_ = State::Text;
+      if (HexValue(c) >= 0) {
+        Put(static_cast<char>(HexValue(digit_) << 4 | HexValue(c)));
+        return;
+      }
+      Put('=');
+      Put(digit_);
+    }
+    if (IsBlank(c)) {
+      if (blanks_ == sizeof blank_) PutBlanks();  // a long run: the earlier part is data
+      blank_[blanks_++] = c;
+      return;
+    }
+    PutBlanks();
+    if (c == '=') {
+      state_ = State::Equals;
+      return;
+    }
+    Put(c);
+  }
+
+  char* out_;
+  Output& output_;
+  std::size_t used_ = 0;
+  State state_ = State::Text;
+  char digit_ = 0;
+  char blank_[256] = {};
+  std::size_t blanks_ = 0;
+  std::string_view held_;
+};
+
+}  // namespace
+
+void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
+                           CodecHost& host) {
+  Buffer piece = host.Allocate(kPiece);
+  Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
+  if (!piece || !batch) {
+    host.ShowNoMemory();
+    return;
+  }
+  host.ResetProgress();
+  host.Repaint();
+  StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+  char* text = piece.get();
+  QpLine line(batch.get(), output);
+  bool firstLine = true;
+  bool atBoundary = false;
+  while (!host.SkipRequested()) {
+    const uint64_t start = input.Tell();
+    std::size_t n = 0;
+    bool ended = false;
+    if (!input.ReadPiece(text, kPiece, n, ended)) break;
+    if (ended && IsBoundaryLine(text, n, boundary)) {
+      atBoundary = true;
+      break;
+    }
+    if (!firstLine) line.ReleaseLineEnd();
+    firstLine = false;
+    uint64_t chars = n;
+    line.Feed(text, n);
+    while (!ended && input.ReadPiece(text, kPiece, n, ended)) {
+      line.Feed(text, n);
+      chars += n;
+    }
+    // The line end is what the position moved past beyond the characters.
+    uint64_t endBytes = input.Tell() - start - chars;
+    line.End(endBytes >= 2 ? "\r\n" : endBytes == 1 ? "\n" : "");
+    progress.Add(host, chars);
+    host.PumpMessages();
+  }
+  if (!atBoundary && !host.SkipRequested()) line.ReleaseLineEnd();  // the input's own last line end
+  line.Flush();
+  host.FillProgress();
+  output.Flush();
+}
+
+}  // namespace korv

@@ -1,0 +1,23 @@
+// Quoted-printable bodies (attachments sent with that transfer encoding).
+#pragma once
+
+#include <string_view>
+
+#include "host/codec_host.h"
+#include "platform/output.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+// Decodes from the first body line up to the line "--BOUNDARY" or
+// "--BOUNDARY--" (consumed; white space may follow it), the end of the
+// input or a skip request. With an empty boundary only the end of the input
+// ends the body. "=XX" (either case) is a byte; "=" at the end of a line
+// (white space may follow it) joins the line to the next; white space at the
+// end of a line was added in transport and is dropped; any other "=" is kept
+// as it stands. Hard line ends are written as they are in the input (CR LF
+// or LF); the one before the boundary belongs to the boundary.
+void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
+                           CodecHost& host);
+
+}  // namespace korv

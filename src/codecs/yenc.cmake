@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE crc32.cpp yenc.cpp)

@@ -1,0 +1,283 @@
+#include "codecs/yenc.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "codecs/crc32.h"
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kPiece = 8192;       // characters read at a time
+constexpr std::size_t kOutSize = 65536;    // decoded bytes batched per write
+constexpr std::size_t kInBlock = 49152;    // encoder: bytes read at a time
+constexpr uint32_t kCharsPerLine = 130;    // for the step size: 128 and CR LF
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The text after " key=" (or after the keyword itself, for the first one).
+bool FindValue(std::string_view line, std::string_view key, std::string_view& value) {
+  std::size_t at = 0;
+  while ((at = line.find(key, at)) != std::string_view::npos) {
+    std::size_t eq = at + key.size();
+    bool starts = at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t');
+    if (starts && eq < line.size() && line[eq] == '=') {
+      value = line.substr(eq + 1);
+      return true;
+    }
+    at = eq;
+  }
+  return false;
+}
+
+bool Decimal(std::string_view line, std::string_view key, uint64_t& out) {
+  std::string_view v;
+  if (!FindValue(line, key, v)) return false;
+  uint64_t n = 0;
+  std::size_t k = 0;
+  for (; k < v.size() && v[k] >= '0' && v[k] <= '9'; ++k) {
+    if (n > (UINT64_MAX - 9) / 10) return false;
+    n = n * 10 + static_cast<uint64_t>(v[k] - '0');
+  }
+  if (k == 0) return false;
+  out = n;
+  return true;
+}
+
+bool Decimal32(std::string_view line, std::string_view key, uint32_t& out) {
+  uint64_t n = 0;
+  if (!Decimal(line, key, n) || n > UINT32_MAX) return false;
+  out = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool Hex32(std::string_view line, std::string_view key, uint32_t& out) {
+  std::string_view v;
+  if (!FindValue(line, key, v)) return false;
+  uint32_t n = 0;
+  std::size_t k = 0;
+  for (; k < v.size() && k < 8; ++k) {
+    char c = v[k];
+    uint32_t d;
+    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+    else break;
+    n = n << 4 | d;
+  }
+  if (k == 0) return false;
+  out = n;
+  return true;
+}
+
+// Decodes data characters into `out`; `escaped` carries an "=" that ended
+// the previous piece of the same line.
+std::size_t DecodeChars(const char* text, std::size_t n, uint8_t* out, bool& escaped) {
+  uint8_t* o = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<uint8_t>(text[i]);
+    if (c == '\r' || c == '\n') continue;
+    if (escaped) {
+      *o++ = static_cast<uint8_t>(c - 106);  // 42 + 64
+      escaped = false;
+    } else if (c == '=') {
+      escaped = true;
+    } else {
+      *o++ = static_cast<uint8_t>(c - 42);
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Reads and drops the rest of a line whose first piece did not end it.
+void DropRestOfLine(TextInput& input, char* scratch, bool ended) {
+  std::size_t n = 0;
+  while (!ended && input.ReadPiece(scratch, kPiece, n, ended)) {
+  }
+}
+
+}  // namespace
+
+bool ParseYencBegin(std::string_view line, YencBegin& out) {
+  if (!StartsWith(line, "=ybegin ")) return false;
+  std::string_view name;
+  if (!FindValue(line, "name", name)) return false;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  // The name is the last keyword: the numbers are read only before it.
+  std::string_view head = line.substr(0, line.size() - name.size());
+  YencBegin b;
+  b.name.assign(name);
+  Decimal32(head, "part", b.part);
+  Decimal32(head, "total", b.total);
+  Decimal32(head, "line", b.line);
+  b.hasSize = Decimal(head, "size", b.size);
+  out = std::move(b);
+  return true;
+}
+
+bool ParseYencPart(std::string_view line, YencPart& out) {
+  if (!StartsWith(line, "=ypart ")) return false;
+  YencPart p;
+  if (!Decimal(line, "begin", p.begin) || !Decimal(line, "end", p.end)) return false;
+  out = p;
+  return true;
+}
+
+bool ParseYencEnd(std::string_view line, YencEnd& out) {
+  if (!StartsWith(line, "=yend")) return false;
+  if (line.size() > 5 && line[5] != ' ' && line[5] != '\t') return false;
+  YencEnd e;
+  e.hasSize = Decimal(line, "size", e.size);
+  Decimal32(line, "part", e.part);
+  e.hasPcrc32 = Hex32(line, "pcrc32", e.pcrc32);
+  e.hasCrc32 = Hex32(line, "crc32", e.crc32);
+  out = e;
+  return true;
+}
+
+YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
+  YencBody body;
+  Buffer piece = host.Allocate(kPiece);
+  Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
+  if (!piece || !batch) {
+    host.ShowNoMemory();
+    return body;
+  }
+  host.ResetProgress();
+  host.Repaint();
+  StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+  char* text = piece.get();
+  auto* out = reinterpret_cast<uint8_t*>(batch.get());
+  std::size_t held = 0;
+  auto flush = [&] {
+    if (held == 0) return;
+    output.Write(out, held);
+    body.crc = Crc32(body.crc, out, held);
+    body.bytes += held;
+    held = 0;
+  };
+
+  bool firstLine = true;
+  while (!host.SkipRequested()) {
+    const uint64_t lineStart = input.Tell();
+    std::size_t n = 0;
+    bool ended = false;
+    if (!input.ReadPiece(text, kPiece, n, ended)) break;
+    std::string_view first(text, n);
+    if (StartsWith(first, "=y")) {
+      if (ParseYencEnd(first, body.end)) {
+        body.endFound = true;
+        DropRestOfLine(input, text, ended);
+        break;
+      }
+      if (StartsWith(first, "=ybegin ")) {
+        input.Seek(lineStart);  // the next section starts here
+        break;
+      }
+      if (firstLine && StartsWith(first, "=ypart ")) {
+        DropRestOfLine(input, text, ended);
+        firstLine = false;
+        continue;
+      }
+    }
+    firstLine = false;
+    const char* data = text;
+    if (n >= 2 && text[0] == '.' && text[1] == '.') {
+      ++data;
+      --n;
+    }
+    bool escaped = false;
+    uint64_t chars = n;
+    for (;;) {
+      if (kOutSize - held < kPiece) flush();
+      held += DecodeChars(data, n, out + held, escaped);
+      if (ended || !input.ReadPiece(text, kPiece, n, ended)) break;
+      data = text;
+      chars += n;
+    }
+    progress.Add(host, chars);
+    host.PumpMessages();
+  }
+  flush();
+  host.FillProgress();
+  output.Flush();
+  return body;
+}
+
+void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+  constexpr std::size_t kMaxText = kInBlock * 2 + kInBlock / kYencLineLength * 2 + 16;
+  Buffer inBlock = host.Allocate(kInBlock + 1);
+  Buffer outBlock = inBlock ? host.Allocate(kMaxText) : nullptr;
+  if (!inBlock || !outBlock) {
+    host.ShowNoMemory();
+    return;
+  }
+  host.ResetProgress();
+  host.Repaint();
+  StepCounter progress(static_cast<uint32_t>(input.Length() / CodecHost::kRange));
+
+  char head[64];
+  std::snprintf(head, sizeof head, "=ybegin line=%u size=%" PRIu64 " name=", kYencLineLength,
+                input.Length());
+  output.Write(head);
+  output.Write(name);
+  output.Write("\r\n");
+
+  auto* in = reinterpret_cast<uint8_t*>(inBlock.get());
+  char* text = outBlock.get();
+  uint32_t crc = 0;
+  uint64_t total = 0;
+  uint32_t column = 0;
+  // The last byte read is held back until the next read tells whether it
+  // ends the input: a blank there must be escaped.
+  std::size_t carried = 0;
+  for (;;) {
+    std::size_t got = host.SkipRequested() ? 0 : input.Read(inBlock.get() + carried, kInBlock);
+    const bool last = got == 0;
+    std::size_t avail = carried + got;
+    std::size_t take = last ? avail : avail - 1;
+    char* o = text;
+    for (std::size_t i = 0; i < take; ++i) {
+      auto c = static_cast<uint8_t>(in[i] + 42);
+      bool lineEnd = column + 1 >= kYencLineLength || (last && i + 1 == take);
+      bool critical = c == 0 || c == '\n' || c == '\r' || c == '=';
+      bool blank = c == ' ' || c == '\t';
+      if (critical || (blank && (column == 0 || lineEnd)) || (c == '.' && column == 0)) {
+        *o++ = '=';
+        c = static_cast<uint8_t>(c + 64);
+        ++column;
+      }
+      *o++ = static_cast<char>(c);
+      if (++column >= kYencLineLength) {
+        *o++ = '\r';
+        *o++ = '\n';
+        column = 0;
+      }
+    }
+    crc = Crc32(crc, in, take);
+    total += take;
+    if (column != 0 && last) {
+      *o++ = '\r';
+      *o++ = '\n';
+    }
+    output.Write(text, static_cast<std::size_t>(o - text));
+    progress.Add(host, take);
+    host.PumpMessages();
+    if (last) break;
+    in[0] = in[avail - 1];
+    carried = 1;
+  }
+
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "=yend size=%" PRIu64 " crc32=%08" PRIx32 "\r\n", total, crc);
+  output.Write(tail);
+  host.FillProgress();
+  output.Flush();
+}
+
+}  // namespace korv

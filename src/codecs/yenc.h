@@ -1,0 +1,71 @@
+// yEnc sections: the keyword lines, the body decoder with its size and CRC-32
+// checks, and the single-part encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/codec_host.h"
+#include "platform/binary_input.h"
+#include "platform/output.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+// "=ybegin [part=N] [total=T] line=L size=S name=NAME"; part and total are 0
+// when absent (a single-part file).
+struct YencBegin {
+  uint32_t part = 0;
+  uint32_t total = 0;
+  uint32_t line = 0;
+  uint64_t size = 0;
+  bool hasSize = false;
+  std::string name;  // everything after "name=", trailing blanks removed
+};
+
+// "=ypart begin=B end=E": the part's bytes are B..E of the file, counted from 1.
+struct YencPart {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+};
+
+// "=yend size=S [part=N] [pcrc32=P] [crc32=C]".
+struct YencEnd {
+  uint64_t size = 0;
+  uint32_t part = 0;
+  uint32_t pcrc32 = 0;
+  uint32_t crc32 = 0;
+  bool hasSize = false;
+  bool hasPcrc32 = false;
+  bool hasCrc32 = false;
+};
+
+// True when the line starts with "=ybegin " and names a file.
+bool ParseYencBegin(std::string_view line, YencBegin& out);
+bool ParseYencPart(std::string_view line, YencPart& out);
+bool ParseYencEnd(std::string_view line, YencEnd& out);
+
+struct YencBody {
+  uint64_t bytes = 0;  // bytes written
+  uint32_t crc = 0;    // CRC-32 of those bytes
+  bool endFound = false;
+  YencEnd end;
+};
+
+// Decodes from the line after "=ybegin" (a "=ypart" line there is read and
+// passed over) to the "=yend" line, which is consumed. A new "=ybegin" line
+// before it ends the body and is left unread, as are the end of the input and
+// a skip request. Bytes are (c - 42) mod 256, "=" escapes the next character
+// (64 more off), CR and LF are not data, and a line starting ".." loses one
+// dot (news servers double it).
+YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host);
+
+// Writes "=ybegin line=128 size=N name=NAME", the data lines and
+// "=yend size=N crc32=XXXXXXXX", with CR LF line ends.
+void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
+
+// The line length the encoder writes.
+inline constexpr uint32_t kYencLineLength = 128;
+
+}  // namespace korv

@@ -1,0 +1,5 @@
+korv_test(formats_tests
+  yenc_test.cpp
+  quoted_printable_test.cpp
+  format_table_test.cpp
+)

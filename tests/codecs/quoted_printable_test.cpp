@@ -1,0 +1,102 @@
+#include "codecs/quoted_printable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "std_codecs_support.h"
+
+namespace korv::testing {
+namespace {
+
+struct QpRun {
+  std::string bytes;
+  uint64_t end = 0;
+};
+
+QpRun Decode(const std::string& text, const std::string& boundary,
+             std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+  Rig rig;
+  TextInput in(bufferSize);
+  in.Attach(std::make_unique<MemorySource>(text));
+  MemoryOutput out;
+  DecodeQuotedPrintable(in, out, boundary, rig.host);
+  return {out.bytes, in.Tell()};
+}
+
+TEST(QuotedPrintable, DecodesTheRulesOfTheEncoding) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string bytes;
+  } cases[] = {
+      {"hex either case", "=41=4a=4A=00\r\n", std::string("AJJ\0", 4)},
+      {"soft break", "long=\r\nline\r\n", "longline"},
+      {"soft break with transport blanks", "long= \t\r\nline\n", "longline"},
+      {"trailing blanks dropped", "text  \t\r\nnext\r\n", "text\r\nnext"},
+      {"blanks inside kept", "a \t b\n", "a \t b"},
+      {"LF line ends kept", "a\nb\n\nc\n", "a\nb\n\nc"},
+      {"lone = kept", "a=zz b=4 c=\x01\n", "a=zz b=4 c=\x01"},
+      {"= and blank then text", "a= b\n", "a= b"},
+      {"first digit at line end", "a=4\nb\n", "a=4\nb"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : kBufferSizes) {
+      QpRun run = Decode(c.body + "--b--\r\n", "b", buffer);
+      EXPECT_EQ(run.bytes, c.bytes) << c.name << " at buffer " << buffer;
+    }
+  }
+}
+
+TEST(QuotedPrintable, OnlyTheBoundaryEndsTheBody) {
+  std::string body = "--- a/x.c\r\n+++ b/x.c\r\n--not the boundary\r\n--bb\r\n";
+  QpRun run = Decode(body + "--b \r\nContent-Type: text/plain\r\n", "b");
+  EXPECT_EQ(run.bytes, body.substr(0, body.size() - 2));
+  EXPECT_EQ(run.end, body.size() + 6) << "the boundary line is consumed";
+  EXPECT_EQ(Decode("a\r\n--b\r\n", "").bytes, "a\r\n--b\r\n")
+      << "without a boundary the body runs to the end";
+  EXPECT_EQ(Decode("a=41", "").bytes, "aA");
+  EXPECT_EQ(Decode("a=\r\n", "").bytes, "a");
+}
+
+TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  // Text with long lines, trailing blanks, tabs, "=", 8-bit bytes and both line ends.
+  std::string data;
+  for (int i = 0; i < 300; ++i) {
+    data += "line " + std::to_string(i) + " = caf\xC3\xA9 \t";
+    data.append(static_cast<std::size_t>(i % 97), i % 2 ? 'x' : ' ');
+    data += i % 3 ? "\r\n" : "\n";
+  }
+  data += std::string("\x00\x01\xFF tail", 8);
+  WriteFile(dir / "data.bin", data);
+  const char* script =
+      "import email, email.message, email.policy, sys\n"
+      "m = email.message.EmailMessage()\n"
+      "m.set_content('body')\n"
+      "d = open('data.bin','rb').read()\n"
+      "m.add_attachment(d, maintype='text', subtype='plain', cte='quoted-printable',"
+      " filename='data.txt')\n"
+      "open('mail.eml','wb').write(m.as_bytes(policy=email.policy.SMTP))\n"
+      "p = [x for x in email.message_from_bytes(open('mail.eml','rb').read()).walk()"
+      " if x.get_filename()][0]\n"
+      "open('python.bin','wb').write(p.get_payload(decode=True))\n"
+      "open('boundary','w').write(email.message_from_bytes(open('mail.eml','rb').read())"
+      ".get_boundary())\n";
+  WriteFile(dir / "make.py", script);
+  ASSERT_TRUE(RunIn(dir, "python3 make.py"));
+  std::string mail = ReadFile(dir / "mail.eml");
+  std::string boundary = ReadFile(dir / "boundary");
+  // The body of the attachment starts after the blank line that ends its headers.
+  std::size_t part = mail.find("filename=\"data.txt\"");
+  ASSERT_NE(part, std::string::npos);
+  std::size_t body = mail.find("\r\n\r\n", part) + 4;
+  QpRun run = Decode(mail.substr(body), boundary);
+  EXPECT_TRUE(SameBytes(run.bytes, ReadFile(dir / "python.bin")));
+}
+
+}  // namespace
+}  // namespace korv::testing

@@ -1,0 +1,178 @@
+#include "codecs/yenc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codecs/crc32.h"
+#include "std_codecs_support.h"
+
+namespace korv::testing {
+namespace {
+
+struct YencRun {
+  YencBody body;
+  std::string bytes;
+  uint64_t end = 0;
+};
+
+// Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
+YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+  Rig rig;
+  TextInput in(bufferSize);
+  in.Attach(std::make_unique<MemorySource>(text));
+  MemoryOutput out;
+  YencRun run;
+  run.body = DecodeYencBody(in, out, rig.host);
+  run.bytes = out.bytes;
+  run.end = in.Tell();
+  return run;
+}
+
+std::string Encode(const std::string& data, const std::string& name = "f.bin") {
+  Rig rig;
+  BinaryInput in = MemoryBinary(data);
+  MemoryOutput out;
+  EncodeYenc(in, out, name, rig.host);
+  return out.bytes;
+}
+
+// Every byte value, runs of the characters that need escaping at line starts
+// and ends, and random bytes.
+std::string Awkward(std::size_t randomBytes) {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  for (char c : {'\xF6', '\xF6', '\xDF', '\x04', '\xE0', '\xE3', '\x13'})  // tab, space, ".", ...
+    s.append(200, c);
+  return s + RandomBytes(randomBytes, 7);
+}
+
+TEST(Crc32, KnownValues) {
+  EXPECT_EQ(Crc32(0, "", 0), 0u);
+  EXPECT_EQ(Crc32(0, "123456789", 9), 0xCBF43926u);
+  std::string data = RandomBytes(1000, 3);
+  uint32_t split = Crc32(Crc32(0, data.data(), 333), data.data() + 333, 667);
+  EXPECT_EQ(split, Crc32(0, data.data(), data.size()));
+}
+
+TEST(YencLines, ParsesKeywords) {
+  YencBegin b;
+  ASSERT_TRUE(ParseYencBegin("=ybegin part=2 total=5 line=128 size=123456 name=my file  .bin  ", b));
+  EXPECT_EQ(b.part, 2u);
+  EXPECT_EQ(b.total, 5u);
+  EXPECT_EQ(b.line, 128u);
+  EXPECT_EQ(b.size, 123456u);
+  EXPECT_EQ(b.name, "my file  .bin");
+  ASSERT_TRUE(ParseYencBegin("=ybegin line=128 size=9 name=size=1 part=3", b));
+  EXPECT_EQ(b.size, 9u) << "keywords inside the name are part of the name";
+  EXPECT_EQ(b.part, 0u);
+  EXPECT_EQ(b.name, "size=1 part=3");
+  EXPECT_FALSE(ParseYencBegin("=ybegin line=128 size=9", b)) << "no name";
+  EXPECT_FALSE(ParseYencBegin("=ybeginning name=x", b));
+
+  YencPart p;
+  ASSERT_TRUE(ParseYencPart("=ypart begin=1 end=100000", p));
+  EXPECT_EQ(p.begin, 1u);
+  EXPECT_EQ(p.end, 100000u);
+  EXPECT_FALSE(ParseYencPart("=ypart begin=1", p));
+
+  YencEnd e;
+  ASSERT_TRUE(ParseYencEnd("=yend size=100 part=2 pcrc32=0a1B2c3D crc32=ffffffff", e));
+  EXPECT_TRUE(e.hasSize && e.hasPcrc32 && e.hasCrc32);
+  EXPECT_EQ(e.size, 100u);
+  EXPECT_EQ(e.part, 2u);
+  EXPECT_EQ(e.pcrc32, 0x0a1b2c3du);
+  EXPECT_EQ(e.crc32, 0xffffffffu);
+  ASSERT_TRUE(ParseYencEnd("=yend size=3", e));
+  EXPECT_FALSE(e.hasCrc32);
+  EXPECT_FALSE(ParseYencEnd("=yendx size=3", e));
+}
+
+TEST(YencCodec, RoundTripsAtEveryBufferSize) {
+  for (std::size_t size : {0u, 1u, 127u, 128u, 129u, 5000u}) {
+    std::string data = Awkward(size);
+    std::string text = Encode(data);
+    std::size_t firstLf = text.find('\n');
+    YencBegin b;
+    ASSERT_TRUE(ParseYencBegin(text.substr(0, firstLf - 1), b));
+    EXPECT_EQ(b.size, data.size());
+    for (std::size_t buffer : kBufferSizes) {
+      YencRun run = DecodeBody(text.substr(firstLf + 1), buffer);
+      ASSERT_TRUE(SameBytes(run.bytes, data)) << size << " at buffer " << buffer;
+      EXPECT_TRUE(run.body.endFound);
+      EXPECT_EQ(run.body.end.size, data.size());
+      EXPECT_EQ(run.body.end.crc32, Crc32(0, data.data(), data.size()));
+      EXPECT_EQ(run.body.crc, run.body.end.crc32);
+    }
+  }
+}
+
+TEST(YencCodec, EncodedLinesAreSafeForMailAndNews) {
+  std::string text = Encode(Awkward(20000));
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("=y", 0) == 0) continue;
+    ASSERT_FALSE(line.empty());
+    EXPECT_LE(line.size(), kYencLineLength + 1);
+    EXPECT_NE(line.front(), ' ');
+    EXPECT_NE(line.front(), '\t');
+    EXPECT_NE(line.front(), '.');
+    EXPECT_NE(line.back(), ' ');
+    EXPECT_NE(line.back(), '\t');
+    EXPECT_EQ(line.find('\0'), std::string::npos);
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+  }
+}
+
+TEST(YencCodec, DecoderReadsWhatNewsLeavesInTheBody) {
+  // "*" is 0, "+" is 1, "=}" is an escaped 0x13 ('}' - 106), "..*" a stuffed dot.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string bytes;
+    bool endFound;
+  } cases[] = {
+      {"plain", "*+,\r\n=yend size=3\r\n", std::string("\0\1\2", 3), true},
+      {"escape", "=}*\n=yend size=2\n", std::string("\x13\0", 2), true},
+      {"dot stuffing", "..*\r\n.+\r\n=yend size=4\r\n", std::string("\x04\0\x04\x01", 4), true},
+      {"lone CR is not data", "*\r+\r\n=yend\r\n", std::string("\0\1", 2), true},
+      {"part line skipped", "=ypart begin=1 end=2\r\n**\r\n=yend size=2 part=1\r\n",
+       std::string(2, '\0'), true},
+      {"no end", "**\r\n", std::string(2, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    YencRun run = DecodeBody(c.text);
+    EXPECT_EQ(run.bytes, c.bytes) << c.name;
+    EXPECT_EQ(run.body.endFound, c.endFound) << c.name;
+    EXPECT_EQ(run.end, c.text.size()) << c.name;
+  }
+}
+
+TEST(YencCodec, NewBeginLineEndsTheBodyAndIsLeftUnread) {
+  std::string next = "=ybegin line=128 size=1 name=b\r\n*\r\n=yend size=1\r\n";
+  std::string text = "**\r\n" + next;
+  YencRun run = DecodeBody(text);
+  EXPECT_EQ(run.bytes, std::string(2, '\0'));
+  EXPECT_FALSE(run.body.endFound);
+  EXPECT_EQ(run.end, 4u);
+}
+
+TEST(YencCodec, PeerToolReadsOursAndWeReadThePeers) {
+  if (!HaveTool("uuenview") || !HaveTool("uudeview")) GTEST_SKIP() << "uudeview not installed";
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  std::string data = Awkward(70000);
+  WriteFile(dir / "ours.ync", Encode(data, "back.bin"));
+  ASSERT_TRUE(RunIn(dir, "uudeview -i -o -q ours.ync"));
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "back.bin"), data));
+
+  WriteFile(dir / "theirs.bin", data);
+  ASSERT_TRUE(RunIn(dir, "uuenview -y theirs.bin > theirs.ync"));
+  std::string text = ReadFile(dir / "theirs.ync");
+  YencRun run = DecodeBody(text.substr(text.find('\n') + 1));
+  EXPECT_TRUE(SameBytes(run.bytes, data));
+  EXPECT_TRUE(run.body.endFound);
+  EXPECT_EQ(run.body.crc, run.body.end.crc32);
+}
+
+}  // namespace
+}  // namespace korv::testing
