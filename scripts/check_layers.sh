@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a file includes a header its layer may not use: POSIX headers
 # belong to src/platform (the terminal front end may use the terminal's own:
 # unistd.h for isatty, sys/ioctl.h for the window size, termios.h, signal.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code formats. The values are the INI's "CodeForm" numbers and the
 // order of the CodeFormat menu; the format table (format_table.h) says
 // everything else about each one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32 as zlib, PNG and yEnc compute it (reflected polynomial 0xEDB88320).
 #pragma once
 

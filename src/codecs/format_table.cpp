@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/format_table.h"
 
 #include <array>

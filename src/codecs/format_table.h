@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One row per code format: its names, its place in the settings and on the
 // command line, how its sections start, and its codecs. Adding a format is
 // a codec module and a row here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/quoted_printable.h"
 
 #include <cstring>

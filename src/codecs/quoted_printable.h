@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quoted-printable bodies (attachments sent with that transfer encoding).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yEnc sections: the keyword lines, the body decoder with its size and CRC-32
 // checks, and the single-part encoder.
 #pragma once

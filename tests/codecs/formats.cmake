@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 korv_test(formats_tests
   yenc_test.cpp
   quoted_printable_test.cpp
