@@ -209,6 +209,22 @@ TEST(RealMail, MadeUpNameThatIsTakenIsAskedAbout) {
   EXPECT_EQ(rig.host.notices.at(0), "nameless.eml: a section without a file name is saved as inline.gif");
 }
 
+// A nameless first part found by the search for it still says its name was made up.
+TEST(RealMail, MadeUpNameOfAMessageInParts) {
+  OperationRig rig;
+  rig.options.DefaultDirectory = rig.dir.Path();
+  const std::string data = Payload("split gif");
+  std::vector<std::string> parts = PartialMessage("id@x", "unused", data, 2);
+  const std::string named = "Content-Type: application/octet-stream; name=\"unused\"\r\n";
+  parts[0].replace(parts[0].find(named), named.size(), "Content-Type: image/gif\r\n");
+  rig.AddInput("p2.eml", parts[1]);
+  rig.AddInput("p1.eml", parts[0]);
+  EXPECT_FALSE(rig.Run());
+  EXPECT_TRUE(HasBytes(rig.dir / "attachment.gif", data));
+  EXPECT_EQ(rig.host.notices,
+            std::vector<std::string>{"p2.eml: a section without a file name is saved as attachment.gif"});
+}
+
 // The terminal says which name it made up.
 TEST(RealMail, TerminalSaysWhichNameWasMadeUp) {
   if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
