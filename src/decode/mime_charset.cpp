@@ -21,8 +21,8 @@ Charset Identify(std::string_view name) {
   for (std::string_view n : {"utf-8", "utf8"})
     if (EqualsNoCase(name, n)) return Charset::Utf8;
   // US-ASCII text with 8-bit bytes in it is Latin-1 in practice.
-  for (std::string_view n : {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "l1", "us-ascii",
-                             "ascii", "iso_8859-1"})
+  for (std::string_view n :
+       {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "l1", "us-ascii", "ascii", "iso_8859-1"})
     if (EqualsNoCase(name, n)) return Charset::Latin1;
   for (std::string_view n : {"iso-8859-15", "iso8859-15", "latin9", "latin-9"})
     if (EqualsNoCase(name, n)) return Charset::Latin9;
@@ -40,18 +40,21 @@ constexpr std::array<uint16_t, 32> kWindows1252High = {
 };
 
 // The eight places where ISO-8859-15 differs from ISO-8859-1.
+constexpr std::array<std::array<uint32_t, 2>, 8> kLatin9 = {{
+    {0xA4, 0x20AC},
+    {0xA6, 0x0160},
+    {0xA8, 0x0161},
+    {0xB4, 0x017D},
+    {0xB8, 0x017E},
+    {0xBC, 0x0152},
+    {0xBD, 0x0153},
+    {0xBE, 0x0178},
+}};
+
 uint32_t Latin9(uint8_t b) {
-  switch (b) {
-    case 0xA4: return 0x20AC;
-    case 0xA6: return 0x0160;
-    case 0xA8: return 0x0161;
-    case 0xB4: return 0x017D;
-    case 0xB8: return 0x017E;
-    case 0xBC: return 0x0152;
-    case 0xBD: return 0x0153;
-    case 0xBE: return 0x0178;
-    default: return b;
-  }
+  for (const auto& [byte, cp] : kLatin9)
+    if (byte == b) return cp;
+  return b;
 }
 
 void AppendCodePoint(uint32_t cp, std::string& out) {

@@ -1,5 +1,7 @@
 // Parameter values as MIME writes them, extended and encoded names, and the
 // header block of a part, by the cases that went wrong in real mail.
+#include "decode/mime_params.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "decode/encoded_words.h"
 #include "decode/mime_charset.h"
-#include "decode/mime_params.h"
 #include "decode/mime_part_header.h"
 
 namespace korv {
@@ -53,15 +54,15 @@ TEST(ParamValue, ReadsWhatMailersWrite) {
 
 TEST(DecodeEncodedWords, KeepsWhatDoesNotDecode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a =?UTF-8?Q?b?= c", "a b c"},                  // blanks next to text stay
-      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},        // blanks between words go
-      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},          // unknown encoding
-      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},          // not Base64
-      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},          // no blanks inside a word
-      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},            // never closed
-      {"=??Q?a?=", "=??Q?a?="},                        // no character set
-      {"=?UTF-8*en?Q?lang?=", "lang"},                 // a language after the set
-      {"=?KOI8-R?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},   // a set we don't convert: bytes kept
+      {"a =?UTF-8?Q?b?= c", "a b c"},                 // blanks next to text stay
+      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},       // blanks between words go
+      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},         // unknown encoding
+      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},         // not Base64
+      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},         // no blanks inside a word
+      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},           // never closed
+      {"=??Q?a?=", "=??Q?a?="},                       // no character set
+      {"=?UTF-8*en?Q?lang?=", "lang"},                // a language after the set
+      {"=?KOI8-R?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},  // a set we don't convert: bytes kept
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(DecodeEncodedWords(in), want) << in;
 }
@@ -105,9 +106,9 @@ TEST(MimePartHeader, FieldsNamesAndAttachments) {
   MimePartHeader both = HeaderOf({"Content-Type: x/y; name=n.bin", "Content-Disposition: a;",
                                   " filename=f.bin", "Content-Disposition: b; filename=g.bin"});
   EXPECT_EQ(both.Name(), "f.bin");
-  EXPECT_EQ(HeaderOf({"Content-Type: x/y; name=n.bin", "Content-Disposition: a; filename=\"\""})
-                .Name(),
-            "n.bin");
+  EXPECT_EQ(
+      HeaderOf({"Content-Type: x/y; name=n.bin", "Content-Disposition: a; filename=\"\""}).Name(),
+      "n.bin");
 
   EXPECT_FALSE(HeaderOf({"Content-Type: text/plain"}).IsUnnamedAttachment());
   EXPECT_FALSE(HeaderOf({"X-Other: 1"}).IsUnnamedAttachment());  // text by default

@@ -46,14 +46,21 @@ struct RealMailCase {
 
 const RealMailCase kCases[] = {
     // Names only from the header block of the part with the data.
-    {"HtmlMetaAndTextAttachment", "names_html_and_text.eml", {{"logo.png", "logo.png"}},
-     {"logo.png"}, {"logo.png", "readme.txt"}},
+    {"HtmlMetaAndTextAttachment",
+     "names_html_and_text.eml",
+     {{"logo.png", "logo.png"}},
+     {"logo.png"},
+     {"logo.png", "readme.txt"}},
     {"ForwardedMessage", "names_forwarded.eml", {{"photo.jpg", "photo.jpg"}}, {"photo.jpg"}, {}},
     // The list footer after the signature is the message's text, not signature.asc.
-    {"SignedListMail", "names_signed_list.eml", {{"report.pdf", "report.pdf"}},
-     {"report.pdf", "-"}, {"report.pdf", "signature.asc"}},
+    {"SignedListMail",
+     "names_signed_list.eml",
+     {{"report.pdf", "report.pdf"}},
+     {"report.pdf", "-"},
+     {"report.pdf", "signature.asc"}},
     // Parameters: each value ends where MIME ends it.
-    {"Parameters", "parameters.eml",
+    {"Parameters",
+     "parameters.eml",
      {{"test.pdf", "test.pdf"},
       {"test.bin", "test.bin"},
       {"dingus.gif", "dingus.gif"},
@@ -63,23 +70,27 @@ const RealMailCase kCases[] = {
      {"test.pdf", "test.bin", "dingus.gif", "clock.bmp", "say \"hi\".txt", "a;b.bin"},
      {"aXb.bin", "clock.bmp,69c", "dingus.gif", "sayXXhiX.txt", "test.bin", "test.pdf"}},
     // Extended names, one of them continued over three sections.
-    {"Rfc2231Names", "names_rfc2231.eml",
+    {"Rfc2231Names",
+     "names_rfc2231.eml",
      {{"Grüße.pdf", "Grüße.pdf"},
       {"Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin",
        "Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin"}},
      {"Grüße.pdf", "Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin"},
      {"part1", "part2"}},
     // Encoded words (B in UTF-8, two Q words in Latin-1) and a raw UTF-8 name.
-    {"EncodedWordNames", "names_encoded_words.eml",
+    {"EncodedWordNames",
+     "names_encoded_words.eml",
      {{"élève.pdf", "élève.pdf"}, {"Grüße 2.txt", "Grüße 2.txt"}, {"Größe.txt", "Größe.txt"}},
      {"élève.pdf", "Grüße 2.txt", "Größe.txt"},
      {"=XISO-8859-1XQXGr=FC=DFeX=X=XISO-8859-1XQX_2.txtX=", "=XUTF-8XBXw6lsw6h2ZS5wZGY=X=",
       "GrXXXXe.txt"}},
     // No names: the inline image and the bare attachment get made-up ones;
     // the Base64 text body is the message and is left alone.
-    {"NamelessParts", "nameless.eml",
+    {"NamelessParts",
+     "nameless.eml",
      {{"attachment.gif", "inline gif"}, {"attachment.bin", "octet stream"}},
-     {"-", "-", "-"}, {"part1", "part2"}},
+     {"-", "-", "-"},
+     {"part1", "part2"}},
     {"NamelessBegin", "nameless_begin.txt", {{"attachment.bin", "uu without name"}}, {}, {}},
 };
 
@@ -111,7 +122,8 @@ std::vector<std::pair<std::string, std::string>> PythonParts(const std::string& 
     std::size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl - start);
     std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) parts.emplace_back(line.substr(0, tab), FromHex(line.substr(tab + 1)));
+    if (tab != std::string::npos)
+      parts.emplace_back(line.substr(0, tab), FromHex(line.substr(tab + 1)));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -187,12 +199,12 @@ TEST_P(RealMail, MunpackAsListed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, RealMail, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).label) +
-             (std::get<1>(info.param) ? "Fast" : "Standard");
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealMail,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) +
+                                  (std::get<1>(info.param) ? "Fast" : "Standard");
+                         });
 
 // A made-up name meets an existing file as any name does: the user is asked.
 TEST(RealMail, MadeUpNameThatIsTakenIsAskedAbout) {
@@ -206,7 +218,8 @@ TEST(RealMail, MadeUpNameThatIsTakenIsAskedAbout) {
   EXPECT_EQ(rig.host.filenameRequests.at(0).name, "attachment.gif");
   EXPECT_TRUE(HasBytes(rig.dir / "attachment.gif", "older"));
   EXPECT_TRUE(HasBytes(rig.dir / "inline.gif", Payload("inline gif")));
-  EXPECT_EQ(rig.host.notices.at(0), "nameless.eml: a section without a file name is saved as inline.gif");
+  EXPECT_EQ(rig.host.notices.at(0),
+            "nameless.eml: a section without a file name is saved as inline.gif");
 }
 
 // A nameless first part found by the search for it still says its name was made up.
@@ -221,8 +234,9 @@ TEST(RealMail, MadeUpNameOfAMessageInParts) {
   rig.AddInput("p1.eml", parts[0]);
   EXPECT_FALSE(rig.Run());
   EXPECT_TRUE(HasBytes(rig.dir / "attachment.gif", data));
-  EXPECT_EQ(rig.host.notices,
-            std::vector<std::string>{"p2.eml: a section without a file name is saved as attachment.gif"});
+  EXPECT_EQ(
+      rig.host.notices,
+      std::vector<std::string>{"p2.eml: a section without a file name is saved as attachment.gif"});
 }
 
 // The terminal says which name it made up.
