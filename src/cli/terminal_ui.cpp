@@ -127,6 +127,8 @@ void TerminalUi::Note(const std::string& text) {
   std::fflush(streams_.err);
 }
 
+void TerminalUi::Notice(std::string_view text) { Note(EscapeForTerminal(text)); }
+
 void TerminalUi::ClearLine() {
   if (!lineShown_) return;
   std::fputs("\r\033[K", streams_.err);

@@ -55,6 +55,7 @@ class TerminalUi : public OperationUi,
   void Repaint() override {}
   void OperationFinished(std::string_view finalStatus) override;
   Answer ShowMessage(const Message& message) override;
+  void Notice(std::string_view text) override;
 
   FilenameAnswer AskFilename(const FilenameRequest& request) override;
   bool Run(LineSelectModel& model) override;

@@ -37,12 +37,15 @@ struct SectionValues {
   // The user confirmed replacing an existing file at the output path; any
   // other new output is created only where no file is.
   bool replace = false;
+  // The section carried no name; `name` was made up from its type.
+  bool nameGenerated = false;
   void Clear() {
     name.clear();
     id.clear();
     number = 0;
     total = 0;
     replace = false;
+    nameGenerated = false;
   }
 };
 

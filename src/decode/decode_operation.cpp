@@ -194,6 +194,9 @@ void DecodeOperation::RunSections() {
     if (go == ResolveResult::Go) {
       UpdateMultipart(ctx_, path);
       s.name = path;
+      if (s.nameGenerated && state == 1)
+        ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
+                   NamePart(path));
       DecodeSection(state);
       if (joinAll) ++ctx_.joinCount;
     } else {

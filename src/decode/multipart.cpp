@@ -99,6 +99,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
       ctx.btoaVersion5 = e->btoaVersion5;
       if (!e->found.name.empty())
         ctx.section.name = DirectoryPart(ctx.section.name) + e->found.name;
+      ctx.section.nameGenerated = e->found.nameGenerated;
     }
     ctx.section.number = e->found.number;
     ctx.section.total = e->found.total;

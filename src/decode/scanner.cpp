@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "decode/detect_contents.h"
 #include "decode/line_select.h"
+#include "decode/mime_part_header.h"
 #include "decode/safe_name.h"
 
 namespace korv {
@@ -66,18 +68,6 @@ std::string_view Unquote(std::string_view s) {
   return s;
 }
 
-// "ENCODING:" at a position above 0, then blanks or tabs (any number), then "BASE64".
-bool HasBase64Encoding(std::string_view upper) {
-  constexpr std::string_view kKey = "ENCODING:";
-  for (std::size_t p = upper.find(kKey, 1); p != std::string_view::npos;
-       p = upper.find(kKey, p + 1)) {
-    std::size_t q = p + kKey.size();
-    while (q < upper.size() && (upper[q] == ' ' || upper[q] == '\t')) ++q;
-    if (upper.substr(q).starts_with("BASE64")) return true;
-  }
-  return false;
-}
-
 int IndexIn(const char* alphabet, char ch) {
   const char* hit = ch ? std::strchr(alphabet, ch) : nullptr;
   return hit ? static_cast<int>(hit - alphabet) : -1;
@@ -94,6 +84,19 @@ bool FitsDataLine(const char* alphabet, std::string_view line) {
   int unpadded = (3 * static_cast<int>(line.size()) - 3) / 4;
   int padded = 4 * ((value + 2) / 3);
   return value == unpadded || chars == padded;
+}
+
+// Blank lines before the data (a line of at most one character counts).
+void SkipBlankLines(TextInput& input) {
+  std::string line;
+  for (;;) {
+    uint64_t at = input.Tell();
+    if (!input.ReadLine(line, kBlankProbe)) return;
+    if (line.size() > 1) {
+      input.Seek(at);
+      return;
+    }
+  }
 }
 
 uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSingleSection; }
@@ -120,6 +123,10 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
     fmt = CodeFormat::XX;
   } else {
     return kNoSection;
+  }
+  if (name.empty()) {
+    found.name = GeneratedName({});
+    found.nameGenerated = true;
   }
   return SectionResult(partial);
 }
@@ -168,6 +175,59 @@ uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sect
   return SectionResult(partial);
 }
 
+// A line of white space only (a lone CR too) ends a header block.
+bool IsBlankLine(std::string_view line) {
+  for (char c : line)
+    if (!IsTrimmed(c)) return false;
+  return true;
+}
+
+bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
+
+// How a header block ended: at a blank line (already read), at a line of text
+// (already read), or at the end of the input.
+enum class BlockEnd { BlankLine, Text, Input };
+
+// What a finished header block says. A message/partial part above number 1
+// is returned at once; a Base64 part that has a name, or is an attachment
+// without one, is a section; anything else passes, and its name with it.
+uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValues& found,
+                        bool& partialFound, BlockEnd end, TextInput& input) {
+  auto atData = [&] {
+    if (end == BlockEnd::BlankLine) SkipBlankLines(input);
+  };
+  if (!partialFound) {
+    std::string id;
+    uint32_t number = 0;
+    uint32_t total = 0;
+    if (part.PartialParams(id, number, total)) {
+      partialFound = true;
+      found.id = id;
+      found.number = number;
+      if (total) found.total = total;
+      if (number > 1) {
+        atData();
+        return kMultipartSection;
+      }
+    }
+  }
+  if (!part.IsBase64()) return kNoSection;
+  std::optional<std::string> name = part.Name();
+  if (name) {
+    // A value that is no usable name still marks the part as named, so
+    // that its data is not passed over; the user names it later.
+    StoreName(*name, found);
+  } else if (part.IsUnnamedAttachment()) {
+    found.name = GeneratedName(part.Type());
+    found.nameGenerated = true;
+  } else {
+    return kNoSection;
+  }
+  fmt = CodeFormat::MIME;
+  atData();
+  return SectionResult(partialFound);
+}
+
 uint32_t NumberAt(const std::string& line, std::size_t pos) {
   return static_cast<uint32_t>(std::strtoul(line.c_str() + pos, nullptr, 10));
 }
@@ -197,15 +257,50 @@ uint8_t ManualSelection(DecodeContext& ctx) {
 }  // namespace
 
 uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
-  bool nameFound = false;
-  bool base64Found = false;
   bool partialFound = false;
+  // The header block being read, if any: a part's name and encoding count
+  // only within the block of that part.
+  bool inBlock = false;
+  MimePartHeader part;
   std::string line;
-  std::string upper;
 
   for (;;) {
     if (ctx.host.SkipRequested()) return kNoSection;
-    if (!input.ReadLine(line)) return kNoSection;
+    const uint64_t lineStart = input.Tell();
+    if (!input.ReadLine(line)) {
+      if (!inBlock) return kNoSection;
+      part.EndField();
+      return EndOfPartHeader(part, fmt, found, partialFound, BlockEnd::Input, input);
+    }
+
+    if (inBlock) {
+      if (MimePartHeader::IsContinuation(line)) {
+        part.AddContinuation(line);
+        ctx.host.PumpMessages();
+        continue;
+      }
+      if (MimePartHeader::IsFieldLine(line)) {
+        part.AddField(line);
+        ctx.host.PumpMessages();
+        continue;
+      }
+      part.EndField();
+      inBlock = false;
+      // A boundary right after a header ends the part before it had a body.
+      if (!IsBoundary(line)) {
+        const bool blank = IsBlankLine(line);
+        uint8_t r = EndOfPartHeader(part, fmt, found, partialFound,
+                                    blank ? BlockEnd::BlankLine : BlockEnd::Text, input);
+        if (r != kNoSection) {
+          if (!blank) input.Seek(lineStart);  // the data starts without a blank line
+          return r;
+        }
+        if (blank) {
+          ctx.host.PumpMessages();
+          continue;
+        }
+      }
+    }
 
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
@@ -220,35 +315,12 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (StartsWithNoCase(line, kBinHexKey))
       return BinHexHeader(ctx, input, fmt, found, partialFound);
 
-    ToUpper(line, upper);
-    std::size_t p;
-    if (!nameFound && (p = upper.find("NAME=")) != std::string::npos) {
-      std::string_view value = Unquote(std::string_view(line).substr(p + 5));
-      if (!value.empty()) {
-        // A value that is no usable name still marks the part as named, so
-        // that its data is not passed over; the user names it later.
-        StoreName(value, found);
-        nameFound = true;
-      }
-      if (base64Found) {
-        SkipPartHeader(input);
-        return SectionResult(partialFound);
-      }
-    } else if (HasBase64Encoding(upper)) {
-      base64Found = true;
-      fmt = CodeFormat::MIME;
-      if (nameFound) {
-        SkipPartHeader(input);
-        return SectionResult(partialFound);
-      }
-    } else if (!partialFound && upper.find("MESSAGE/PARTIAL;") != std::string::npos) {
-      if (ReadPartialParams(input, line, found)) {
-        partialFound = true;
-        if (found.number > 1) {
-          SkipPartHeader(input);
-          return kMultipartSection;
-        }
-      }
+    // Any field line outside a header block opens one: the header of a
+    // message, of a part after its boundary, or of a message inside a part.
+    if (!IsBoundary(line) && MimePartHeader::IsFieldLine(line)) {
+      part.Clear();
+      part.AddField(line);
+      inBlock = true;
     }
     ctx.host.PumpMessages();
   }
@@ -296,15 +368,7 @@ void SkipPartHeader(TextInput& input) {
   while (input.ReadLine(line, kBlankProbe)) {
     if (line.size() <= 1) break;
   }
-  // Blank lines before the data.
-  for (;;) {
-    uint64_t at = input.Tell();
-    if (!input.ReadLine(line, kBlankProbe)) return;
-    if (line.size() > 1) {
-      input.Seek(at);
-      return;
-    }
-  }
+  SkipBlankLines(input);
 }
 
 std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTable) {

@@ -28,6 +28,8 @@ inline constexpr uint8_t kMultipartSection = 2;  // a section of a multipart mes
 
 // The keyword scan on `input` from its current position. `fmt` is changed only
 // when a header implies a format; the fields of `found` are set only when found.
+// A MIME part is named only by its own header block; a section without any
+// name gets a made-up one (found.nameGenerated).
 // Reads ctx.run.skipRequested, pumps ctx.host, sets ctx.btoaVersion5.
 [[nodiscard]] uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
                                  SectionValues& found);

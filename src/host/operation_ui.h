@@ -22,6 +22,10 @@ class OperationUi : public MessageHost {
   virtual void Repaint() = 0;
   // The operation has ended: disable "skip", show "Done!" on the second button.
   virtual void OperationFinished(std::string_view finalStatus) = 0;
+  // A remark on the run that asks nothing (an output name made up for a
+  // section that had none). The terminal prints it; a dialog may pass it by,
+  // since the list of written files shows the name anyway.
+  virtual void Notice(std::string_view /*text*/) {}
 };
 
 }  // namespace korv

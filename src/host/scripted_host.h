@@ -24,6 +24,7 @@ class ScriptedHost : public OperationUi, public FilenamePrompter {
   long repaints = 0;
   bool finishedCalled = false;
   std::string finalStatus;
+  std::vector<std::string> notices;
 
   // --- the script ---
   // Answers for message boxes, in order. When empty, the first button's
@@ -48,6 +49,7 @@ class ScriptedHost : public OperationUi, public FilenamePrompter {
     finalStatus = std::string(status);
   }
   Answer ShowMessage(const Message& m) override;
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
 
   // FilenamePrompter
   FilenameAnswer AskFilename(const FilenameRequest& request) override;

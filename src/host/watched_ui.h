@@ -17,6 +17,7 @@ class WatchedUi : public OperationUi {
   void PumpMessages() override { inner_.PumpMessages(); }
   void Repaint() override { inner_.Repaint(); }
   void OperationFinished(std::string_view status) override { inner_.OperationFinished(status); }
+  void Notice(std::string_view text) override { inner_.Notice(text); }
   Answer ShowMessage(const Message& m) override {
     if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
     return inner_.ShowMessage(m);

@@ -183,17 +183,18 @@ std::vector<HostileCase> Cases() {
     return Expected{{UuSection(std::string(300, 'n'), "long")}, {{std::string(255, 'n'), "long"}}};
   });
   add("NamesOfDotsAndBlanks", [] {
-    // "." and ".." name no file and blanks are no name: the user is asked.
+    // "." and ".." name no file: the user is asked. Blanks are no name at
+    // all, so the section is decoded under a made-up one.
     return Expected{{UuSection(".", "1") + UuSection("..", "2") + UuSection("...", "3") +
                      UuSection("   ", "4")},
-                    {{"...", "3"}},
+                    {{"...", "3"}, {"attachment.bin", "4"}},
                     {},
-                    {kInvalidPath, kInvalidPath, kInvalidPath}};
+                    {kInvalidPath, kInvalidPath}};
   });
   add("BeginWithoutName", [] {
     std::string s = UuSection("x", kCat);
     s.replace(0, s.find('\n'), "begin 644");
-    return Expected{{s}, {}, {}, {kInvalidPath}};
+    return Expected{{s}, {{"attachment.bin", kCat}}};
   });
 
   // --- headers cut short or never ending ---

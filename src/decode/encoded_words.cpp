@@ -1,0 +1,115 @@
+#include "decode/encoded_words.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "codecs/decode_tables.h"
+#include "decode/mime_charset.h"
+
+namespace korv {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool DecodeQ(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '_') {
+      out.push_back(' ');
+    } else if (c == '=' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+               HexDigit(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigit(text[i + 1]) << 4 | HexDigit(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return true;
+}
+
+bool DecodeB(std::string_view text, std::string& out) {
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const char* hit = c ? std::strchr(kBase64Alphabet, c) : nullptr;
+    if (!hit) return false;
+    bits = bits << 6 | static_cast<uint32_t>(hit - kBase64Alphabet);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>(bits >> count & 0xFF));
+    }
+  }
+  return true;
+}
+
+// Decodes the encoded word at the start of `text`; returns its length, or 0
+// when `text` does not start with a well-formed one.
+std::size_t DecodeWord(std::string_view text, std::string& out) {
+  if (!text.starts_with("=?")) return 0;
+  std::size_t q1 = text.find('?', 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= text.size() || text[q1 + 2] != '?') return 0;
+  std::size_t end = text.find("?=", q1 + 3);
+  if (end == std::string_view::npos) return 0;
+  std::string_view charset = text.substr(2, q1 - 2);
+  // A language may follow the character set ("utf-8*de").
+  charset = charset.substr(0, charset.find('*'));
+  const char kind = text[q1 + 1];
+  const std::string_view body = text.substr(q1 + 3, end - q1 - 3);
+  if (charset.empty() || body.find_first_of(" \t") != std::string_view::npos) return 0;
+  std::string bytes;
+  bool ok = false;
+  if (kind == 'B' || kind == 'b') {
+    ok = DecodeB(body, bytes);
+  } else if (kind == 'Q' || kind == 'q') {
+    ok = DecodeQ(body, bytes);
+  }
+  if (!ok) return 0;
+  AppendAsUtf8(charset, bytes, out);
+  return end + 2;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string DecodeEncodedWords(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  bool afterWord = false;
+  while (i < text.size()) {
+    if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '?') {
+      std::size_t used = DecodeWord(text.substr(i), out);
+      if (used > 0) {
+        i += used;
+        afterWord = true;
+        continue;
+      }
+    }
+    if (afterWord && IsBlank(text[i])) {
+      // Blanks between two encoded words belong to neither.
+      std::size_t next = i;
+      while (next < text.size() && IsBlank(text[next])) ++next;
+      if (text.substr(next).starts_with("=?")) {
+        std::string probe;
+        if (DecodeWord(text.substr(next), probe) > 0) {
+          i = next;
+          continue;
+        }
+      }
+    }
+    afterWord = false;
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace korv

@@ -1,0 +1,15 @@
+// Encoded words in header text ("=?charset?B?...?=", "=?charset?Q?...?="),
+// as mailers write non-ASCII names, decoded to UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// `text` with every well-formed encoded word replaced by its text in UTF-8;
+// white space between two encoded words is dropped. Anything else, and a
+// word that does not decode, is kept as it stands.
+std::string DecodeEncodedWords(std::string_view text);
+
+}  // namespace korv

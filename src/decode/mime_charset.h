@@ -1,0 +1,15 @@
+// Text in the character sets that mail names are written in, turned into
+// UTF-8 so that a name means the same on disk as in the sender's mailer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// Appends `bytes`, written in `charset` (compared without regard to case),
+// to `out` as UTF-8. UTF-8, US-ASCII, ISO-8859-1, ISO-8859-15 and
+// Windows-1252 are converted; the bytes of any other set are kept as they are.
+void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out);
+
+}  // namespace korv

@@ -1,0 +1,58 @@
+// The header block of one MIME part, as far as decoding needs it: how its
+// body is encoded, what it is called, and its message/partial numbers.
+// Continuation lines are joined to their field before the field is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decode/mime_params.h"
+
+namespace korv {
+
+class MimePartHeader {
+ public:
+  // A "Name: body" line, the first line of a header field.
+  static bool IsFieldLine(std::string_view line);
+  // A line that continues the field before it (opens with a blank, holds more).
+  static bool IsContinuation(std::string_view line);
+
+  void Clear();
+  // The field line `line` starts a field; a field still being collected ends.
+  void AddField(std::string_view line);
+  void AddContinuation(std::string_view line);
+  // Reads the field being collected; call when the block or the field ends.
+  void EndField();
+
+  bool IsBase64() const { return base64_; }
+  // The name the part gives its body (Content-Disposition "filename" before
+  // Content-Type "name", decoded to UTF-8), not yet made safe; nothing when
+  // it gives none.
+  std::optional<std::string> Name() const;
+  // A body without a name is still an attachment: its type is not text (a
+  // text body is the message itself), or it is marked as an attachment.
+  bool IsUnnamedAttachment() const;
+  const std::string& Type() const { return type_.value; }
+
+  // The id, number and total of a message/partial part, when its header names
+  // an id and a number and either a number above 1 or a total.
+  bool PartialParams(std::string& id, uint32_t& number, uint32_t& total) const;
+
+ private:
+  enum class Field { None, Type, Disposition, Encoding };
+
+  Field collecting_ = Field::None;
+  std::string body_;  // the unfolded body of the field being collected
+  bool haveType_ = false, haveDisposition_ = false, haveEncoding_ = false;
+  MimeFieldValue type_, disposition_;
+  bool base64_ = false;
+};
+
+// "attachment" with the extension of the MIME type `type` (lower case):
+// "attachment.gif" for image/gif, "attachment.bin" for a type we don't know.
+std::string GeneratedName(std::string_view type);
+
+}  // namespace korv

@@ -1,0 +1,138 @@
+// Parameter values as MIME writes them, extended and encoded names, and the
+// header block of a part, by the cases that went wrong in real mail.
+#include "decode/mime_params.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "decode/encoded_words.h"
+#include "decode/mime_charset.h"
+#include "decode/mime_part_header.h"
+
+namespace korv {
+namespace {
+
+struct ParamCase {
+  const char* field;
+  const char* param;
+  std::optional<std::string> want;
+};
+
+TEST(ParamValue, ReadsWhatMailersWrite) {
+  const ParamCase cases[] = {
+      {"application/pdf; filename=\"test.pdf\"; name=\"test.pdf\"", "filename", "test.pdf"},
+      {"x; name=\"test.bin\"; charset=\"us-ascii\"", "name", "test.bin"},
+      {"x; name=dingus.gif; x-unix-mode=0644", "name", "dingus.gif"},
+      {"x; name=clock.bmp,69c", "name", "clock.bmp"},
+      {"x; name=a.bin x=1", "name", "a.bin"},
+      {"x; name = \"a;b \\\"c\\\".bin\"", "name", "a;b \"c\".bin"},
+      {"x; NAME=\"C:\\dir\\a.bin\"", "name", "C:\\dir\\a.bin"},  // lone backslashes stay
+      {"x; name=\"unclosed", "name", "unclosed"},
+      {"filename=\"no type.gif\"", "filename", "no type.gif"},
+      {"x; name=", "name", ""},
+      {"x; other=1", "name", std::nullopt},
+      {"x; foo ;; = ; name=a", "name", "a"},
+      // Extended values, in any order of sections, and winning over a plain one.
+      {"x; filename*=utf-8''Gr%C3%BC%C3%9Fe.pdf", "filename", "Grüße.pdf"},
+      {"x; filename*=iso-8859-1'de'Gr%FC%DFe.pdf; filename=\"x.pdf\"", "filename", "Grüße.pdf"},
+      {"x; name*1*=%C3%BC.txt; name*0*=UTF-8''a%20; name*2=\"!\"", "name", "a ü.txt!"},
+      {"x; name*0=\"plain \"; name*1=part; name*3=lost", "name", "plain part"},
+      {"x; name*=utf-8''100%", "name", "100%"},
+      {"x; name*=%41", "name", "A"},  // no character set given
+      // Encoded words in a plain value.
+      {"x; name=\"=?UTF-8?B?w6lsw6h2ZS5wZGY=?=\"", "name", "élève.pdf"},
+      {"x; name=\"=?iso-8859-1?q?Gr=FC=DFe?= =?ISO-8859-1?Q?_2.txt?=\"", "name", "Grüße 2.txt"},
+      {"x; name=\"=?windows-1252?Q?=80uro?=\"", "name", "€uro"},
+      {"x; name=\"Größe.txt\"", "name", "Größe.txt"},  // raw 8-bit stays
+  };
+  for (const ParamCase& c : cases) {
+    EXPECT_EQ(ParamValue(ParseMimeField(c.field), c.param), c.want) << c.field;
+  }
+}
+
+TEST(DecodeEncodedWords, KeepsWhatDoesNotDecode) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a =?UTF-8?Q?b?= c", "a b c"},                 // blanks next to text stay
+      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},       // blanks between words go
+      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},         // unknown encoding
+      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},         // not Base64
+      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},         // no blanks inside a word
+      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},           // never closed
+      {"=??Q?a?=", "=??Q?a?="},                       // no character set
+      {"=?UTF-8*en?Q?lang?=", "lang"},                // a language after the set
+      {"=?KOI8-R?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},  // a set we don't convert: bytes kept
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(DecodeEncodedWords(in), want) << in;
+}
+
+TEST(AppendAsUtf8, SingleByteSets) {
+  std::string out;
+  AppendAsUtf8("ISO-8859-15", "\xA4\xE9", out);
+  AppendAsUtf8("cp1252", "\x93\x81", out);
+  AppendAsUtf8("US-ASCII", "\xFC", out);
+  EXPECT_EQ(out, "€é“\xC2\x81ü");
+}
+
+// Feeds header lines to a part header as the scanner does.
+MimePartHeader HeaderOf(std::initializer_list<const char*> lines) {
+  MimePartHeader h;
+  for (const char* l : lines) {
+    if (MimePartHeader::IsContinuation(l)) {
+      h.AddContinuation(l);
+    } else {
+      EXPECT_TRUE(MimePartHeader::IsFieldLine(l)) << l;
+      h.AddField(l);
+    }
+  }
+  h.EndField();
+  return h;
+}
+
+TEST(MimePartHeader, FieldsNamesAndAttachments) {
+  EXPECT_FALSE(MimePartHeader::IsFieldLine("<meta name=\"viewport\" content=\"x\">"));
+  EXPECT_FALSE(MimePartHeader::IsFieldLine(": no name"));
+  EXPECT_TRUE(MimePartHeader::IsFieldLine("Subject : old style"));
+  EXPECT_FALSE(MimePartHeader::IsContinuation(" \t\r"));
+
+  MimePartHeader folded = HeaderOf({"Content-Type: image/GIF;", "\tname=\"a", " b.gif\"",
+                                    "content-transfer-encoding: BASE64 (comment)"});
+  EXPECT_TRUE(folded.IsBase64());
+  EXPECT_EQ(folded.Type(), "image/gif");
+  EXPECT_EQ(folded.Name(), "a b.gif");
+
+  // The first of a field counts; filename before name; an empty one is none.
+  MimePartHeader both = HeaderOf({"Content-Type: x/y; name=n.bin", "Content-Disposition: a;",
+                                  " filename=f.bin", "Content-Disposition: b; filename=g.bin"});
+  EXPECT_EQ(both.Name(), "f.bin");
+  EXPECT_EQ(
+      HeaderOf({"Content-Type: x/y; name=n.bin", "Content-Disposition: a; filename=\"\""}).Name(),
+      "n.bin");
+
+  EXPECT_FALSE(HeaderOf({"Content-Type: text/plain"}).IsUnnamedAttachment());
+  EXPECT_FALSE(HeaderOf({"X-Other: 1"}).IsUnnamedAttachment());  // text by default
+  EXPECT_TRUE(HeaderOf({"Content-Type: text/plain", "Content-Disposition: attachment"})
+                  .IsUnnamedAttachment());
+  EXPECT_TRUE(HeaderOf({"Content-Type: application/octet-stream"}).IsUnnamedAttachment());
+
+  std::string id;
+  uint32_t number = 0, total = 0;
+  EXPECT_TRUE(HeaderOf({"Content-Type: message/partial; number=2; total=3;", "\tid=\"a@b\""})
+                  .PartialParams(id, number, total));
+  EXPECT_EQ(id, "a@b");
+  EXPECT_EQ(number, 2u);
+  EXPECT_EQ(total, 3u);
+  EXPECT_FALSE(HeaderOf({"Content-Type: message/partial; number=1; id=x"})
+                   .PartialParams(id, number, total));  // part 1 needs its total
+}
+
+TEST(GeneratedName, FromTheType) {
+  EXPECT_EQ(GeneratedName("image/gif"), "attachment.gif");
+  EXPECT_EQ(GeneratedName("image/jpeg"), "attachment.jpg");
+  EXPECT_EQ(GeneratedName("application/x-unknown"), "attachment.bin");
+  EXPECT_EQ(GeneratedName(""), "attachment.bin");
+}
+
+}  // namespace
+}  // namespace korv
