@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/encoded_words.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoded words in header text ("=?charset?B?...?=", "=?charset?Q?...?="),
 // as mailers write non-ASCII names, decoded to UTF-8.
 #pragma once

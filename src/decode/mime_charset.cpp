@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/mime_charset.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in the character sets that mail names are written in, turned into
 // UTF-8 so that a name means the same on disk as in the sender's mailer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/mime_params.h"
 
 #include "decode/encoded_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value and parameters of a MIME header field ("image/gif; name=a.gif"),
 // read the way MIME writes them.
 #pragma once

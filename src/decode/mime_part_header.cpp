@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/mime_part_header.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header block of one MIME part, as far as decoding needs it: how its
 // body is encoded, what it is called, and its message/partial numbers.
 // Continuation lines are joined to their field before the field is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter values as MIME writes them, extended and encoded names, and the
 // header block of a part, by the cases that went wrong in real mail.
 #include "decode/mime_params.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail as mailers write it, through the whole decode operation: where names
 // come from, how parameters are read, extended and encoded names, and parts
 // that carry no name at all. The fixtures are made by

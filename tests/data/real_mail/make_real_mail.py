@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the real-mail fixtures of this folder, one or more per way mailers
 name (or don't name) their attachments. Messages are built with Python's email
 package where it writes the form in question; forms it never writes (odd

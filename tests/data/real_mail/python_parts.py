@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Lists the Base64 parts of a message as Python's email package reads them:
 one line per part, its file name ("-" when it has none) and its decoded
 bytes in hex. Used by tests/decode/real_mail_test.cpp to set our results
