@@ -17,7 +17,7 @@ using ::testing::HasSubstr;
 Settings LoadFrom(const std::string& body, WindowPlacement* placement = nullptr) {
   ScratchDir dir;
   IniFile ini;
-  EXPECT_TRUE(ini.Load(dir.Write("korv32.ini", "[Korvane32 v4.0 beta-3]\n" + body)));
+  EXPECT_EQ(ini.Load(dir.Write("korv32.ini", "[Korvane32 v4.0 beta-3]\n" + body)), IniLoad::Loaded);
   Settings s;
   WindowPlacement p;
   LoadSettings(ini, s, p);
@@ -154,6 +154,9 @@ TEST(Settings, SaveWritesThroughALinkAndReportsFailure) {
 
 TEST(IniLocation, BesideTheProgramElseTheConfigDirectory) {
   ScratchDir dir;
+  // A writable program directory alone is no portable install.
+  EXPECT_EQ(LocateIniFile(dir.Path(), nullptr, "/home/u"), "/home/u/.config/korvane32/korv32.ini");
+  dir.Write("korv32.ini", "");
   EXPECT_EQ(LocateIniFile(dir.Path(), nullptr, "/home/u"), dir / "korv32.ini");
   std::string gone = dir / "gone/";
   EXPECT_EQ(LocateIniFile(gone, "/xdg", "/home/u"), "/xdg/korvane32/korv32.ini");
