@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -57,8 +58,11 @@ class TerminalUi : public OperationUi,
 
   FilenameAnswer AskFilename(const FilenameRequest& request) override;
   bool Run(LineSelectModel& model) override;
-  // The text conversion dialog; true = closed with OK.
-  bool RunConversion(ConvertTextModel& model);
+  // The text conversion dialog; true = closed with OK. With `makePrivateCopy`
+  // the copy goes into the file it creates (a private temporary file) unless
+  // the user asks to keep it under the name shown.
+  bool RunConversion(ConvertTextModel& model,
+                     const std::function<bool(FileOutput&)>& makePrivateCopy = {});
 
   // Something was passed over at a prompt since the last call (for the exit status).
   bool TakeSkipped() {

@@ -86,7 +86,11 @@ TEST(TerminalAnswers, UnaskedQuestionsGetTheSafeChoice) {
   }
   Term t("", false);
   t.ui->ShowMessage({"Unable to read selected file!", "File Error:", Buttons::Ok, Icon::Warning});
-  EXPECT_EQ(t.Err(), "File Error: Unable to read selected file!\n");
+  EXPECT_EQ(t.Err(), "korv32: File Error: Unable to read selected file!\n");
+  // The program's title as a caption is said by the prefix alone.
+  Term titled("", false);
+  titled.ui->ShowMessage({"Output file already exists!", "Korvane32", Buttons::Ok, Icon::None});
+  EXPECT_EQ(titled.Err(), "korv32: Output file already exists!\n");
 }
 
 TEST(TerminalAnswers, TypedAnswersToQuestions) {
