@@ -30,6 +30,9 @@ struct CommandLineText {
   // Further file arguments (a wildcard the shell already expanded): added to
   // the list after those the raw text names.
   std::vector<std::string> moreFiles;
+  // An output directory that the raw text can't carry (it holds a double
+  // quote); it replaces the one the raw text gives.
+  std::string outputDirectory;
 };
 
 // True when `arg` is exactly one of the program's switches (any case).
@@ -40,5 +43,11 @@ bool IsSwitch(const std::string& arg);
 // file arguments, the last names the output directory when it is an existing
 // directory or ends with "/"; the rest are files.
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
+
+// The same from arguments already sorted: switches, input names (the first
+// without a double quote becomes the file specification) and the output
+// directory (may be empty). Nothing is guessed.
+CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
+                                 const std::vector<std::string>& names, const std::string& outDir);
 
 }  // namespace korv

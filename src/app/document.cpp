@@ -244,7 +244,7 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  return OpenCommandLine({path, {}});
+  return OpenCommandLine({path, {}, {}});
 }
 
 bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
@@ -256,6 +256,9 @@ bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
     lastFailed_ = true;
     return true;
   }
+  if (!text.outputDirectory.empty())
+    (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
+        WithTrailingSlash(text.outputDirectory);
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files_.push_back(path);
   commandLineMode_ = true;

@@ -161,6 +161,7 @@ void TerminalUi::Draw(bool force) {
 
 void TerminalUi::SetStatus(std::string_view text) {
   status_ = std::string(text);
+  if (streams_.quiet) return;
   if (streams_.drawProgress) {
     Draw(false);
   } else if (status_ != lastPrinted_) {
@@ -172,7 +173,7 @@ void TerminalUi::SetStatus(std::string_view text) {
 void TerminalUi::SetProgress(int position, int range) {
   position_ = position;
   range_ = range;
-  if (streams_.drawProgress) Draw(false);
+  if (streams_.drawProgress && !streams_.quiet) Draw(false);
 }
 
 void TerminalUi::PumpMessages() {
@@ -185,6 +186,7 @@ void TerminalUi::PumpMessages() {
 void TerminalUi::OperationFinished(std::string_view finalStatus) {
   std::string text(finalStatus);
   ClearLine();
+  if (streams_.quiet) return;
   if (streams_.drawProgress || text != lastPrinted_)
     std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(text).c_str());
   lastPrinted_ = text;

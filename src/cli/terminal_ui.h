@@ -25,6 +25,7 @@ struct TerminalStreams {
   bool interactive = false;    // stdin is a terminal: ask
   bool drawProgress = false;   // stderr is a terminal: one redrawn progress line
   bool outIsTerminal = false;  // stdout is a terminal: names printed there are escaped
+  bool quiet = false;          // no status lines and no progress: messages only
   int width = 80;
 
   // The streams of this process, with the flags from isatty and the width
