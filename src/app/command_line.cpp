@@ -174,8 +174,10 @@ CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
   // A name holding a double quote can't be quoted: it is added as it is.
   auto first = std::find_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.find('"') == std::string::npos; });
-  if (first != names.end()) {
-    out.raw += "\"" + *first + "\"";
+  if (first != names.end() || !names.empty()) {
+    // When every name holds a quote, the specification is a directory with an
+    // empty last part, which matches nothing: all names then follow it.
+    out.raw += "\"" + (first != names.end() ? *first : std::string("./")) + "\"";
     if (outDir.find('"') == std::string::npos) {
       if (!outDir.empty()) out.raw += " \"" + outDir + "\"";
     } else {

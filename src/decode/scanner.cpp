@@ -65,6 +65,30 @@ std::string_view Unquote(std::string_view s) {
   return s;
 }
 
+// A quoted parameter value: what lies between the opening quote and the last
+// quote that no backslash escapes, with '\"' and '\\' read as the characters
+// they escape. Other backslashes stay (old mailers quote DOS paths as they are).
+std::string UnquoteName(std::string_view s) {
+  if (s.empty() || s.front() != '"') return std::string(Unquote(s));
+  s.remove_prefix(1);
+  std::size_t end = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) {
+      ++i;
+    } else if (s[i] == '"') {
+      end = i;
+    }
+  }
+  if (end != std::string_view::npos) s = s.substr(0, end);
+  std::string name;
+  name.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
+    name.push_back(s[i]);
+  }
+  return name;
+}
+
 // "ENCODING:" at a position above 0, then blanks or tabs (any number), then "BASE64".
 bool HasBase64Encoding(std::string_view upper) {
   constexpr std::string_view kKey = "ENCODING:";
@@ -222,7 +246,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     ToUpper(line, upper);
     std::size_t p;
     if (!nameFound && (p = upper.find("NAME=")) != std::string::npos) {
-      std::string_view value = Unquote(std::string_view(line).substr(p + 5));
+      const std::string value = UnquoteName(std::string_view(line).substr(p + 5));
       if (!value.empty()) {
         // A value that is no usable name still marks the part as named, so
         // that its data is not passed over; the user names it later.

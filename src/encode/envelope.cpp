@@ -25,6 +25,16 @@ std::string MakeBoundary(Random& random, const Clock& clock) {
   return text;
 }
 
+std::string QuotedName(std::string_view name) {
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted;
+}
+
 bool WriteMimeHeader(Output& output, std::string_view boundary) {
   std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"qz";
   text += boundary;
@@ -39,7 +49,8 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
   text += "\r\n";
   text += format == CodeFormat::BinHex ? "Content-Type: application/mac-binhex40; name=\""
                                        : "Content-Type: application/octet-stream; name=\"";
-  text += name;
+  const std::string quoted = QuotedName(name);
+  text += quoted;
   text += "\"\r\n";
   switch (format) {
     case CodeFormat::MIME:
@@ -61,7 +72,7 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
       break;
   }
   text += "Content-Disposition: attachment; filename=\"";
-  text += name;
+  text += quoted;
   text += "\"\r\n\r\n";
   return output.Write(text);
 }

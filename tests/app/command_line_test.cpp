@@ -116,6 +116,7 @@ TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
       {{"/Dx", "/tmp/f", "/D"}, "/D \"/Dx\"", {"/tmp/f"}},
       {{"--", "/D", "/E"}, "\"/D\"", {"/E"}},
       {{"/E", "it\"s", "b"}, "/E \"b\"", {"it\"s"}},
+      {{"/E", "it\"s", "out/"}, "/E \"./\" \"out/\"", {"it\"s"}},
   };
   for (const Case& c : cases) {
     CommandLineText t = RebuildCommandLine(c.args);
