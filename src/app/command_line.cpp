@@ -171,12 +171,14 @@ CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
                                  const std::vector<std::string>& names, const std::string& outDir) {
   CommandLineText out;
   for (const std::string& sw : switches) out.raw += sw + " ";
-  // A name holding a double quote can't be quoted: it is added as it is.
-  auto first = std::find_if(names.begin(), names.end(),
-                            [](const std::string& n) { return n.find('"') == std::string::npos; });
-  if (first != names.end() || !names.empty()) {
-    // When every name holds a quote, the specification is a directory with an
-    // empty last part, which matches nothing: all names then follow it.
+  // A name holding a double quote can't be quoted. Then the specification is
+  // a directory with an empty last part, which matches nothing, and all names
+  // follow it in their order.
+  const bool quoteInName = std::any_of(names.begin(), names.end(), [](const std::string& n) {
+    return n.find('"') != std::string::npos;
+  });
+  auto first = quoteInName ? names.end() : names.begin();
+  if (!names.empty()) {
     out.raw += "\"" + (first != names.end() ? *first : std::string("./")) + "\"";
     if (outDir.find('"') == std::string::npos) {
       if (!outDir.empty()) out.raw += " \"" + outDir + "\"";

@@ -39,14 +39,15 @@ struct CommandLineText {
 bool IsSwitch(const std::string& arg);
 
 // Switches stay bare and every other argument is quoted. A single argument
-// that holds a double quote is taken as the raw text itself. With several
+// that holds a double quote is taken as the raw text itself; with other
+// arguments, names holding one go to moreFiles (all names do, in order). With several
 // file arguments, the last names the output directory when it is an existing
 // directory or ends with "/"; the rest are files.
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
 
 // The same from arguments already sorted: switches, input names (the first
-// without a double quote becomes the file specification) and the output
-// directory (may be empty). Nothing is guessed.
+// becomes the file specification, unless one of them holds a double quote)
+// and the output directory (may be empty). Nothing is guessed.
 CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
                                  const std::vector<std::string>& names, const std::string& outDir);
 

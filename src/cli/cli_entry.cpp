@@ -285,8 +285,17 @@ int RunTerminal(int argc, char** argv) {
   Random startup;
   startup.Seed(static_cast<uint32_t>(std::time(nullptr)));
 
+  // A last name that names nothing was most likely meant as the output
+  // directory: nothing is written beside the inputs instead.
+  const std::string& last = names.back();
+  const bool lastMissing = names.size() >= 2 && outDir.empty() && !args.outputDirGiven &&
+                           !toStdout && last != "-" && !HasWildcard(last) && !FileExists(last);
   std::vector<std::string> inputs;
   const bool allThere = ResolveInputs(names, ui, inputs);
+  if (lastMissing) {
+    ui.Note("nothing was written (a new output directory is named with a '/' at its end)");
+    return 1;
+  }
   if (inputs.empty()) {
     if (allThere) ui.Note("no input file found");
     return 1;
