@@ -24,7 +24,7 @@ constexpr Choice kFormatChoices[] = {
     {"mime", 'M'}, {"uu", 'U'}, {"xx", 'X'}, {"btoa", 'B'}, {"binhex", 'H'}, {"yenc", 0},
 };
 constexpr Choice kPriorityChoices[] = {
-    {"idle", 'I'},    {"lowest", 'L'},  {"below-normal", 'B'},  {"normal", 'N'},
+    {"idle", 'I'},         {"lowest", 'L'},  {"below-normal", 'B'},  {"normal", 'N'},
     {"above-normal", 'A'}, {"highest", 'H'}, {"time-critical", 'T'},
 };
 
@@ -126,7 +126,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       char mode = 0;
       if (value) {
         auto m = Find(kEncodeChoices, *value);
-        if (!m) return fail("invalid argument " + Quote(*value) + " for '--encode' (single, multi)");
+        if (!m)
+          return fail("invalid argument " + Quote(*value) + " for '--encode' (single, multi)");
         mode = *m;
       }
       r.switches.push_back(std::string("/E") + (mode ? std::string(1, mode) : ""));
@@ -134,7 +135,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       if (!needValue()) return fail("option '--detect' requires an argument");
       auto m = Find(kDetectChoices, *value);
       if (!m)
-        return fail("invalid argument " + Quote(*value) + " for '--detect' (header, contents, manual)");
+        return fail("invalid argument " + Quote(*value) +
+                    " for '--detect' (header, contents, manual)");
       detect = *m;
     } else if (name == "--format") {
       if (!needValue()) return fail("option '--format' requires an argument");

@@ -4,7 +4,6 @@
 // Each case runs the built program with stdin not a terminal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -106,11 +105,13 @@ TEST_F(CliConventions, EveryMissingInputIsReportedInEitherOrder) {
   } cases[] = {
       {{"/D", gone, good, out + "/"}, true, missing},
       {{"/D", good, gone, out + "/"}, true, missing},
-      {{"/D", gone, dir / "none/*.eml", good, out + "/"}, true,
+      {{"/D", gone, dir / "none/*.eml", good, out + "/"},
+       true,
        "korv32: no file matches '" + (dir / "none/*.eml") + "'\n"},
       // A last name that names nothing was meant as a directory: nothing is
       // written beside the inputs.
-      {{"/D", in + "/*.eml", dir / "outdir"}, false,
+      {{"/D", in + "/*.eml", dir / "outdir"},
+       false,
        "korv32: cannot access '" + (dir / "outdir") +
            "': No such file or directory\nkorv32: nothing was written (a new output directory "
            "is named with a '/' at its end)\n"},
@@ -179,7 +180,9 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
       {{"/E", "/CF-H", "/PRI-I"},
        {"--encode", "--format=binhex", "--priority=idle"},
        {"a.hqx", "b.hqx"}},
-      {{"/E", "/CF-M", "/SRES"}, {"--encode", "--format=mime", "--show-output"}, {"a.mme", "b.mme"}},
+      {{"/E", "/CF-M", "/SRES"},
+       {"--encode", "--format=mime", "--show-output"},
+       {"a.mme", "b.mme"}},
   };
   for (const Case& c : cases) {
     std::string listedSlash, listedGnu;
@@ -200,7 +203,9 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
   ASSERT_EQ(Run({"--encode", "--format=uu", data, out + "/"}).status, 0);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--decode", "--fast", "--detect=contents"},
-        {"--decode", "--detect", "header"}, {"/D", "--fast"}, {"/ND2", "--detect=header"}}) {
+        {"--decode", "--detect", "header"},
+        {"/D", "--fast"},
+        {"/ND2", "--detect=header"}}) {
     fs::remove_all(dir / "dec");
     std::vector<std::string> all = args;
     all.insert(all.end(), {out + "/a.uue", dir / "dec/"});
@@ -219,7 +224,8 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("--output-dir=DIR"));
   EXPECT_THAT(r.out, EndsWith("\n"));
-  EXPECT_THAT(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), StartsWith("Report bugs to: "));
+  EXPECT_THAT(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              StartsWith("Report bugs to: "));
 }
 
 TEST_F(CliConventions, EveryTerminalMessageCarriesTheProgramName) {
@@ -274,7 +280,8 @@ TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
   std::string bigPath = dir.Write("src/big.bin", big);
   fs::create_directories(dir / "parts");
   ASSERT_EQ(std::system(("cd " + Quoted(dir / "parts") + " && mpack -s big -m 3000 -o part " +
-                         Quoted(bigPath)).c_str()),
+                         Quoted(bigPath))
+                            .c_str()),
             0);
   ASSERT_TRUE(fs::exists(dir / "parts/part.03"));
   std::string other = dir.Write("src/notes.txt", "notes\n");
@@ -303,14 +310,18 @@ TEST_F(CliConventions, TheSettingsFileIsReadOnlyWhenItIsASmallRegularFile) {
 
   const std::string warning =
       "korv32: The settings file is not a regular file of at most 1 MB; it is ignored and the "
-      "defaults are used:\n  " + ini + "\n";
+      "defaults are used:\n  " +
+      ini + "\n";
   struct Case {
     const char* what;
     std::function<void()> make;
   } cases[] = {
       {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", ini); }},
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
-      {"2 MB", [&] { std::ofstream(ini) << "[Korvane32 v4.0 beta-3]\nCodeForm=1\n" << std::string(2 << 20, ';'); }},
+      {"2 MB",
+       [&] {
+         std::ofstream(ini) << "[Korvane32 v4.0 beta-3]\nCodeForm=1\n" << std::string(2 << 20, ';');
+       }},
   };
   for (const Case& c : cases) {
     fs::remove(ini);
@@ -335,9 +346,10 @@ TEST_F(CliConventions, HeaderNamesReadBackWholeByPeers) {
 
   // Python's email package reads both names back as they were.
   std::string names = dir / "names.txt";
-  std::string py = "python3 -c \"import email,sys\nm=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
-                   "print('|'.join(p.get_filename() for p in m.walk() if p.get_filename()))\" " +
-                   Quoted(enc) + " > " + Quoted(names);
+  std::string py =
+      "python3 -c \"import email,sys\nm=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+      "print('|'.join(p.get_filename() for p in m.walk() if p.get_filename()))\" " +
+      Quoted(enc) + " > " + Quoted(names);
   ASSERT_EQ(std::system(py.c_str()), 0);
   EXPECT_EQ(ReadFile(names), "a.txt\"; filename=\"b.exe|back\\slash.txt\n");
   // And so does korv32 itself.
@@ -348,7 +360,8 @@ TEST_F(CliConventions, HeaderNamesReadBackWholeByPeers) {
 
 TEST_F(CliConventions, InvisibleAndBidiControlsLeaveNames) {
   // Written by hand: the raw UTF-8 name as an old mailer would put it.
-  std::string eml = dir.Write("in/bidi.eml",
+  std::string eml = dir.Write(
+      "in/bidi.eml",
       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
       "Content-Type: application/octet-stream; name=\"inv\xE2\x80\xAEgpj.exe\"\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\neA==\r\n--b\r\n"

@@ -1,9 +1,8 @@
 // Reading and replacing small whole files: only regular files, never a
 // device, FIFO or what a link leads to unless that is a regular file.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
