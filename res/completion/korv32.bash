@@ -3,6 +3,13 @@ _korv32() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
+  # bash splits "--format=b" into "--format", "=" and "b".
+  if [[ $cur == = ]]; then
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    cur=
+  elif [[ $prev == = ]]; then
+    prev=${COMP_WORDS[COMP_CWORD-2]}
+  fi
   case $cur in
     --detect=*)
       COMPREPLY=($(compgen -W "header contents manual" -- "${cur#*=}")); return ;;
