@@ -436,7 +436,8 @@ bool TerminalUi::RunConversion(ConvertTextModel& model,
         if (!keep && Lower(r) == "k") {
           keep = true;
         } else if (!r.empty()) {
-          model.SetToPath(r);
+          // A name alone stays in the directory shown; a path moves the copy there.
+          model.SetToPath(r.find('/') == std::string::npos ? DirectoryPart(model.ToPath()) + r : r);
           keep = true;
           continue;
         }
