@@ -33,7 +33,12 @@ struct CommandLineText {
   // An output directory that the raw text can't carry (it holds a double
   // quote); it replaces the one the raw text gives.
   std::string outputDirectory;
+  // A listed file that holds a copy of standard input: it is named
+  // kStandardInputName in what the user sees.
+  std::string standardInputCopy;
 };
+
+inline constexpr const char* kStandardInputName = "(standard input)";
 
 // True when `arg` is exactly one of the program's switches (any case).
 bool IsSwitch(const std::string& arg);

@@ -200,8 +200,8 @@ void CKorvDoc::RestorePriority() {
 
 bool CKorvDoc::ValidateLineEnds() {
   ConvertTextModel model;
-  const FileList originals = files_;
-  sources_.clear();
+  // Entries may already stand for something else (standard input).
+  const FileList originals = sources_.size() == files_.size() ? sources_ : files_;
   const std::size_t count = files_.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (!NeedsConversion(files_[i], *host_)) continue;
@@ -244,7 +244,9 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  return OpenCommandLine({path, {}, {}});
+  CommandLineText text;
+  text.raw = path;
+  return OpenCommandLine(text);
 }
 
 bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
@@ -261,6 +263,11 @@ bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
         WithTrailingSlash(text.outputDirectory);
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files_.push_back(path);
+  if (!text.standardInputCopy.empty()) {
+    sources_ = files_;
+    for (std::string& shown : sources_)
+      if (shown == text.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
+  }
   commandLineMode_ = true;
   if (op == CommandLineOperation::Decode) {
     Decode();

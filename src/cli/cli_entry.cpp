@@ -189,7 +189,11 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
     return 2;
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files.push_back(path);
+  FileList shown = files;
+  for (std::string& name : shown)
+    if (name == text.standardInputCopy) name = kStandardInputName;
   DecodeOptions o;
+  o.SourceNames = &shown;
   o.tables = &doc.Tables();
   o.Format = static_cast<CodeFormat>(settings.CodeForm);
   o.Detect = static_cast<DetectMode>(settings.DecMode);
@@ -338,7 +342,8 @@ int RunTerminal(int argc, char** argv) {
   CKorvDoc doc(host, priority, DefaultIniPath());
   host.UseRandom(doc.Rand());
 
-  const CommandLineText text = BuildCommandLine(switches, inputs, outDir);
+  CommandLineText text = BuildCommandLine(switches, inputs, outDir);
+  text.standardInputCopy = stdinCopy;
   if (args.list) {
     int status = ListSections(doc, text, ui);
     return status == 0 && !allThere ? 1 : status;

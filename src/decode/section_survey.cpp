@@ -37,7 +37,11 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
   DecodeContext ctx(scan, ui, prompts, nullptr);
   std::vector<SurveyedSection> found;
   if (!options.Files) return found;
-  for (const std::string& path : *options.Files) {
+  const FileList& files = *options.Files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    const FileList* sources = options.SourceNames;
+    const std::string& shown = sources && i < sources->size() ? (*sources)[i] : path;
     if (ctx.run.abortRequested) break;
     auto input = std::make_unique<TextInput>(ctx.textBufferSize);
     if (input->Open(path) != FileCause::None) {
@@ -45,8 +49,8 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       continue;
     }
     ctx.input = std::move(input);
-    ctx.inputTitle = NamePart(path);
-    ctx.inputDirectory = DirectoryPart(path);
+    ctx.inputTitle = NamePart(shown);
+    ctx.inputDirectory = DirectoryPart(shown);
     ctx.scanCount = 0;
     ctx.run.skipRequested = false;
     for (;;) {

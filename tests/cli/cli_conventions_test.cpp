@@ -247,6 +247,7 @@ TEST_F(CliConventions, StandardInputAndOutput) {
   fs::create_directories(dir / "work");
   RunResult r = Run({"/D", "-"}, in + "/good.eml", dir / "work");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("korv32: Decoding: (standard input)\n"));
   EXPECT_EQ(ReadFile(dir / "work/a.bin"), ReadFile(data));
   r = Run({"--decode", "-", out + "/"}, in + "/good.eml");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -266,6 +267,10 @@ TEST_F(CliConventions, StandardInputAndOutput) {
   EXPECT_EQ(ReadFile(out + "/b.txt"), ReadFile(other));
   r = Run({"/EM", data, other, "-"});
   EXPECT_EQ(r.status, 2);
+  r = Run({"--list", "-"}, enc);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "UU\ta.bin\t1/1\tcomplete\nUU\tb.txt\t1/1\tcomplete\n");
+  EXPECT_THAT(r.err, HasSubstr("Scanning File Header: (standard input)"));
 
   // The temporary copies are gone, and nothing was written beside the inputs.
   EXPECT_TRUE(fs::is_empty(tmp));
