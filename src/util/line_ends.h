@@ -12,6 +12,7 @@
 #include "host/allocator.h"
 #include "host/filename_prompt.h"
 #include "host/message.h"
+#include "platform/binary_input.h"
 #include "platform/output.h"
 
 namespace korv {
@@ -77,8 +78,14 @@ class ConvertTextModel {
 
   // "&OK- Convert it now!".
   ConvertResult ConvertFile(const ConvertServices& services);
+  // Converts into `out`, a file the caller has created for the purpose (a
+  // private temporary copy): no name is settled or asked for, and ToPath
+  // becomes its path. A copy that fails is removed.
+  ConvertResult ConvertInto(const ConvertServices& services, FileOutput& out);
 
  private:
+  ConvertResult Copy(const ConvertServices& services, BinaryInput& in, FileOutput& out,
+                     bool created, char* block, char* outBuffer);
   enum class Target { Chosen, Cancelled };
   Target ChooseOutput(const ConvertServices& services, bool& overwrite);
   void SetBar(const ConvertServices& services, int position);

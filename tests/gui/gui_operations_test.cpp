@@ -216,14 +216,16 @@ TEST_F(GuiTest, MacTextIsConvertedBeforeDecodingOrTheDecodeCancelled) {
   seam_.On("CConvertTextDlg", [&](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Convert Text Format (Unix/Mac -->> PC)"));
     EXPECT_EQ(d.findChild<QLineEdit*>("edit1021")->text(), Qs(in));
-    EXPECT_EQ(d.findChild<QLineEdit*>("edit1022")->text(), Qs(in + ".out"));
+    // A copy that is kept goes where the outputs go.
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1022")->text(), Qs(dir_ + "out/mac.eml.out"));
     Click(d, "btn1");
   });
   QStringList shown;
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecode)->trigger();
   EXPECT_EQ(Read(in), mac);                                     // the original is kept
-  EXPECT_EQ(Read(in + ".out"), MimeMessage("mac.bin", bytes));  // CR LF again
+  EXPECT_EQ(Read(dir_ + "out/mac.eml.out"), MimeMessage("mac.bin", bytes));  // CR LF again
+  EXPECT_FALSE(fs::exists(in + ".out"));
   EXPECT_EQ(Read(dir_ + "out/mac.bin"), bytes);
   EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/mac.bin")});
 }

@@ -1,0 +1,1 @@
+target_sources(korvcore PRIVATE section_survey.cpp)
