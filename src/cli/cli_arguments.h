@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's arguments as a user gives them: the slash switches, their
 // GNU long aliases, file names and "-". Turns the long options into slash
 // switches, so that one parser settles what a run does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode/section_survey.h"
 
 #include <algorithm>

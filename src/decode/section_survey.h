@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a decode would write, found by scanning alone: each section's format,
 // name and the message/partial parts present. Nothing is written.
 #pragma once

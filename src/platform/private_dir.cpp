@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/private_dir.h"
 
 #include <unistd.h>

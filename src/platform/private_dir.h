@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directory only this user can enter, under the temporary directory, for
 // files that are made only to be handed on (the encoded text for stdout).
 #pragma once

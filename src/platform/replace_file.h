@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a small file as a whole (the settings file), so that a reader
 // never sees half of it and nothing but a regular file is ever replaced.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a small file whole: a settings file, or a file read back through a
 // descriptor of our own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a Linux user types it: GNU long options beside the
 // slash switches, one-line usage errors, missing inputs, the output
 // directory, "-" for standard input and output, --list and the settings file.

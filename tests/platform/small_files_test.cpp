@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and replacing small whole files: only regular files, never a
 // device, FIFO or what a link leads to unless that is a regular file.
 #include <gtest/gtest.h>
