@@ -20,7 +20,7 @@ namespace korv {
 const std::vector<FileFilter>& OpenFileFilters();
 
 inline constexpr const char* kLeftoverFilesQuestion =
-    "You you really want to exit with leftover files?";
+    "Do you really want to exit with leftover files?";
 inline constexpr const char* kSaveSettingsFailed = "Unable to save the settings to:\n";
 
 class CKorvDoc {

@@ -59,7 +59,7 @@ const char* ProbePromptText(FileCause cause) {
     case FileCause::None:
       return kExists;
     case FileCause::Generic:
-      return "An unknown error has occured!";
+      return "An unknown error has occurred!";
     case FileCause::FileNotFound:
       return "File was not found!";
     case FileCause::BadPath:

@@ -13,8 +13,8 @@ namespace korv {
 // Four lines joined by CR LF, no line end after the last.
 const char* const CAboutDlg::kContactText =
     "Korvane32 for Linux\r\n"
+    "The user guide: Help, Contents (F1)\r\n"
     "Questions and bug reports: the project's issue tracker\r\n"
-    "Mail: korvane32@example.invalid\r\n"
     "Please include the version and the input that failed.";
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {

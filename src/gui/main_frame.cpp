@@ -129,7 +129,7 @@ void CMainFrame::BuildMenus() {
   MakeAction(kDecDefault, tr("Use &Default Filename"), true);
   MakeAction(kEmptyClip, tr("&Empty Clipboard"), true);
   MakeAction(kValidateCrlf, tr("Validate File(s) for CR/LF"), true);
-  MakeAction(kEncPath, tr("&Set DefaultDirectory"));
+  MakeAction(kEncPath, tr("&Set Default Directory"));
   MakeAction(kEncOneFile, tr("Save All to &One File"), true);
   MakeAction(kEncIndividually, tr("Save Files &Individually"), true);
   MakeAction(kEncDefault, tr("Use &Default Filename"), true);

@@ -20,7 +20,7 @@ inline constexpr const char* kConvertExplanation =
     "Korvane requires the selected file to be converted to PC format before it can be "
     "decoded. Unix or Mac text files will cause Korvane to produce incorrect results.";
 inline constexpr const char* kConvertRenameHint =
-    "If desire, rename the output filename in the (To:) field.";
+    "If desired, rename the output filename in the (To:) field.";
 
 // True when the file's first line end is a lone CR. A file that can't be
 // opened is reported ("Error opening input file...") and answers false.

@@ -198,7 +198,7 @@ TEST(DocumentFrame, ClosingWithLeftoverFilesAsks) {
   EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
   EXPECT_TRUE(f.doc.CanCloseFrame());
   const Message& m = f.host.messages.at(0);
-  EXPECT_EQ(m.text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(m.text, "Do you really want to exit with leftover files?");
   EXPECT_EQ(m.caption, "Korvane32");
   EXPECT_EQ(m.buttons, Buttons::YesNo);
   EXPECT_EQ(m.icon, Icon::Question);

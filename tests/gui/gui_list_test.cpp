@@ -288,7 +288,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "    &Empty Clipboard",
                                 "    Validate File(s) for CR/LF",
                                 "  &Encoding",
-                                "    &Set DefaultDirectory",
+                                "    &Set Default Directory",
                                 "    -",
                                 "    Save All to &One File",
                                 "    Save Files &Individually",
@@ -372,7 +372,7 @@ TEST_F(GuiTest, ClosingWithLeftoverFilesAsks) {
   seam_.answers = {Answer::No};
   EXPECT_FALSE(Frame().close());
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_EQ(seam_.messages[0].text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(seam_.messages[0].text, "Do you really want to exit with leftover files?");
   EXPECT_EQ(seam_.messages[0].caption, "Korvane32");
   EXPECT_EQ(seam_.messages[0].buttons, Buttons::YesNo);
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
