@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
 FUZZ_PKGS=(clang libclang-rt-14-dev)

@@ -17,6 +17,7 @@ const std::vector<FileFilter>& OpenFileFilters() {
       {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
       {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
        "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
+      {"Mail and news (*.eml *.msg *.mbox *.txt *.nws)", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
   };
   return kFilters;
 }
@@ -120,9 +121,7 @@ void CKorvDoc::DecodeClipboard() {
   OutputList outputs;
   host_->RunDecode(MakeDecodeOptions(true, outputs));
   lastFailed_ = host_->LastRunFailed();
-  host_->ClearList();
-  host_->SetMaxTextWidth(0);
-  files_.clear();
+  // The clipboard text was decoded, not the user's list: it stays as it was.
   ShowOutputs(outputs, 1);
   RestorePriority();
 }
@@ -205,7 +204,7 @@ bool CKorvDoc::OnNewDocument() {
 
 bool CKorvDoc::CanCloseFrame() {
   if (files_.empty()) return true;
-  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question}) ==
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question, true}) ==
          Answer::Yes;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "gui/object_names.h"
+#include "gui/svg_icon.h"
 
 namespace korv {
 
@@ -24,7 +25,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* version =
       new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
   auto* icon = new QLabel(this);
-  icon->setPixmap(QIcon(QStringLiteral(":/icons/korvane32.png")).pixmap(40, 40));
+  icon->setPixmap(SvgIcon(QStringLiteral(":/icons/korvane32.svg")).pixmap(40, 40));
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(ObjName("btn", 1));
   ok->setDefault(true);

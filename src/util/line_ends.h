@@ -17,8 +17,9 @@ namespace korv {
 
 inline constexpr const char* kConvertCaption = "Convert Text Format (Unix/Mac -->> PC)";
 inline constexpr const char* kConvertExplanation =
-    "Korvane requires the selected file to be converted to PC format before it can be "
-    "decoded. Unix or Mac text files will cause Korvane to produce incorrect results.";
+    "The selected file has old Mac line ends (a CR alone). PC (CR LF) and Unix (LF) text "
+    "is read as it is, but a Mac text file must be converted to PC format before it can be "
+    "decoded, or the decoded files will be wrong.";
 inline constexpr const char* kConvertRenameHint =
     "If desired, rename the output filename in the (To:) field.";
 

@@ -29,10 +29,11 @@ TEST(DocumentCommands, DecodeWithEmptyListAsksAndNeverShowsTheFiles) {
 
   ASSERT_EQ(f.host.openFilters.size(), 1u);
   const auto& filters = f.host.openFilters[0];
-  ASSERT_EQ(filters.size(), 5u);
+  ASSERT_EQ(filters.size(), 6u);
   EXPECT_EQ(filters[0].description, "All Files (*.*)");
   EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A");
   EXPECT_EQ(filters[4].description, "Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])");
+  EXPECT_EQ(filters[5].description, "Mail and news (*.eml *.msg *.mbox *.txt *.nws)");
   EXPECT_THAT(f.host.filesSeenByRun[0], ElementsAre("/in/a.eml", "/in/b.eml"));
   EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "decode", "clear list", "width 0",
                                  "outputs 1 x1", "thread 0"));
@@ -92,7 +93,11 @@ TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard
     if (shown) {
       EXPECT_NE(std::find(f.log.begin(), f.log.end(), c.expected), f.log.end());
     }
-    EXPECT_THAT(f.doc.Files(), IsEmpty());
+    if (c.command == &CKorvDoc::DecodeClipboard) {
+      EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
+    } else {
+      EXPECT_THAT(f.doc.Files(), IsEmpty());
+    }
   }
 }
 
@@ -106,14 +111,14 @@ TEST(DocumentCommands, EncodeClipboardClearsTheViewFirstAndHandsNoOutputList) {
   EXPECT_EQ(f.host.encodes[0].Outputs, nullptr);
 }
 
-TEST(DocumentCommands, DecodeClipboardEmptiesTheListItDidNotDecode) {
+TEST(DocumentCommands, DecodeClipboardLeavesTheListAlone) {
   DocFixture f;
   f.doc.Files() = {"/1", "/2", "/3", "/4", "/5"};
   f.doc.DecodeClipboard();
   ASSERT_EQ(f.host.decodes.size(), 1u);
   EXPECT_TRUE(f.host.decodes[0].ClipboardSource);
-  EXPECT_THAT(f.doc.Files(), IsEmpty());
-  EXPECT_THAT(f.log, ElementsAre("decode", "clear list", "width 0", "thread 0"));
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/1", "/2", "/3", "/4", "/5"));
+  EXPECT_THAT(f.log, ElementsAre("decode", "thread 0"));
 }
 
 TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTest>
@@ -114,10 +115,10 @@ int main(int argc, char** argv) {
   for (const char* name :
        {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
     doc.OnOpenDocument(mail + name);
-  QListWidget& list = *frame.View().List();
-  list.setCurrentRow(1);
-  list.item(1)->setSelected(true);
-  list.item(2)->setSelected(true);
+  QListView& list = *frame.View().List();
+  const QAbstractItemModel& model = *list.model();
+  list.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::Select);
+  list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
   frame.UpdateCommandUi();
   QTest::qWait(200);
   bool ok = Save(frame, outDir, "main_window.png");
