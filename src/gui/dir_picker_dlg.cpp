@@ -183,8 +183,11 @@ void CDirPickerDlg::SelectDriveEntry(const std::string& root) {
 }
 
 void CDirPickerDlg::OpenAlongPath() {
+  // Deleting the items changes the selection, which rewrites path_: keep it.
+  const std::string wanted = path_;
   ++generation_;
   tree_->clear();
+  path_ = wanted;
   const std::string found = RootOf(path_);
   const std::string root = found.empty() ? std::string(1, '/') : found;
   const QStringList names =

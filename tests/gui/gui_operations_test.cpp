@@ -57,9 +57,17 @@ TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
   Doc().SetDecPath(dir_ + "out/");
   AddByDoc({msg});
 
-  seam_.On("CFilenameDlg", [](QDialog& d) {
+  seam_.On("CFilenameDlg", [msg](QDialog& d) {
     EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(), QStringLiteral("File already exists!"));
     EXPECT_EQ(d.findChild<QLineEdit*>("edit1005")->text(), QStringLiteral("data.bin"));
+    // The prompt says which input and section it is about, and leaves the
+    // progress window in sight.
+    auto* input = d.findChild<QLabel*>("labelInput");
+    EXPECT_TRUE(input->isVisibleTo(&d));
+    EXPECT_EQ(input->text(), QStringLiteral("Input file: %1\nSection: data.bin").arg(Qs(msg)));
+    QWidget* progress = d.parentWidget()->window();
+    EXPECT_EQ(progress->objectName(), QStringLiteral("CDecodeDlg"));
+    EXPECT_FALSE(d.frameGeometry().intersects(progress->frameGeometry()));
     Click(d, "btn1006");
   });
   seam_.answers = {Answer::Yes};

@@ -11,6 +11,7 @@
 
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
 
@@ -133,6 +134,52 @@ TEST(Paths, SplitAndSlash) {
   EXPECT_EQ(WithTrailingSlash("/x"), "/x/");
   EXPECT_EQ(WithTrailingSlash(""), "");
   EXPECT_EQ(CurrentDirectory().back(), '/');
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+class FileMoves : public TempDir {};
+
+TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
+  Write("a", "A");
+  Write("taken", "T");
+  EXPECT_FALSE(MoveFileNoReplace(dir_ + "a", dir_ + "taken"));
+  EXPECT_TRUE(FileExists(dir_ + "a"));
+  EXPECT_TRUE(MoveFileNoReplace(dir_ + "a", dir_ + "a"));  // onto its own name
+  EXPECT_TRUE(MoveFileNoReplace(dir_ + "a", dir_ + "b"));
+  EXPECT_FALSE(FileExists(dir_ + "a"));
+  EXPECT_FALSE(MoveFileNoReplace(dir_ + "gone", dir_ + "c"));
+  std::ifstream in(dir_ + "b");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A");
+
+  Write("unreadable", "x");
+  ::chmod((dir_ + "unreadable").c_str(), 0);
+  struct Case {
+    std::string path;
+    OpenProblem expected;
+  } cases[] = {
+      {dir_ + "b", OpenProblem::None},
+      {dir_ + "missing", OpenProblem::FileNotFound},
+      {dir_ + "nodir/x", OpenProblem::PathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProbeForOpening(c.path), c.expected) << c.path;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ProbeForOpening(dir_ + "unreadable"), OpenProblem::AccessDenied);
+  }
+}
+
+TEST_F(FileMoves, AFolderGivesItsOwnFilesSorted) {
+  Write("b.eml", "b");
+  Write("a.eml", "a");
+  ::mkdir((dir_ + "sub").c_str(), 0700);
+  Write("sub/deep.eml", "d");
+  EXPECT_EQ(FilesInFolder(dir_), (std::vector<std::string>{dir_ + "a.eml", dir_ + "b.eml"}));
+  EXPECT_EQ(FilesInFolder(dir_.substr(0, dir_.size() - 1)).size(), 2u);  // without the "/"
+  EXPECT_TRUE(FilesInFolder(dir_ + "none").empty());
 }
 
 }  // namespace
