@@ -7,6 +7,7 @@
 #include "app/ini_file.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
+#include "gui/padded_style.h"
 #include "gui/qt_clipboard.h"
 #include "gui/qt_document_host.h"
 #include "gui/recent_places.h"
@@ -23,6 +24,7 @@ CKorvApp::CKorvApp() : CKorvApp(Setup{}) {}
 
 CKorvApp::CKorvApp(const Setup& setup) {
   InitResources();
+  PaddedStyle::Install();
   if (setup.seam == nullptr) ownSeam_ = std::make_unique<UiSeam>();
   seam_ = setup.seam != nullptr ? setup.seam : ownSeam_.get();
   PriorityControl* priority = setup.priority;
