@@ -70,9 +70,10 @@ case "$cmd" in
     exec fuzz/run_fuzzers.sh "$@"
     ;;
   screenshots)
+    # The screenshot driver is built with the tests, which the release tree leaves out.
     need "${BUILD_PKGS[@]}" "${SHOT_PKGS[@]}"
-    build release
-    exec scripts/screenshots.sh "$@"
+    build dev
+    KORV_BUILD_DIR=build/dev exec scripts/screenshots.sh "$@"
     ;;
   *)
     sed -n '2,9p' "$0" >&2
