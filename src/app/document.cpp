@@ -187,7 +187,7 @@ bool CKorvDoc::ValidateLineEnds() {
   ConvertTextModel model;
   const std::size_t count = files_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!NeedsConversion(files_[i], *host_)) continue;
+    if (!NeedsConversion(files_[i])) continue;
     model.SetPaths(files_[i], files_[i] + ".out");
     if (!host_->RunConversion(model)) return false;
     // An input that could not be read keeps its entry: the copy was never written.

@@ -24,8 +24,8 @@ inline constexpr const char* kConvertRenameHint =
     "If desired, rename the output filename in the (To:) field.";
 
 // True when the file's first line end is a lone CR. A file that can't be
-// opened is reported ("Error opening input file...") and answers false.
-bool NeedsConversion(const std::string& path, MessageHost& messages);
+// opened answers false; the decode that follows reports it.
+bool NeedsConversion(const std::string& path);
 
 // Sizes of one conversion's working storage.
 inline constexpr std::size_t kConvertReadBlock = 2048;

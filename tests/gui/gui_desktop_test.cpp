@@ -240,3 +240,19 @@ TEST(OutputListKeys, EnterOpensTheSelectedFileAndTheFolderCanBeOpened) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST_F(GuiTest, AMissingInputGivesOneBox) {
+  const std::string gone = dir_ + "in/gone.eml";
+  AddByDoc({gone});
+  Frame().Action(cmd::kDecode)->trigger();
+  // The decode says it; the line-end check before it stays quiet.
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].text.find(gone), std::string::npos);
+  EXPECT_EQ(seam_.messages[0].caption, "File Error:");
+}
+
+}  // namespace
+}  // namespace korv::test
