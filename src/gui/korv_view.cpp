@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/document.h"
 #include "gui/commands.h"
@@ -226,9 +228,11 @@ void CKorvView::RenameOrMove() {
 
   const std::string newPath = answer.Path();
   WaitCursor wait;
-  if (!MoveFileNoReplace(oldPath, newPath)) {
-    seam_.ShowMessage(
-        this, {"Error renaming file:\n" + oldPath, "Rename Failed!", Buttons::Ok, Icon::Error});
+  if (const int err = MoveFileNoReplace(oldPath, newPath)) {
+    // The reason goes under the path: the user can act on "target exists".
+    const std::string reason = err == EEXIST ? "target exists" : std::strerror(err);
+    seam_.ShowMessage(this, {"Error renaming file:\n" + oldPath + "\n" + reason,
+                             "Rename Failed!", Buttons::Ok, Icon::Error});
     return;
   }
   // The new line shows the full path until the list is next refilled.

@@ -6,9 +6,10 @@
 
 namespace korv {
 
-// Moves `from` to `to`; fails when `to` exists. Across file systems the file
-// is copied and the original removed. Moving a file onto its own name succeeds.
-bool MoveFileNoReplace(const std::string& from, const std::string& to);
+// Moves `from` to `to`; fails with EEXIST when `to` exists. Across file
+// systems the file is copied and the original removed. Moving a file onto its
+// own name succeeds. Returns 0, or the errno value of the failure.
+int MoveFileNoReplace(const std::string& from, const std::string& to);
 
 enum class OpenProblem { None, FileNotFound, PathNotFound, AccessDenied };
 

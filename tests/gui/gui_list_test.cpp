@@ -186,7 +186,7 @@ TEST_F(GuiTest, DoubleClickRenamesOrReportsFailure) {
 
   rename("taken.txt");
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_EQ(seam_.messages[0].text, "Error renaming file:\n" + a);
+  EXPECT_EQ(seam_.messages[0].text, "Error renaming file:\n" + a + "\ntarget exists");
   EXPECT_EQ(seam_.messages[0].caption, "Rename Failed!");
   EXPECT_EQ(Read(dir_ + "taken.txt"), "T");
   EXPECT_EQ(Doc().Files(), (FileList{a}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -147,12 +148,13 @@ class FileMoves : public TempDir {};
 TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
   Write("a", "A");
   Write("taken", "T");
-  EXPECT_FALSE(MoveFileNoReplace(dir_ + "a", dir_ + "taken"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "taken"), EEXIST);
   EXPECT_TRUE(FileExists(dir_ + "a"));
-  EXPECT_TRUE(MoveFileNoReplace(dir_ + "a", dir_ + "a"));  // onto its own name
-  EXPECT_TRUE(MoveFileNoReplace(dir_ + "a", dir_ + "b"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "a"), 0);  // onto its own name
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "b"), 0);
   EXPECT_FALSE(FileExists(dir_ + "a"));
-  EXPECT_FALSE(MoveFileNoReplace(dir_ + "gone", dir_ + "c"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "gone", dir_ + "c"), ENOENT);
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "b", dir_ + "nodir/b"), ENOENT);
   std::ifstream in(dir_ + "b");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A");
 
@@ -170,6 +172,29 @@ TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
   if (::geteuid() != 0) {
     EXPECT_EQ(ProbeForOpening(dir_ + "unreadable"), OpenProblem::AccessDenied);
   }
+}
+
+TEST_F(FileMoves, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
+  struct stat here {}, shm {};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  char pattern[] = "/dev/shm/korv_move_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string other = std::string(pattern) + "/";
+  Write("big", std::string(200000, 'z'));
+  ::chmod((dir_ + "big").c_str(), 0640);
+  std::ofstream(other + "taken") << "T";
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "taken"), EEXIST);
+  EXPECT_TRUE(FileExists(dir_ + "big"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "big"), 0);
+  EXPECT_FALSE(FileExists(dir_ + "big"));
+  struct stat st {};
+  ASSERT_EQ(::stat((other + "big").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 200000);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::system(("rm -rf '" + other + "'").c_str());
 }
 
 TEST_F(FileMoves, AFolderGivesItsOwnFilesSorted) {
