@@ -167,9 +167,4 @@ const Command* Find(int id) {
   return nullptr;
 }
 
-const char* Prompt(int id) {
-  const Command* c = Find(id);
-  return c == nullptr ? nullptr : c->prompt;
-}
-
 }  // namespace korv::cmd

@@ -90,7 +90,5 @@ struct Command {
 std::span<const Command> Commands();
 // The row of `id`, or null.
 const Command* Find(int id);
-// The prompt of a command ("status text\ntool tip"), or null when it has none.
-const char* Prompt(int id);
 
 }  // namespace korv::cmd

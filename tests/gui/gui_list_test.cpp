@@ -161,6 +161,14 @@ TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
   EXPECT_TRUE(enabled(*menu, cmd::kDecodeClipboard));
   EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
 
+  // The main menu's images and keys, shown for reference.
+  QAction* add = menu->findChild<QAction*>(ObjName("ctx", cmd::kAddFiles));
+  EXPECT_FALSE(add->icon().isNull());
+  EXPECT_EQ(add->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(add->shortcutContext(), Qt::WidgetShortcut);
+  EXPECT_EQ(menu->findChild<QAction*>(ObjName("ctx", cmd::kDelete))->shortcut(),
+            QKeySequence(Qt::Key_Delete));
+
   // Its items run the commands: "Clear &Buffer".
   menu->findChild<QAction*>(ObjName("ctx", cmd::kClearBuffer))->trigger();
   EXPECT_TRUE(View().PrivateBuffer().empty());
