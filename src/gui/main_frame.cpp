@@ -170,6 +170,7 @@ void CMainFrame::FillRecentMenu() {
     a->setObjectName(QStringLiteral("recent%1").arg(n));
     connect(a, &QAction::triggered, this, [this, path] {
       AddDroppedPaths(doc_, places_, {path});
+      view_->Sync();
       UpdateCommandUi();
       TakeFocus();
     });
