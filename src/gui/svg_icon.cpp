@@ -38,7 +38,7 @@ class SvgIconEngine : public QIconEngine {
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
              QIcon::State state) override {
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap pm = scaledPixmap(rect.size(), mode, state, dpr);
+    QPixmap pm = scaledPixmap(rect.size() * dpr, mode, state, dpr);
     painter->drawPixmap(rect, pm);
   }
 
@@ -46,12 +46,13 @@ class SvgIconEngine : public QIconEngine {
     return scaledPixmap(size, mode, state, 1.0);
   }
 
+  // `size` is in device pixels already; `scale` is the screen's.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                        qreal scale) override {
     QSvgRenderer renderer(Source());
-    const QSize logical = actualSize(size, mode, state);
-    if (logical.isEmpty()) return QPixmap();
-    QImage image(logical * scale, QImage::Format_ARGB32_Premultiplied);
+    const QSize device = actualSize(size, mode, state);
+    if (device.isEmpty()) return QPixmap();
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
       QPainter p(&image);

@@ -26,6 +26,7 @@
 #include "gui/message_box.h"
 #include "gui/object_names.h"
 #include "gui/output_list_dlg.h"
+#include "gui/svg_icon.h"
 #include "gui_fixture.h"
 
 namespace korv::test {
@@ -252,6 +253,38 @@ TEST_F(GuiTest, AMissingInputGivesOneBox) {
   ASSERT_EQ(seam_.messages.size(), 1u);
   EXPECT_NE(seam_.messages[0].text.find(gone), std::string::npos);
   EXPECT_EQ(seam_.messages[0].caption, "File Error:");
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(SvgIcons, DrawnAtTheScreensScaleAndLightOnADarkPalette) {
+  InitResources();
+  const QIcon icon = SvgIcon(QStringLiteral(":/toolbar/about.svg"));
+  const QPixmap sharp = icon.pixmap(QSize(35, 26), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(70, 52));  // drawn at 2x, not scaled up
+  const QImage light = icon.pixmap(QSize(35, 26), 1.0).toImage();
+
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(DarkPalette());
+  const QImage onDark = icon.pixmap(QSize(35, 26), 1.0).toImage();
+  QApplication::setPalette(saved);
+  EXPECT_FALSE(DarkPalette());
+  // The navy strokes are lighter on the dark palette.
+  auto lightness = [](const QImage& image) {
+    long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 200) sum += QColor(image.pixel(x, y)).lightness();
+    return sum;
+  };
+  EXPECT_GT(lightness(onDark), lightness(light));
 }
 
 }  // namespace
