@@ -78,9 +78,9 @@ const Command kCommands[] = {
     {kDetectContents, "Auto Detect -- &2", nullptr,
      "Auto selects code format by examining the actual contents", nullptr, Group::Detect,
      [](T t) { t.doc.SetDecMode(1); }, [](T t) { return S(t).DecMode == 1; }, nullptr},
-    {kDetectManual, "&Manual - No Detecting", nullptr, "Decode using only the specified code format",
-     nullptr, Group::Detect, [](T t) { t.doc.SetDecMode(2); },
-     [](T t) { return S(t).DecMode == 2; }, nullptr},
+    {kDetectManual, "&Manual - No Detecting", nullptr,
+     "Decode using only the specified code format", nullptr, Group::Detect,
+     [](T t) { t.doc.SetDecMode(2); }, [](T t) { return S(t).DecMode == 2; }, nullptr},
     {kAutoJoin, "&Auto Join Sections", nullptr,
      "Automatically determine and join multipart sections if any", nullptr, Group::Join,
      [](T t) { t.doc.SetJoinMode(0); }, [](T t) { return S(t).JoinMode == 0; }, nullptr},
@@ -145,16 +145,16 @@ const Command kCommands[] = {
      Group::None, [](T t) { t.frame.SaveSettings(); }, nullptr, nullptr},
     // &View
     {kToolbar, "&Toolbar", nullptr, "Show or hide the toolbar\nToggle ToolBar", nullptr,
-     Group::None, [](T t) { t.frame.ToggleToolBar(); },
-     [](T t) { return t.frame.ToolBarShown(); }, nullptr},
+     Group::None, [](T t) { t.frame.ToggleToolBar(); }, [](T t) { return t.frame.ToolBarShown(); },
+     nullptr},
     {kStatusBar, "&Status Bar", nullptr, "Show or hide the status bar\nToggle StatusBar", nullptr,
      Group::None, [](T t) { t.frame.ToggleStatusBar(); },
      [](T t) { return t.frame.StatusBarShown(); }, nullptr},
     // &Help
     {kAbout, "&About...", nullptr, "Show the program's version and contact information\nAbout",
      "about", Group::None, [](T t) { t.frame.ShowAbout(); }, nullptr, nullptr},
-    {kHelp, "&Contents", "F1", "Open WinHelp File", nullptr, Group::None,
-     [](T t) { t.doc.Help(); }, nullptr, nullptr},
+    {kHelp, "&Contents", "F1", "Open WinHelp File", nullptr, Group::None, [](T t) { t.doc.Help(); },
+     nullptr, nullptr},
 };
 
 }  // namespace

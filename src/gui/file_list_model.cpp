@@ -17,7 +17,7 @@ const std::string& FileListModel::Path(int row) const {
   static const std::string kNone;
   const FileList& files = doc_.Files();
   return row >= 0 && row < static_cast<int>(files.size()) ? files[static_cast<std::size_t>(row)]
-                                                         : kNone;
+                                                          : kNone;
 }
 
 QString FileListModel::DisplayText(int row) const {

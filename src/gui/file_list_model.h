@@ -44,8 +44,8 @@ class FileListModel : public QAbstractListModel {
 
  private:
   CKorvDoc& doc_;
-  int shown_ = 0;              // rows the views know of
-  std::string shownInFull_;    // the path of the last rename
+  int shown_ = 0;            // rows the views know of
+  std::string shownInFull_;  // the path of the last rename
 };
 
 }  // namespace korv

@@ -231,8 +231,8 @@ void CKorvView::RenameOrMove() {
   if (const int err = MoveFileNoReplace(oldPath, newPath)) {
     // The reason goes under the path: the user can act on "target exists".
     const std::string reason = err == EEXIST ? "target exists" : std::strerror(err);
-    seam_.ShowMessage(this, {"Error renaming file:\n" + oldPath + "\n" + reason,
-                             "Rename Failed!", Buttons::Ok, Icon::Error});
+    seam_.ShowMessage(this, {"Error renaming file:\n" + oldPath + "\n" + reason, "Rename Failed!",
+                             Buttons::Ok, Icon::Error});
     return;
   }
   // The new line shows the full path until the list is next refilled.

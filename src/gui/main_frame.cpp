@@ -1,8 +1,8 @@
 #include "gui/main_frame.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,8 +20,8 @@
 #include "app/document.h"
 #include "gui/about_dlg.h"
 #include "gui/commands.h"
-#include "gui/korv_view.h"
 #include "gui/dropped_files.h"
+#include "gui/korv_view.h"
 #include "gui/object_names.h"
 #include "gui/recent_places.h"
 #include "gui/svg_icon.h"
@@ -191,8 +191,8 @@ void CMainFrame::BuildToolBar() {
   toolBar_->setIconSize(QSize(35, 26));
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
   addToolBar(Qt::TopToolBarArea, toolBar_);
-  for (int id : std::initializer_list<int>{kAddFiles, kDecode, kEncode, 0, kDecodeClipboard, kEncodeClipboard, 0, kMoveUp,
-                 kMoveDown, kNew, kAbout}) {
+  for (int id : std::initializer_list<int>{kAddFiles, kDecode, kEncode, 0, kDecodeClipboard,
+                                           kEncodeClipboard, 0, kMoveUp, kMoveDown, kNew, kAbout}) {
     if (id == 0) {
       toolBar_->addSeparator();
     } else {

@@ -35,8 +35,7 @@ class SvgIconEngine : public QIconEngine {
     return r.defaultSize().scaled(size, Qt::KeepAspectRatio);
   }
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-             QIcon::State state) override {
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     QPixmap pm = scaledPixmap(rect.size() * dpr, mode, state, dpr);
     painter->drawPixmap(rect, pm);
@@ -84,9 +83,7 @@ class SvgIconEngine : public QIconEngine {
 
 }  // namespace
 
-bool DarkPalette() {
-  return QApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool DarkPalette() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
 
 QIcon SvgIcon(const QString& resource) { return QIcon(new SvgIconEngine(resource)); }
 

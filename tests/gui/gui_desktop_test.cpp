@@ -33,7 +33,12 @@ namespace korv::test {
 namespace {
 
 std::string Str(const QRect& r) {
-  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height())
+      .toStdString();
 }
 
 using FileList = std::vector<std::string>;
@@ -93,8 +98,8 @@ TEST_F(GuiTest, LeavingWithFilesListedDefaultsToNo) {
 }
 
 TEST_F(GuiTest, ExclusiveChoicesAreRadioItems) {
-  for (int id : {cmd::kFormatMime, cmd::kDetectHeader, cmd::kAutoJoin, cmd::kEncOneFile,
-                 cmd::kPriIdle}) {
+  for (int id :
+       {cmd::kFormatMime, cmd::kDetectHeader, cmd::kAutoJoin, cmd::kEncOneFile, cmd::kPriIdle}) {
     QActionGroup* group = Frame().Action(id)->actionGroup();
     ASSERT_NE(group, nullptr) << id;
     EXPECT_TRUE(group->isExclusive()) << id;
@@ -171,8 +176,7 @@ TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
   // Something that is not a local file is refused as soon as it arrives.
   QMimeData remote;
   remote.setUrls({QUrl(QStringLiteral("https://example.org/file.eml"))});
-  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton,
-                          Qt::NoModifier);
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&Frame(), &refused);
   EXPECT_FALSE(refused.isAccepted());
 }
@@ -239,12 +243,6 @@ TEST(OutputListKeys, EnterOpensTheSelectedFileAndTheFolderCanBeOpened) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace korv::test
-
-namespace korv::test {
-namespace {
-
 TEST_F(GuiTest, AMissingInputGivesOneBox) {
   const std::string gone = dir_ + "in/gone.eml";
   AddByDoc({gone});
@@ -254,12 +252,6 @@ TEST_F(GuiTest, AMissingInputGivesOneBox) {
   EXPECT_NE(seam_.messages[0].text.find(gone), std::string::npos);
   EXPECT_EQ(seam_.messages[0].caption, "File Error:");
 }
-
-}  // namespace
-}  // namespace korv::test
-
-namespace korv::test {
-namespace {
 
 TEST(SvgIcons, DrawnAtTheScreensScaleAndLightOnADarkPalette) {
   InitResources();
