@@ -18,6 +18,7 @@ const std::vector<FileFilter>& OpenFileFilters() {
       {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
       {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
        "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
+      {"Mail and news (*.eml *.msg *.mbox *.txt *.nws)", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
   };
   return kFilters;
 }
@@ -133,9 +134,7 @@ void CKorvDoc::DecodeClipboard() {
   OutputList outputs;
   host_->RunDecode(MakeDecodeOptions(true, outputs));
   lastFailed_ = host_->LastRunFailed();
-  host_->ClearList();
-  host_->SetMaxTextWidth(0);
-  files_.clear();
+  // The clipboard text was decoded, not the user's list: it stays as it was.
   ShowOutputs(outputs, 1);
   RestorePriority();
 }
@@ -205,7 +204,7 @@ bool CKorvDoc::ValidateLineEnds() {
   const FileList originals = sources_.size() == files_.size() ? sources_ : files_;
   const std::size_t count = files_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!NeedsConversion(files_[i], *host_)) continue;
+    if (!NeedsConversion(files_[i])) continue;
     // A copy that is kept goes where the outputs go.
     const std::string& dir = settings_.DecPath;
     model.SetPaths(files_[i], dir.empty() ? files_[i] + ".out"
@@ -229,7 +228,7 @@ bool CKorvDoc::OnNewDocument() {
 
 bool CKorvDoc::CanCloseFrame() {
   if (files_.empty()) return true;
-  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question}) ==
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question, true}) ==
          Answer::Yes;
 }
 

@@ -21,7 +21,7 @@ namespace korv {
 const std::vector<FileFilter>& OpenFileFilters();
 
 inline constexpr const char* kLeftoverFilesQuestion =
-    "You you really want to exit with leftover files?";
+    "Do you really want to exit with leftover files?";
 inline constexpr const char* kSaveSettingsFailed = "Unable to save the settings to:\n";
 inline constexpr const char* kSettingsIgnored =
     "The settings file is not a regular file of at most 1 MB; it is ignored and the defaults "

@@ -8,7 +8,6 @@ namespace korv {
 
 namespace {
 
-constexpr const char* kOpenCheckFailed = "Error opening input file...\n";
 constexpr const char* kNoFileSelected = "No file selected!";
 constexpr const char* kNoBuffers =
     "Cannot allocate enough memory for decoding!\nClosing a few running applications might help.";
@@ -23,12 +22,11 @@ constexpr std::size_t kCheckBlock = 200;
 
 }  // namespace
 
-bool NeedsConversion(const std::string& path, MessageHost& messages) {
+bool NeedsConversion(const std::string& path) {
+  // A file that can't be opened is the decode's to report, with its reason:
+  // one problem, one box.
   BinaryInput in;
-  if (in.Open(path) != FileCause::None) {
-    messages.ShowMessage({kOpenCheckFailed + path, kAppTitle, Buttons::Ok, Icon::None});
-    return false;
-  }
+  if (in.Open(path) != FileCause::None) return false;
   char block[kCheckBlock];
   bool crSeen = false;  // a CR ended the previous block
   for (;;) {

@@ -19,14 +19,15 @@ namespace korv {
 
 inline constexpr const char* kConvertCaption = "Convert Text Format (Unix/Mac -->> PC)";
 inline constexpr const char* kConvertExplanation =
-    "Korvane requires the selected file to be converted to PC format before it can be "
-    "decoded. Unix or Mac text files will cause Korvane to produce incorrect results.";
+    "The selected file has old Mac line ends (a CR alone). PC (CR LF) and Unix (LF) text "
+    "is read as it is, but a Mac text file must be converted to PC format before it can be "
+    "decoded, or the decoded files will be wrong.";
 inline constexpr const char* kConvertRenameHint =
-    "If desire, rename the output filename in the (To:) field.";
+    "If desired, rename the output filename in the (To:) field.";
 
 // True when the file's first line end is a lone CR. A file that can't be
-// opened is reported ("Error opening input file...") and answers false.
-bool NeedsConversion(const std::string& path, MessageHost& messages);
+// opened answers false; the decode that follows reports it.
+bool NeedsConversion(const std::string& path);
 
 // Sizes of one conversion's working storage.
 inline constexpr std::size_t kConvertReadBlock = 2048;

@@ -5,6 +5,7 @@ if(TARGET korvgui)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   korv_test(gui_tests
     gui_test_main.cpp
+    gui_desktop_test.cpp
     gui_dialogs_test.cpp
     gui_list_test.cpp
     gui_operations_test.cpp
