@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/dropped_files.h"
 
 #include <QMimeData>

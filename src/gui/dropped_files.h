@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that reach the list by drag and drop or from the Recent Files menu.
 #pragma once
 

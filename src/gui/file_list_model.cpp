@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/file_list_model.h"
 
 #include "app/document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's FileList as a Qt list model: the main window's list shows
 // the document's own vector, with no copy. Every edit made here changes the
 // FileList and tells the views in the same step.

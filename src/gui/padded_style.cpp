@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/padded_style.h"
 
 #include <QApplication>

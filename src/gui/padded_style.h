@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's style with room around the text of push buttons, so that no
 // caption touches its button's border (whatever the font or scale).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/recent_places.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The places the desktop program remembers between runs: the folder the
 // file-open dialog last showed and the last eight files added to the list.
 // They live in the INI file beside the settings and are written as soon as

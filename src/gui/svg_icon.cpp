@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/svg_icon.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons drawn from their SVG sources at the size and scale they are shown
 // at, so that they stay sharp at any screen scale. On a dark palette the navy
 // strokes are drawn in light blues, so that they keep their contrast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renaming or moving a listed file without ever replacing an existing one,
 // and checking a file before it is handed to another program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a desktop program is expected to do beyond its own commands: fit the
 // screen, take the keyboard, remember places, take drops as copies, and keep
 // the user's list when the clipboard is decoded.
