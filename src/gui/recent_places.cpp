@@ -19,7 +19,7 @@ std::string RecentKey(std::size_t i) { return "Recent" + std::to_string(i + 1); 
 
 RecentPlaces::RecentPlaces(std::string iniPath) : iniPath_(std::move(iniPath)) {
   IniFile ini;
-  if (!ini.Load(iniPath_)) return;
+  if (ini.Load(iniPath_) != IniLoad::Loaded) return;
   lastFolder_ = ini.GetString(kIniSection, kLastFolderKey, std::string());
   for (std::size_t i = 0; i < kMaxRecent; ++i) {
     std::string path = ini.GetString(kIniSection, RecentKey(i), std::string());
@@ -53,7 +53,9 @@ void RecentPlaces::Save() const {
   // Start from the file as it is, so that every other line stays; a failure
   // costs only the remembered places, so it is not reported.
   IniFile ini;
-  (void)ini.Load(iniPath_);
+  const IniLoad loaded = ini.Load(iniPath_);
+  // A file that could not be read (or is no regular file) is left as it is.
+  if (loaded == IniLoad::Refused || loaded == IniLoad::Failed) return;
   ini.Set(kIniSection, kLastFolderKey, lastFolder_);
   for (std::size_t i = 0; i < kMaxRecent; ++i)
     ini.Set(kIniSection, RecentKey(i), i < recent_.size() ? recent_[i] : std::string());
