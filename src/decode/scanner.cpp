@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codecs/text_blanks.h"
 #include "decode/detect_contents.h"
 #include "decode/line_select.h"
 #include "decode/safe_name.h"
@@ -149,12 +150,13 @@ uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, S
 
 uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
                      bool partial) {
-  // The name is at the start of the first data line; some encoders put a
-  // blank line before it. The decoder itself starts right after the header line.
+  // Most encoders put a blank line (or a few) between the opening line and
+  // the first data line. Those are no data, and the decoder would take the
+  // first of them for the end of the text, so the section starts at the
+  // first line that is not blank; its start holds the name.
   uint64_t at = input.Tell();
   std::string data;
-  while (input.ReadLine(data, 4096) && data.empty()) {
-  }
+  while (input.ReadLine(data, 4096) && IsBlankText(data)) at = input.Tell();
   std::string_view text = data;
   if (!text.empty() && text.front() == ':') text.remove_prefix(1);
   std::size_t colon = text.rfind(':');

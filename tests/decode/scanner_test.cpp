@@ -133,11 +133,18 @@ const HeaderCase kBtoaBinHexCases[] = {
      ":#'&KB@)ZG(Kd!&4&@&4dG(Kd!!!!!!!-!!!!!$pjD'9XE'mJGfpbE'3+`R)!!!!\n!:\n",
      1, CodeFormat::BinHex, "aaab.txt",
      ":#'&KB@)ZG(Kd!&4&@&4dG(Kd!!!!!!!-!!!!!$pjD'9XE'mJGfpbE'3+`R)!!!!"},
-    // As macutils binhex writes it: other words, and a blank line before the data.
+    // As macutils binhex writes it: other words, and a blank line before the
+    // data, where the section starts.
     {"BinHex opening of another encoder",
      "(This file must be converted; you knew that already.)\n\n"
      ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:\n",
-     1, CodeFormat::BinHex, "aaab.txt", ""},
+     1, CodeFormat::BinHex, "aaab.txt",
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:"},
+    {"several blank lines, one of white space, before the BinHex data",
+     "(This file must be converted with BinHex 4.0)\r\n\r\n \t\r\n\r\n"
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:\r\n",
+     1, CodeFormat::BinHex, "aaab.txt",
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:"},
 };
 INSTANTIATE_TEST_SUITE_P(BtoaBinHex, ScanHeaderTable, ::testing::ValuesIn(kBtoaBinHexCases));
 
