@@ -100,15 +100,14 @@ uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSing
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
-// After "begin " and the mode digits: the name, and the format from the first data line.
+// A "begin " line followed by no UU or XX data line is prose ("begin 2 weeks
+// from now"); the scan passes over it and goes on.
+constexpr uint8_t kNotAHeader = 0xFF;
+
+// After "begin " and the mode digits: the name, and the format from the first
+// data line; kNotAHeader, with nothing found, when that line is no data line.
 uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
                    bool partial) {
-  // Without a space the rest is only the mode; the section then has no name.
-  std::size_t space = rest.find(' ');
-  std::string_view name =
-      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
-  if (!name.empty()) StoreName(name, found);
-
   uint64_t at = input.Tell();
   std::string data;
   if (!input.ReadLine(data, 256)) data.clear();
@@ -119,8 +118,14 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   } else if (FitsDataLine(kXxAlphabet, data)) {
     fmt = CodeFormat::XX;
   } else {
-    return kNoSection;
+    return kNotAHeader;
   }
+
+  // Without a space the rest is only the mode; the section then has no name.
+  std::size_t space = rest.find(' ');
+  std::string_view name =
+      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+  if (!name.empty()) StoreName(name, found);
   return SectionResult(partial);
 }
 
@@ -210,8 +215,10 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
 
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
-      if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
-        return UuXxHeader(input, rest, fmt, found, partialFound);
+      if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
+        uint8_t r = UuXxHeader(input, rest, fmt, found, partialFound);
+        if (r != kNotAHeader) return r;
+      }
       continue;
     }
     if (StartsWithNoCase(line, kBtoaKey)) {
