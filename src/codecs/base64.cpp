@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codecs/group_kernels.h"
+#include "codecs/text_blanks.h"
 
 namespace korv {
 
@@ -109,9 +110,13 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
       finishCarry();
       break;
     }
+    char* piece = text + carried;
+    const bool boundary = lineStart && len >= 2 && piece[0] == '-' && piece[1] == '-';
+    // White space is no data: it is dropped before the groups are counted, so
+    // a line that holds nothing else reads as an empty line.
+    if (HasTextBlank(piece, len)) len = DropTextBlanks(piece, len);
     if (lineStart) {
-      const char* line = text + carried;
-      if ((len == 0 && ended) || (len >= 2 && line[0] == '-' && line[1] == '-')) {
+      if ((len == 0 && ended) || boundary) {
         finishCarry();
         break;  // a blank line or a MIME boundary ends the body; it stays consumed
       }
