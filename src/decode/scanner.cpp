@@ -380,8 +380,11 @@ uint8_t FindNextSection(DecodeContext& ctx) {
       case DetectMode::ByContents:
         if (!ctx.host.SkipRequested()) {
           ctx.options.Format = fmt;
+          // btoa's characters overlap every other alphabet, so its data can
+          // never outweigh its header: a btoa section stays btoa.
           CodeFormat seen = fmt;
-          if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA)
+          if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA &&
+              fmt != CodeFormat::BtoA)
             ctx.options.Format = seen;
           return r;
         }

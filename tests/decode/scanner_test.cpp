@@ -357,13 +357,15 @@ TEST(FindNextSection, ByContentsOverridesHeaderButNeverWithBtoa) {
   } cases[] = {
       // Data with only XX-class telling characters, under a MIME header.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\nstu-vwxyz\n", CodeFormat::XX,
-       false},
+       true},
       // Nothing telling: the header's format stays.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\nQUJD0123+\n",
        CodeFormat::MIME, false},
       // btoa-looking data keeps the header's format; its "y" marks version 5.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\ny{\n", CodeFormat::MIME,
        true},
+      // btoa data that alone reads as BinHex stays btoa.
+      {"xbtoa Begin a\nab!\nxbtoa End N 2 2 E 1 S 1 R 1\n", CodeFormat::BtoA, false},
   };
   for (const Case& c : cases) {
     ScanFixture f(c.text, DetectMode::ByContents);
