@@ -88,7 +88,7 @@ const Peer kUudeview{"uudeview", "uudeview -i -q -p %out %in"};
 
 struct RealMailCase {
   const char* label;
-  const char* fixture;          // in tests/data/mail_data; null: made by `make`
+  const char* fixture;  // in tests/data/mail_data; null: made by `make`
   std::string (*make)();
   std::vector<Expected> files;  // everything the operation is to write
   std::vector<Peer> peers;
@@ -99,22 +99,36 @@ void PrintTo(const RealMailCase& c, std::ostream* os) { *os << c.label; }
 std::vector<RealMailCase> Cases() {
   return {
       // A blank line between the opening line and the data; two files.
-      {"BinHexBlankLine", "binhex_blank_line.hqx", nullptr,
-       {{"hello.txt", HelloText()}, {"table.bin", TableBytes()}}, {kHexbin}},
+      {"BinHexBlankLine",
+       "binhex_blank_line.hqx",
+       nullptr,
+       {{"hello.txt", HelloText()}, {"table.bin", TableBytes()}},
+       {kHexbin}},
       // An empty data fork, a resource fork after it.
-      {"BinHexResourceForkOnly", "binhex_resource_only.hqx", nullptr, {{"icon.rsrc", ""}},
+      {"BinHexResourceForkOnly",
+       "binhex_resource_only.hqx",
+       nullptr,
+       {{"icon.rsrc", ""}},
        {kHexbin}},
       // Trailing blanks and tabs, CR CR LF, a blank inside a line.
-      {"Base64WhiteSpace", "base64_white_space.eml", nullptr,
-       {{"blanks.bin", SpreadBytes(400, 37, 11)}}, {kMunpack, kPython}},
+      {"Base64WhiteSpace",
+       "base64_white_space.eml",
+       nullptr,
+       {{"blanks.bin", SpreadBytes(400, 37, 11)}},
+       {kMunpack, kPython}},
       // A part whose data tells nothing, closed by a boundary; an empty part.
-      {"ShortBase64Parts", "short_base64_parts.eml", nullptr,
+      {"ShortBase64Parts",
+       "short_base64_parts.eml",
+       nullptr,
        {{"tiny.bin", "ABC"}, {"empty.bin", ""}, {"ordinary.bin", SpreadBytes(1000, 101, 7)}},
        {kMunpack, kPython}},
       // btoa characters overlap every other alphabet.
       {"BtoaSection", nullptr, BtoaMail, {{"data.bin", Bytes(3000, 5)}}, {}},
       // "begin 2 weeks from now" in the prose before a UU section.
-      {"BeginInProse", "begin_in_prose.txt", nullptr, {{"minutes.txt", MinutesText()}},
+      {"BeginInProse",
+       "begin_in_prose.txt",
+       nullptr,
+       {{"minutes.txt", MinutesText()}},
        {kUudeview}},
   };
 }
@@ -175,8 +189,8 @@ TEST_P(RealMailData, PeerDecodersGiveTheSameBytes) {
     }
     ScratchDir in, out;
     std::string command = peer.command;
-    for (auto [key, value] : {std::pair<std::string, std::string>{"%in", FixturePath(c, in)},
-                              {"%out", out.Path()}}) {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"%in", FixturePath(c, in)}, {"%out", out.Path()}}) {
       for (std::size_t p; (p = command.find(key)) != std::string::npos;)
         command.replace(p, key.size(), value);
     }

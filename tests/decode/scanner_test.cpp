@@ -116,9 +116,8 @@ const HeaderCase kUuXxCases[] = {
      CodeFormat::UU, "b", kUuFull},
     {"length character does not fit", "begin 644 x\nMabc\nend\n", 0},
     {"begin in prose is passed over and the scan goes on",
-     "We begin 2 weeks from now.\nbegin 2 weeks from now, says the plan.\nSee you.\n"
-     "begin 644 b\n" + kUuFull + "\n",
-     1, CodeFormat::UU, "b", kUuFull},
+     "begin 2 weeks from now, says the plan.\nSee you.\nbegin 644 b\n" + kUuFull + "\n", 1,
+     CodeFormat::UU, "b", kUuFull},
     {"begin line at the end of the input", "text\nbegin 644 a.txt\n", 0},
     {"begin line at the end, no line end", "begin 644 a.txt", 0},
 };
