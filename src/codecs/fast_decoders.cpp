@@ -51,8 +51,9 @@ struct Base64Lines {
   // A line of a regular length n that is not yet known to hold no line feed.
   static bool DecodeQuick(const GroupKernel& kernel, const char* s, std::size_t n, uint8_t* dst,
                           std::size_t& kept) {
-    if (s[n - 1] == '=' || (s[0] == '-' && s[1] == '-') || HasTextBlank(s, n)) return false;
-    if (!kernel.DecodeLine(s, n, dst)) return false;
+    if (s[n - 1] == '=' || (s[0] == '-' && s[1] == '-')) return false;
+    // A line with white space goes the careful way.
+    if (!kernel.DecodeCleanLine(s, n, dst)) return false;
     kept = n / 4 * 3;
     return true;
   }
