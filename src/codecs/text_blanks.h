@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // White space in encoded text. Mailers and gateways leave blanks and tabs at
 // line ends, double the CR of a line end, or break a line with a blank; none
 // of it is data, and a line of nothing else reads as an empty line.

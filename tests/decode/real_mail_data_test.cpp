@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoded data as real mail carries it: sections written by macutils binhex,
 // Python's email package and uuenview (tests/data/mail_data, made by its
 // make_mail_data.py), each decoded by the whole operation with both decoder

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the mail of this folder: sections as mailers and encoders write
 them, each showing one way real mail differs from what an encoder of ours
 would write. tests/decode/real_mail_data_test.cpp decodes each and holds the
