@@ -1,0 +1,91 @@
+// How the built korv32 picks its front end: a display that can't be opened
+// must give the terminal, never an abort inside Qt.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+extern char** environ;
+
+namespace korv::test {
+namespace {
+
+struct Launch {
+  int status = -1;  // exit status, -1 when killed by a signal
+  int signal = 0;
+  std::string err;
+};
+
+// Runs korv32 without --console, with these variables replacing the
+// display ones of the environment.
+Launch RunWithDisplay(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Launch r;
+  ScratchDir capture;
+  const char* binary = std::getenv("KORV32");
+  if (binary == nullptr) return r;
+  std::vector<std::string> all = {binary};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        v.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    vars.push_back(v);
+  }
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  const std::string errPath = capture / "err";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return r;
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) return r;
+  if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) r.signal = WTERMSIG(ws);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+TEST(Launch, UnreachableDisplayFallsBackToTheTerminal) {
+  ScratchDir dir;
+  const std::string in = dir.Write("in.uue", "begin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"stale X display", {"DISPLAY=:999"}},
+      {"stale X and Wayland", {"DISPLAY=:998", "WAYLAND_DISPLAY=korv-nothere-0"}},
+      {"display server named by a bad path", {"DISPLAY=/nonexistent/socket:0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.Path() + "out-" + std::to_string(&c - cases) + "/";
+    std::filesystem::create_directories(out);
+    const Launch r = RunWithDisplay({"/D", in, out}, c.env);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n") << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace korv::test
