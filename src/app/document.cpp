@@ -97,12 +97,16 @@ void CKorvDoc::RunOnList(bool decode) {
     lastFailed_ = true;
     return;
   }
-  RaisePriority();
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
   if (decode) {
-    host_->RunDecode(MakeDecodeOptions(false, outputs));
+    DecodeOptions options = MakeDecodeOptions(false, outputs);
+    options.Priority = work;
+    host_->RunDecode(options);
   } else {
-    host_->RunEncode(MakeEncodeOptions(false, &outputs));
+    EncodeOptions options = MakeEncodeOptions(false, &outputs);
+    options.Priority = work;
+    host_->RunEncode(options);
   }
   lastFailed_ = host_->LastRunFailed();
   if (!commandLineMode_) {
@@ -116,9 +120,11 @@ void CKorvDoc::RunOnList(bool decode) {
 
 void CKorvDoc::DecodeClipboard() {
   lastFailed_ = false;
-  RaisePriority();
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
-  host_->RunDecode(MakeDecodeOptions(true, outputs));
+  DecodeOptions options = MakeDecodeOptions(true, outputs);
+  options.Priority = work;
+  host_->RunDecode(options);
   lastFailed_ = host_->LastRunFailed();
   host_->ClearList();
   host_->SetMaxTextWidth(0);
@@ -135,8 +141,10 @@ void CKorvDoc::EncodeClipboard() {
   }
   host_->ClearList();
   host_->SetMaxTextWidth(0);
-  RaisePriority();
-  host_->RunEncode(MakeEncodeOptions(true, nullptr));
+  const WorkPriority work = RaisePriority();
+  EncodeOptions options = MakeEncodeOptions(true, nullptr);
+  options.Priority = work;
+  host_->RunEncode(options);
   lastFailed_ = host_->LastRunFailed();
   files_.clear();
   RestorePriority();
@@ -165,17 +173,20 @@ void CKorvDoc::UpdateIdleState() {
   priority_.SetClass(settings_.IdleState ? PriorityClass::Idle : PriorityClass::Normal);
 }
 
-void CKorvDoc::RaisePriority() {
+WorkPriority CKorvDoc::RaisePriority() {
   if (settings_.IdleState || priority_.GetClass() != PriorityClass::Normal)
     priority_.SetClass(PriorityClass::Normal);
+  // The level is taken by the operation's own thread, never by this one: a
+  // lowered priority must end with the operation, and an unprivileged user
+  // can't raise a thread's priority back once lowered.
   switch (settings_.Priority) {
-    case 0: priority_.SetThreadPriority(ThreadPriority::Idle); break;
-    case 1: priority_.SetThreadPriority(ThreadPriority::Lowest); break;
-    case 2: priority_.SetThreadPriority(ThreadPriority::BelowNormal); break;
-    case 4: priority_.SetThreadPriority(ThreadPriority::AboveNormal); break;
-    case 5: priority_.SetThreadPriority(ThreadPriority::Highest); break;
-    case 6: priority_.SetThreadPriority(ThreadPriority::TimeCritical); break;
-    default: break;  // 3, normal: the thread keeps its priority
+    case 0: return {&priority_, ThreadPriority::Idle};
+    case 1: return {&priority_, ThreadPriority::Lowest};
+    case 2: return {&priority_, ThreadPriority::BelowNormal};
+    case 4: return {&priority_, ThreadPriority::AboveNormal};
+    case 5: return {&priority_, ThreadPriority::Highest};
+    case 6: return {&priority_, ThreadPriority::TimeCritical};
+    default: return {&priority_, ThreadPriority::Normal};  // 3: the work keeps this thread's
   }
 }
 

@@ -68,8 +68,9 @@ class CKorvDoc {
   void ToggleIdleState();
   void UpdateIdleState();
 
-  // Before and after every operation.
-  void RaisePriority();
+  // Before and after every operation. RaisePriority puts the class back to
+  // normal and gives the priority the operation's work is to run at.
+  WorkPriority RaisePriority();
   void RestorePriority();
 
   // Checks the listed files' line ends and offers to convert those in Mac

@@ -6,6 +6,7 @@
 
 #include "codecs/decode_tables.h"
 #include "host/types.h"
+#include "platform/priority.h"
 
 namespace korv {
 
@@ -26,6 +27,7 @@ struct DecodeOptions {
   const DecodeTables* tables = nullptr;
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;
+  WorkPriority Priority;  // the work's own thread and level, where it has one
 };
 
 }  // namespace korv

@@ -5,6 +5,7 @@
 
 #include "decode/decode_options.h"
 #include "host/types.h"
+#include "platform/priority.h"
 
 namespace korv {
 
@@ -17,6 +18,7 @@ struct EncodeOptions {
   std::string DefaultDirectory;  // empty = the input's own directory; else ends with "/"
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;  // null for the clipboard
+  WorkPriority Priority;          // the work's own thread and level, where it has one
 };
 
 }  // namespace korv

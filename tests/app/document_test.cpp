@@ -153,18 +153,26 @@ TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
   EXPECT_NE(e.Outputs, nullptr);
 }
 
-TEST(DocumentPriority, EachLevelSetsItsThreadPriorityAndNormalMakesNoCall) {
-  const char* before[] = {"thread -15", "thread -2", "thread -1", nullptr,
-                          "thread 1",   "thread 2",  "thread 15"};
+TEST(DocumentPriority, EachLevelGoesToTheOperationAndTheUserInterfaceThreadKeepsItsOwn) {
+  const ThreadPriority levels[] = {ThreadPriority::Idle,        ThreadPriority::Lowest,
+                                   ThreadPriority::BelowNormal, ThreadPriority::Normal,
+                                   ThreadPriority::AboveNormal, ThreadPriority::Highest,
+                                   ThreadPriority::TimeCritical};
   for (int level = 0; level <= 6; ++level) {
     DocFixture f;
     f.doc.SetPriority(level);
     f.doc.Files() = {"/in/x"};
     f.doc.Encode();
-    Log expected;
-    if (before[level]) expected.push_back(before[level]);
-    expected.insert(expected.end(), {"encode", "thread 0"});
-    EXPECT_EQ(PriorityAndRun(f.log), expected) << "level " << level;
+    f.doc.Files() = {"/in/x"};
+    f.doc.Decode();
+    // Only the way back to normal is asked of this thread, after each run.
+    EXPECT_THAT(PriorityAndRun(f.log), ElementsAre("encode", "thread 0", "thread 0"))
+        << "level " << level;
+    for (const WorkPriority& p : {f.host.encodes.at(0).Priority, f.host.decodes.at(0).Priority}) {
+      EXPECT_EQ(p.level, levels[level]) << "level " << level;
+      EXPECT_EQ(p.control, &f.priority);
+      EXPECT_EQ(p.OwnThread(), level != 3);
+    }
   }
 }
 

@@ -8,6 +8,7 @@ if(TARGET korvgui)
     gui_list_test.cpp
     gui_operations_test.cpp
     gui_launch_test.cpp
+    gui_work_thread_test.cpp
   )
   target_link_libraries(gui_tests PRIVATE korvgui Qt6::Test)
   add_dependencies(gui_tests korv32)
