@@ -42,10 +42,7 @@ int CKorvDoc::AddFiles(bool showInView) {
 
 bool CKorvDoc::HaveFilesOrAsk() {
   if (!files_.empty()) return true;
-  if (commandLineMode_) {
-    lastNoFiles_ = true;
-    return false;
-  }
+  if (commandLineMode_) return false;
   return AddFiles(false) > 0;
 }
 
@@ -85,30 +82,34 @@ void CKorvDoc::ShowOutputs(OutputList& outputs, int mode) {
   outputs.clear();
 }
 
-void CKorvDoc::Decode() { RunOnList(true); }
-void CKorvDoc::Encode() { RunOnList(false); }
+CommandOutcome CKorvDoc::Decode() { return RunOnList(true); }
+CommandOutcome CKorvDoc::Encode() { return RunOnList(false); }
 
-void CKorvDoc::RunOnList(bool decode) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+namespace {
+
+CommandOutcome Outcome(RunOutcome run) {
+  return run == RunOutcome::Completed ? CommandOutcome::Completed : CommandOutcome::Failed;
+}
+
+}  // namespace
+
+CommandOutcome CKorvDoc::RunOnList(bool decode) {
+  if (!HaveFilesOrAsk()) return commandLineMode_ ? CommandOutcome::NoFiles : CommandOutcome::Failed;
   // A failed line-end check ends Decode before the priority is raised.
-  if (!HaveFilesOrAsk() ||
-      (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))) {
-    lastFailed_ = true;
-    return;
-  }
+  if (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))
+    return CommandOutcome::Failed;
   const WorkPriority work = RaisePriority();
   OutputList outputs;
+  RunOutcome run;
   if (decode) {
     DecodeOptions options = MakeDecodeOptions(false, outputs);
     options.Priority = work;
-    host_->RunDecode(options);
+    run = host_->RunDecode(options, random_);
   } else {
     EncodeOptions options = MakeEncodeOptions(false, &outputs);
     options.Priority = work;
-    host_->RunEncode(options);
+    run = host_->RunEncode(options, random_);
   }
-  lastFailed_ = host_->LastRunFailed();
   if (!commandLineMode_) {
     host_->ClearList();
     host_->SetMaxTextWidth(0);
@@ -116,38 +117,34 @@ void CKorvDoc::RunOnList(bool decode) {
   files_.clear();
   ShowOutputs(outputs, decode ? 1 : 2);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::DecodeClipboard() {
-  lastFailed_ = false;
+CommandOutcome CKorvDoc::DecodeClipboard() {
   const WorkPriority work = RaisePriority();
   OutputList outputs;
   DecodeOptions options = MakeDecodeOptions(true, outputs);
   options.Priority = work;
-  host_->RunDecode(options);
-  lastFailed_ = host_->LastRunFailed();
+  const RunOutcome run = host_->RunDecode(options, random_);
   host_->ClearList();
   host_->SetMaxTextWidth(0);
   files_.clear();
   ShowOutputs(outputs, 1);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::EncodeClipboard() {
-  lastFailed_ = false;
-  if (files_.empty() && AddFiles(false) == 0) {
-    lastFailed_ = true;
-    return;
-  }
+CommandOutcome CKorvDoc::EncodeClipboard() {
+  if (files_.empty() && AddFiles(false) == 0) return CommandOutcome::Failed;
   host_->ClearList();
   host_->SetMaxTextWidth(0);
   const WorkPriority work = RaisePriority();
   EncodeOptions options = MakeEncodeOptions(true, nullptr);
   options.Priority = work;
-  host_->RunEncode(options);
-  lastFailed_ = host_->LastRunFailed();
+  const RunOutcome run = host_->RunEncode(options, random_);
   files_.clear();
   RestorePriority();
+  return Outcome(run);
 }
 
 bool CKorvDoc::SaveSettings(const WindowRect& window) {
@@ -232,28 +229,19 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  return OpenCommandLine({path, {}});
+  return OpenCommandLine({path, {}}) == CommandOutcome::NoOperation;
 }
 
-bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+CommandOutcome CKorvDoc::OpenCommandLine(const CommandLineText& text) {
   CommandLineOperation op =
       ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
-  if (op == CommandLineOperation::None) {
-    lastFailed_ = true;
-    return true;
-  }
+  if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files_.push_back(path);
   commandLineMode_ = true;
-  if (op == CommandLineOperation::Decode) {
-    Decode();
-  } else {
-    Encode();
-  }
+  const CommandOutcome outcome = op == CommandLineOperation::Decode ? Decode() : Encode();
   commandLineMode_ = false;
-  return false;
+  return outcome;
 }
 
 }  // namespace korv

@@ -108,22 +108,24 @@ int RunTerminal(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
 
   TerminalUi ui(TerminalStreams::Process(), &gInterrupted);
-  Random startup;
-  TerminalHost host(ui, startup);
+  TerminalHost host(ui);
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
-  host.UseRandom(doc.Rand());
 
-  if (doc.OpenCommandLine(RebuildCommandLine(args))) {
-    std::fputc('\n', stderr);
-    std::fputs(kUsage, stderr);
-    return 2;
+  switch (doc.OpenCommandLine(RebuildCommandLine(args))) {
+    case CommandOutcome::NoOperation:
+      std::fputc('\n', stderr);
+      std::fputs(kUsage, stderr);
+      return 2;
+    case CommandOutcome::NoFiles:
+      ui.Note("no input file found");
+      return 1;
+    case CommandOutcome::Failed:
+      return 1;
+    case CommandOutcome::Completed:
+      break;
   }
-  if (doc.LastCommandHadNoFiles()) {
-    ui.Note("no input file found");
-    return 1;
-  }
-  return doc.LastOperationFailed() ? 1 : 0;
+  return 0;
 }
 
 }  // namespace korv

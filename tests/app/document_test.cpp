@@ -65,7 +65,7 @@ TEST(DocumentCommands, AddFilesShowsEntriesAndClearsOnlyAnEmptyList) {
 
 TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard) {
   struct Case {
-    void (CKorvDoc::*command)();
+    CommandOutcome (CKorvDoc::*command)();
     int showOutput;
     bool wroteSomething;
     const char* expected;  // the outputs line, or "" for none
@@ -238,21 +238,22 @@ TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
   dir.Write("a.uue", "begin 644 a\r\n`\r\nend\r\n");
   DocFixture f;
   f.host.outputsToWrite = {"/out/a"};
-  EXPECT_FALSE(f.doc.OnOpenDocument("/D \"" + dir.Path() + "*.uue\" \"/out\""));
+  EXPECT_EQ(f.doc.OpenCommandLine({"/D \"" + dir.Path() + "*.uue\" \"/out\"", {}}),
+            CommandOutcome::Completed);
   EXPECT_THAT(f.log, ElementsAre("decode", "outputs 1 x1", "thread 0"));
   EXPECT_THAT(f.host.commandLineModeSeen, ElementsAre(true));
   EXPECT_FALSE(f.doc.CommandLineMode());
   EXPECT_EQ(f.host.decodes.at(0).DefaultDirectory, "/out/");
-  EXPECT_FALSE(f.doc.LastOperationFailed());
+  // The run is given the document's own generator.
+  EXPECT_THAT(f.host.randoms, ElementsAre(&f.doc.Rand()));
 }
 
 TEST(DocumentCommandLine, NothingMatchedEndsSilentlyWithoutAskingForFiles) {
   ScratchDir dir;
   DocFixture f;
-  EXPECT_FALSE(f.doc.OnOpenDocument("/E \"" + dir.Path() + "*.none\""));
+  EXPECT_EQ(f.doc.OpenCommandLine({"/E \"" + dir.Path() + "*.none\"", {}}),
+            CommandOutcome::NoFiles);
   EXPECT_THAT(f.log, IsEmpty());
-  EXPECT_TRUE(f.doc.LastCommandHadNoFiles());
-  EXPECT_TRUE(f.doc.LastOperationFailed());
 }
 
 TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
@@ -261,6 +262,7 @@ TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
   EXPECT_TRUE(f.doc.OnOpenDocument("/CF-U \"x\""));
   EXPECT_THAT(f.log, ElementsAre("message Error in command line arguments!"));
   EXPECT_EQ(f.doc.GetSettings(), before);
+  EXPECT_EQ(f.doc.OpenCommandLine({"/CF-U \"x\"", {}}), CommandOutcome::NoOperation);
 }
 
 TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
@@ -269,16 +271,27 @@ TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
   std::filesystem::create_directory(dir / "sub");
   DocFixture f;
   f.doc.GetSettings().ValidateCRLF = 0;
-  EXPECT_FALSE(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})));
+  EXPECT_EQ(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})),
+            CommandOutcome::Completed);
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(a, b, c));
 }
 
-TEST(DocumentCommandLine, FailureOfTheRunIsReported) {
+TEST(DocumentCommands, EachCommandReturnsHowItsRunEnded) {
   DocFixture f;
   f.host.runFails = true;
   f.doc.Files() = {"/x"};
-  f.doc.Encode();
-  EXPECT_TRUE(f.doc.LastOperationFailed());
+  EXPECT_EQ(f.doc.Encode(), CommandOutcome::Failed);
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Failed);
+  EXPECT_EQ(f.doc.DecodeClipboard(), CommandOutcome::Failed);
+  f.host.runFails = false;
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.EncodeClipboard(), CommandOutcome::Completed);
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Completed);
+  // Left before it ran: the file dialog was cancelled.
+  EXPECT_EQ(f.doc.Encode(), CommandOutcome::Failed);
+  EXPECT_EQ(f.host.encodes.size(), 2u);
 }
 
 }  // namespace

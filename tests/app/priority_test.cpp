@@ -81,18 +81,19 @@ class WatchingUi : public ScriptedHost {
 class RealRunHost : public ScriptedDocumentHost {
  public:
   using ScriptedDocumentHost::ScriptedDocumentHost;
-  void RunDecode(const DecodeOptions& o) override {
+  RunOutcome RunDecode(const DecodeOptions& o, Random& random) override {
     DecodeOperation op(o, DecodeServices{ui, ui, nullptr, nullptr, random, DefaultAllocator()});
     op.Run();
     failed = op.Failed();
+    return failed ? RunOutcome::Failed : RunOutcome::Completed;
   }
-  void RunEncode(const EncodeOptions& o) override {
+  RunOutcome RunEncode(const EncodeOptions& o, Random& random) override {
     EncodeOperation op(o, EncodeServices{ui, ui, nullptr, random, clock, DefaultAllocator()});
     op.Run();
     failed = op.Failed();
+    return failed ? RunOutcome::Failed : RunOutcome::Completed;
   }
   WatchingUi ui;
-  Random random{1};
   Clock clock;
   bool failed = false;
 };
