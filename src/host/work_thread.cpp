@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/thread_name.h"
+
 namespace korv {
 
 namespace {
@@ -26,6 +28,7 @@ void WorkThread::Run(const WorkPriority& priority, const std::function<void()>& 
   done_ = false;
   std::exception_ptr workError;
   std::thread worker([&] {
+    NameThisThread(kThreadName);
     if (priority.control != nullptr) priority.control->SetThreadPriority(priority.level);
     try {
       work();

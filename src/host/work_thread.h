@@ -22,6 +22,9 @@ namespace korv {
 
 class WorkThread {
  public:
+  // What the work thread is called in ps and top.
+  static constexpr const char* kThreadName = "korv32 work";
+
   // The real interfaces, used on the calling thread only. `clipboard` may be null.
   WorkThread(OperationUi& ui, FilenamePrompter& filenames, Clipboard* clipboard);
 

@@ -22,6 +22,7 @@
 #include "decode/decode_operation.h"
 #include "encode/encode_operation.h"
 #include "host/scripted_host.h"
+#include "host/work_thread.h"
 #include "platform/clock.h"
 #include "support/scratch_dir.h"
 
@@ -29,10 +30,13 @@ namespace korv::test {
 namespace {
 
 struct ThreadSched {
+  std::string name;
   pid_t tid = 0;
   int nice = 0;
   int policy = 0;
 };
+
+bool IsWorkThread(const ThreadSched& t) { return t.name == WorkThread::kThreadName; }
 
 // Every thread of this process as the kernel sees it.
 std::vector<ThreadSched> Threads() {
@@ -46,7 +50,10 @@ std::vector<ThreadSched> Threads() {
     std::vector<std::string> f;
     for (std::string w; rest >> w;) f.push_back(w);
     if (f.size() < 39) continue;
-    all.push_back({std::stoi(entry.path().filename().string()), std::stoi(f[16]), std::stoi(f[38])});
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    all.push_back({stat.substr(open + 1, close - open - 1),
+                   std::stoi(entry.path().filename().string()), std::stoi(f[16]),
+                   std::stoi(f[38])});
   }
   return all;
 }
@@ -184,12 +191,14 @@ void LevelsEndWithTheirOperation(std::string& report) {
     Check(report, uiHere, name + "the dialog was used from another thread");
     bool workSeen = false;
     for (const ThreadSched& t : host.ui.others)
-      workSeen = workSeen || (t.policy == c.policy && t.nice == c.nice);
-    Check(report, workSeen, name + "no thread ran the work at the level");
+      workSeen = workSeen || (IsWorkThread(t) && t.policy == c.policy && t.nice == c.nice);
+    Check(report, workSeen, name + "no work thread ran at the level");
     const ThreadSched after = Self();
     Check(report, after.policy == SCHED_OTHER && after.nice == start.nice,
           name + "this thread kept a changed priority");
-    Check(report, Threads().size() == 1, name + "the work thread outlived its operation");
+    bool workLeft = false;
+    for (const ThreadSched& t : Threads()) workLeft = workLeft || IsWorkThread(t);
+    Check(report, !workLeft, name + "the work thread outlived its operation");
   }
 
   // Idle State on and off, with operations between: this thread always ends
@@ -236,7 +245,9 @@ TEST(WorkThread, PromptsAreShownOnTheCallingThreadAndTheirAnswersReachTheWork) {
   EXPECT_TRUE(ui.finishedCalled);
   EXPECT_EQ(ui.finalStatus, "Decode Operation Aborted!");
   EXPECT_THAT(outputs, testing::IsEmpty());
-  EXPECT_EQ(Threads().size(), 1u);
+  EXPECT_THAT(ui.others, testing::Contains(testing::Field(&ThreadSched::name, WorkThread::kThreadName)));
+  EXPECT_THAT(Threads(), testing::Not(testing::Contains(
+                             testing::Field(&ThreadSched::name, WorkThread::kThreadName))));
 }
 
 }  // namespace
