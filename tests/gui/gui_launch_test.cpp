@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -85,6 +88,61 @@ TEST(Launch, UnreachableDisplayFallsBackToTheTerminal) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n") << r.err;
   }
+}
+
+// An X server of our own for one test, on a display number it picks itself.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen",
+                                     "0", "640x480x24"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    char buf[32] = {};
+    const ssize_t n = pid_ != 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+  }
+  ~PrivateXServer() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;  // empty: no server
+};
+
+TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
+  PrivateXServer server;
+  if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchDir dir;
+  const std::string in = dir.Write("in.uue", "begin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  const std::string out = dir.Path() + "out/";
+  std::filesystem::create_directories(out);
+  const std::string config = dir.Path() + "config";
+  // No output list: the progress dialog closes by itself and the program ends.
+  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
+                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config});
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
+  // The terminal would have reported its status lines on stderr.
+  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos) << r.err;
 }
 
 }  // namespace
