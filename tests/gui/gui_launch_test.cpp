@@ -37,13 +37,14 @@ Launch RunWithDisplay(const std::vector<std::string>& args, const std::vector<st
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> replaced = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+  for (const std::string& v : env) replaced.push_back(v.substr(0, v.find('=') + 1));
   std::vector<std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        v.rfind("QT_QPA_PLATFORM=", 0) == 0)
-      continue;
-    vars.push_back(v);
+    bool keep = true;
+    for (const std::string& name : replaced) keep = keep && v.rfind(name, 0) != 0;
+    if (keep) vars.push_back(v);
   }
   vars.insert(vars.end(), env.begin(), env.end());
   std::vector<char*> envp;
@@ -135,9 +136,13 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   const std::string out = dir.Path() + "out/";
   std::filesystem::create_directories(out);
   const std::string config = dir.Path() + "config";
+  // On a real display Qt loads the session bus library, which keeps an
+  // allocation to the end; in a sanitizer build that is not ours to report.
+  const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
   // No output list: the progress dialog closes by itself and the program ends.
   const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
-                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config});
+                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                                   "LSAN_OPTIONS=suppressions=" + suppressions});
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
