@@ -98,8 +98,10 @@ class PrivateXServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen",
-                                     "0", "640x480x24"};
+    // -noreset: the launcher's question closes the first connection, and the
+    // server must not start over before the desktop program connects.
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,  "-nolisten",  "tcp",
+                                     "-noreset", "-screen",    "0", "640x480x24"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
