@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/display_probe.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a display server answers, asked without Qt: the launcher uses it
 // to pick the desktop program or the terminal front end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/work_thread.h"
 
 #include <chrono>

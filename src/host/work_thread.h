@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An operation's work on a thread of its own. The priority the work runs at is
 // set on that thread alone and ends with it, so the user-interface thread
 // keeps its own: an unprivileged user could lower it but never raise it back.

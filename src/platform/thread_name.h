@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name a thread shows in ps, top and debuggers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Priorities on the real scheduler, for a user who may lower a thread's
 // priority but never raise it again: an operation's level must end with the
 // operation, and the thread that runs the user interface must stay where it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the built korv32 picks its front end: a display that can't be opened
 // must give the terminal, never an abort inside Qt.
 #include <gtest/gtest.h>

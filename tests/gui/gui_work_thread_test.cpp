@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decode at a lowered priority runs its work on a thread of its own: the
 // progress dialog must still show every step and its buttons must still reach
 // the work, while the window's thread keeps its own priority.
