@@ -3,7 +3,7 @@
 #   ./dev.sh start [ARGS...]  build (release) and run korv32 with ARGS
 #   ./dev.sh test             build with ASan+UBSan and run every test
 #   ./dev.sh build [PRESET]   configure and build (dev, release, asan)
-#   ./dev.sh bench            build release and run the benchmarks
+#   ./dev.sh bench [ARGS]     build release, run the peer benchmarks and the targets (ARGS: bench/targets.sh)
 #   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
 #   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
 set -euo pipefail
@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl)
-BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
+BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
 
@@ -63,7 +63,8 @@ case "$cmd" in
   bench)
     need "${BUILD_PKGS[@]}" "${BENCH_PKGS[@]}"
     build release
-    exec bench/run_benchmarks.sh "$@"
+    bench/run_benchmarks.sh
+    exec bench/targets.sh "$@"
     ;;
   fuzz)
     need "${BUILD_PKGS[@]}" "${FUZZ_PKGS[@]}"
