@@ -139,6 +139,51 @@ bool TextInput::ReadPiece(char* dst, std::size_t max, std::size_t& len, bool& en
   }
 }
 
+bool TextInput::PeekPiece(std::size_t max, const char*& piece, std::size_t& len, bool& ended) {
+  len = 0;
+  ended = false;
+  piece = nullptr;
+  // The piece and its line end must lie in the buffer together.
+  const std::size_t need = max + 2;
+  if (bufLen_ - bufPos_ < need) {
+    if (capacity_ < need) {
+      std::unique_ptr<char[]> bigger(new char[need]);
+      std::memcpy(bigger.get(), buf_.get() + bufPos_, bufLen_ - bufPos_);
+      bufStart_ += bufPos_;
+      bufLen_ -= bufPos_;
+      bufPos_ = 0;
+      buf_ = std::move(bigger);
+      capacity_ = need;
+    }
+    Ensure(need);  // fewer only at the end of the input (or after a read error)
+  }
+  const std::size_t avail = bufLen_ - bufPos_;
+  if (avail == 0) return false;
+  const char* p = buf_.get() + bufPos_;
+  piece = p;
+  const auto* q = static_cast<const char*>(std::memchr(p, '\n', std::min(avail, need)));
+  std::size_t n;      // the line's characters at hand, without a CR of CR LF
+  std::size_t taken;  // with the line end
+  if (q) {
+    const std::size_t i = static_cast<std::size_t>(q - p);
+    n = i > 0 && p[i - 1] == '\r' ? i - 1 : i;
+    taken = i + 1;
+  } else {
+    // No line feed in reach: a longer line, or the last line of the input.
+    n = avail;
+    taken = avail;
+  }
+  if (n <= max) {
+    len = n;
+    ended = true;
+    bufPos_ += taken;
+  } else {
+    len = max;
+    bufPos_ += max;
+  }
+  return true;
+}
+
 std::size_t TextInput::ReadRaw(char* dst, std::size_t n) {
   std::size_t total = 0;
   while (total < n && Ensure(1)) {

@@ -40,6 +40,10 @@ class TextInput {
   // piece; it is then consumed, so a line of exactly `max` characters comes
   // back whole with `ended` set. False at the end of the input, nothing read.
   bool ReadPiece(char* dst, std::size_t max, std::size_t& len, bool& ended);
+  // As ReadPiece, but the piece is left where it lies in the input's buffer:
+  // `piece` points at it until the next call that reads or seeks. Spares the
+  // copy where a decoder looks at every character once anyway.
+  bool PeekPiece(std::size_t max, const char*& piece, std::size_t& len, bool& ended);
 
   // Raw bytes from the current position, line ends untranslated. Returns the
   // count; 0 at the end of the input.
