@@ -27,13 +27,15 @@ class BinaryInput {
   FileCause ErrorCause() const { return error_; }
 
  private:
-  // Reads at the source's offset behind what is buffered; false at the end
-  // or on a read error.
-  std::size_t ReadSource(char* dst, std::size_t n);
+  // Reads at the source's offset behind what is buffered: up to `n` bytes,
+  // all of them unless the input ends first when `whole` is set, else what
+  // one read gives. 0 at the end or on a read error.
+  std::size_t ReadSource(char* dst, std::size_t n, bool whole);
 
   std::unique_ptr<ByteSource> source_;
   uint64_t pos_ = 0;  // offset of the next byte handed out
   std::unique_ptr<char[]> ahead_;
+  std::size_t aheadSize_ = 0;
   std::size_t aheadPos_ = 0;
   std::size_t aheadLen_ = 0;
   FileCause error_ = FileCause::None;

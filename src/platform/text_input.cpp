@@ -7,8 +7,8 @@ namespace korv {
 
 TextInput::TextInput(std::size_t bufferSize)
     : readSize_(std::max<std::size_t>(bufferSize, 1)),
-      capacity_(std::max<std::size_t>(bufferSize, 2)),
-      buf_(new char[capacity_]) {}
+      bufferSize_(std::max<std::size_t>(bufferSize, 2)),
+      capacity_(0) {}  // the buffer is made when a source is attached
 
 TextInput::~TextInput() = default;
 
@@ -24,6 +24,13 @@ FileCause TextInput::Open(const std::string& path) {
 void TextInput::Attach(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
   path_.clear();
+  // A small file takes a buffer of its own size, not the full one: a list
+  // of thousands of small files then costs no large allocation apiece.
+  const uint64_t want = std::min<uint64_t>(bufferSize_, source_ ? source_->Size() + 2 : 2);
+  if (!buf_ || (want != capacity_ && (want > capacity_ || capacity_ > kSmallBuffer))) {
+    capacity_ = static_cast<std::size_t>(std::max<uint64_t>(want, 2));
+    buf_.reset(new char[capacity_]);
+  }
   bufStart_ = 0;
   bufLen_ = 0;
   bufPos_ = 0;
@@ -148,7 +155,7 @@ bool TextInput::PeekPiece(std::size_t max, const char*& piece, std::size_t& len,
   if (bufLen_ - bufPos_ < need) {
     if (capacity_ < need) {
       std::unique_ptr<char[]> bigger(new char[need]);
-      std::memcpy(bigger.get(), buf_.get() + bufPos_, bufLen_ - bufPos_);
+      if (bufLen_ > bufPos_) std::memcpy(bigger.get(), buf_.get() + bufPos_, bufLen_ - bufPos_);
       bufStart_ += bufPos_;
       bufLen_ -= bufPos_;
       bufPos_ = 0;

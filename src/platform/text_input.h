@@ -66,7 +66,11 @@ class TextInput {
 
   std::unique_ptr<ByteSource> source_;
   std::string path_;
+  // Below this a buffer is kept for the next file rather than made anew.
+  static constexpr std::size_t kSmallBuffer = 64 * 1024;
+
   std::size_t readSize_;  // bytes asked of the source per read
+  std::size_t bufferSize_;  // the buffer asked for
   std::size_t capacity_;
   std::unique_ptr<char[]> buf_;
   uint64_t bufStart_ = 0;  // file offset of buf_[0]
