@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times commands as whole processes, in interleaved rounds, and prints each
 command's time against a reference command of the same round.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The speed targets, each as a ratio measured in the same run: the program
 # against the I/O floor and against the peer tools, whole processes, paired
 # round by round (bench/paired.py), minimum and median of the ratios.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The btoa and BinHex codecs against their plain reference versions
 // (fuzz/reference): for any text the decoders give the same bytes, the same
 // messages and progress, and leave the input at the same place, in small and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-at-a-time BinHex decoder the faster one replaced, kept as the
 // reference it must agree with (fuzz_line_codecs): same bytes, same messages,
 // same progress and the input left at the same place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-at-a-time btoa decoder and the group-at-a-time encoder the faster
 // ones replaced, kept as the reference they must agree with (fuzz_line_codecs).
 #include "line_codecs_reference.h"

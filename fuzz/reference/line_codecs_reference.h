@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference codecs for the differential fuzzer: the plain versions of the
 // btoa and BinHex codecs, to which the faster ones must give the same result.
 #pragma once
