@@ -2,7 +2,9 @@
 // The header scanner over one input, section after section, as the decode
 // operation calls it: no crash, every section found moves the input on (so
 // the section loop ends), and the same sections come out whatever the read
-// size. Both automatic detect modes.
+// size: a buffer of three characters reads nearly every line, larger ones
+// pass over text where it lies, with their ends falling anywhere. Both
+// automatic detect modes.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,7 +56,9 @@ std::vector<Found> ScanAll(const std::string& text, DetectMode mode, size_t buff
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = AsText(data, size);
   for (DetectMode mode : {DetectMode::ByHeader, DetectMode::ByContents}) {
-    if (ScanAll(text, mode, 4096) != ScanAll(text, mode, 3)) std::abort();
+    const std::vector<Found> lineByLine = ScanAll(text, mode, 3);
+    if (ScanAll(text, mode, 4096) != lineByLine || ScanAll(text, mode, 61) != lineByLine)
+      std::abort();
   }
   return 0;
 }

@@ -23,6 +23,11 @@ constexpr std::string_view kBtoaEndKey = "xbtoa End";
 // put their own words after this much of it.
 constexpr std::string_view kBinHexKey = "(This file must be converted";
 
+// Every keyword that opens a section line outside a MIME header block. The
+// scan offers the loop only the lines that start with one of these (in any
+// case) or can be a header field, so a keyword the loop tests must be here.
+constexpr std::string_view kSectionKeys[] = {kBeginKey, kBtoaKey, kBinHexKey};
+
 // Skipping a header block only asks whether a line is longer than one
 // character, so no more of a line than this is kept.
 constexpr std::size_t kBlankProbe = 2;
@@ -191,6 +196,52 @@ bool IsBlankLine(std::string_view line) {
 
 bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 
+// Tells, from its characters alone, which lines outside a header block the
+// scan can pass over: those that start with no section keyword and are no
+// header field. It may keep more lines than matter, never fewer.
+class LineFilter {
+ public:
+  // Letters are compared as the loop compares them (std::tolower), from a
+  // table made once; field names are told as MimePartHeader::IsFieldLine does.
+  LineFilter() {
+    for (int c = 0; c < 256; ++c) {
+      lower_[c] = static_cast<unsigned char>(std::tolower(c));
+      nameChar_[c] = c > ' ' && c < 0x7F && c != ':';
+    }
+    for (int c = 0; c < 256; ++c)
+      for (std::string_view key : kSectionKeys)
+        if (lower_[c] == lower_[static_cast<unsigned char>(key.front())]) first_[c] = true;
+  }
+
+  bool Skips(const char* chars, std::size_t len) const {
+    const auto* s = reinterpret_cast<const unsigned char*>(chars);
+    if (len == 0) return true;
+    if (first_[s[0]]) {
+      for (std::string_view key : kSectionKeys)
+        if (StartsWithKey(s, len, key)) return false;
+    }
+    // A field line: a name, blanks, a colon; a boundary ("--") is none here.
+    std::size_t i = 0;
+    while (i < len && nameChar_[s[i]]) ++i;
+    if (i == 0) return true;
+    if (i >= 2 && s[0] == '-' && s[1] == '-') return true;
+    while (i < len && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return i == len || s[i] != ':';
+  }
+
+ private:
+  bool StartsWithKey(const unsigned char* s, std::size_t len, std::string_view key) const {
+    if (len < key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+      if (lower_[s[i]] != lower_[static_cast<unsigned char>(key[i])]) return false;
+    return true;
+  }
+
+  unsigned char lower_[256];
+  bool nameChar_[256];
+  bool first_[256] = {};
+};
+
 // How a header block ended: at a blank line (already read), at a line of text
 // (already read), or at the end of the input.
 enum class BlockEnd { BlankLine, Text, Input };
@@ -270,9 +321,20 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
   bool inBlock = false;
   MimePartHeader part;
   std::string line;
+  static const LineFilter filter;
+  // A line passed over is pumped for as if it had been read.
+  const auto skips = [&ctx](const char* chars, std::size_t len) {
+    if (ctx.host.SkipRequested() || !filter.Skips(chars, len)) return false;
+    ctx.host.PumpMessages();
+    return true;
+  };
 
   for (;;) {
     if (ctx.host.SkipRequested()) return kNoSection;
+    // Outside a header block most lines are text that holds nothing: pass
+    // over them where they lie, a buffer at a time.
+    if (!inBlock && input.SkipLines(skips)) continue;
+    if (ctx.host.SkipRequested()) return kNoSection;  // pressed while lines were passed over
     const uint64_t lineStart = input.Tell();
     if (!input.ReadLine(line)) {
       if (!inBlock) return kNoSection;

@@ -253,6 +253,55 @@ TEST(ScanHeader, StopsWhenSkipIsPressed) {
   EXPECT_EQ(f.NextLine(), "c");
 }
 
+// Text with nothing to decode is passed over where it lies in the input's
+// buffer; lines that nearly open a section must not hide the one that does,
+// and the scan must stop at the same line, with a pump for every line before
+// it, whatever the buffer size and wherever its ends fall.
+TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
+  std::string filler;
+  for (int i = 0; i < 200; ++i) {
+    filler +=
+        "the of and to\nbegins at once\nBEGIN now\nbegin x\nxbto\n(This file\n"
+        "--boundary: x\n-- :\n\n\r\n\r\nlone\rcr\r\nwidth=100% a=b\nno colon here\n"
+        "word :\n:colon first\nbindings\n";
+    filler += std::string(static_cast<std::size_t>(i % 37), 'w') + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string section;
+    CodeFormat format;
+    std::string name, next;
+  } cases[] = {
+      {"uu", "BeGiN 644 a.bin\r\n" + kUuFull + "\n", CodeFormat::UU, "a.bin", kUuFull},
+      {"btoa", "XBTOA Begin b.bin\nzz\n", CodeFormat::BtoA, "b.bin", "zz"},
+      {"mime", "Subject : x\nContent-Type: x; name=\"m.bin\"\nContent-Transfer-Encoding: base64\n"
+               "\nQUJD\n",
+       CodeFormat::MIME, "m.bin", "QUJD"},
+      {"none", "", CodeFormat::BinHex, "", "<eof>"},
+  };
+  for (const Case& c : cases) {
+    // A buffer of two characters holds no line of more than one: the scan
+    // then reads every line, and the other sizes must do as it does.
+    long pumpsReadingEveryLine = -1;
+    for (std::size_t size : {2u, 7u, 16u, 61u, 4096u, 262144u}) {
+      const std::string text = filler + c.section;
+      ScanFixture f(text);
+      f.ctx.input = std::make_unique<TextInput>(size);
+      f.ctx.input->Attach(std::make_unique<MemorySource>(text));
+      CodeFormat fmt = CodeFormat::BinHex;
+      SectionValues found;
+      const uint8_t r = ScanHeader(f.ctx, *f.ctx.input, fmt, found);
+      const std::string where = std::string(c.what) + " at buffer size " + std::to_string(size);
+      EXPECT_EQ(r, c.section.empty() ? kNoSection : kSingleSection) << where;
+      EXPECT_EQ(fmt, c.format) << where;
+      EXPECT_EQ(found.name, c.name) << where;
+      EXPECT_EQ(f.NextLine(), c.next) << where;
+      if (pumpsReadingEveryLine < 0) pumpsReadingEveryLine = f.host.pumps;
+      EXPECT_EQ(f.host.pumps, pumpsReadingEveryLine) << where;
+    }
+  }
+}
+
 // A test encoder for the 6-bit BinHex characters, to build header bytes.
 std::string BinHexChars(const std::vector<uint8_t>& bytes) {
   std::string out;
