@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The btoa and BinHex codecs against their plain reference versions
-// (fuzz/reference): for any text the decoders give the same bytes, the same
-// messages and progress, and leave the input at the same place, in small and
-// large buffers; the btoa encoder gives the same section for any bytes.
+// The btoa and BinHex codecs and the Base64 and UU/XX line decoders against
+// their plain reference versions (fuzz/reference): for any text the decoders
+// give the same bytes, the same messages and progress, and leave the input at
+// the same place, in small and large buffers; the btoa encoder gives the same
+// section for any bytes. The line decoders also get the text cut into lines
+// of one length, the lines they decode where they lie in the buffer.
 #include <cstdlib>
 #include <string>
 
@@ -49,6 +51,35 @@ std::string Encode(const std::string& data, Encoder encode) {
   return out.bytes + '|' + ui.seen;
 }
 
+// The text in lines of `width` characters, with CR LF or LF as its first
+// byte says.
+std::string Cut(const std::string& text, size_t width) {
+  const char* end = !text.empty() && (text[0] & 1) ? "\r\n" : "\n";
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += width) out += text.substr(at, width) + end;
+  return out;
+}
+
+void CompareLineDecoders(const std::string& text) {
+  const DecodeTables& t = FuzzTables();
+  for (size_t bufferSize : {3, 200, 4096}) {
+    if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+          DecodeBase64(in, out, t.base64, h);
+        }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+          DecodeBase64Reference(in, out, t.base64, h);
+        }))
+      std::abort();
+    for (const DecodeTable* table : {&t.uu, &t.xx}) {
+      if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+            DecodeUuXx(in, out, *table, h);
+          }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+            DecodeUuXxReference(in, out, *table, h);
+          }))
+        std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }))
       std::abort();
   }
+  CompareLineDecoders(text);
+  CompareLineDecoders(Cut(text, 8));
+  CompareLineDecoders(Cut(text, 76));
+  CompareLineDecoders(Cut(text, 61));
   if (Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) { EncodeBtoa(in, out, "f", h); }) !=
       Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
         EncodeBtoaReference(in, out, "f", h);

@@ -91,6 +91,10 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
   uint64_t lineFrom = 0;      // batch.Produced() when the line began
   std::size_t lineChars = 0;  // carried characters and those of the line so far
   std::size_t pads = 0;       // "=" at the end of the line's decoded characters
+  // The length of the last line that came whole, as a multiple of 4, with
+  // nothing carried into it; 0 while there is none. Lines of that length
+  // are tried where they lie in the input's buffer first.
+  std::size_t quick = 0;
 
   // Decodes the 1 to 3 carried characters filled up with "=", as a line of
   // their own.
@@ -105,8 +109,24 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
   };
 
   while (!host.SkipRequested()) {
+    // The usual line: as long as the last, clean, not a boundary, with no
+    // "=" at its end, so it neither carries nor takes bytes back.
+    if (quick != 0 && lineStart && carried == 0) {
+      const char* s = nullptr;
+      std::size_t taken = 0;
+      if (input.PeekLineOf(quick, s, taken) && s[quick - 1] != '=' &&
+          !(s[0] == '-' && s[1] == '-') && kernel.DecodeCleanLine(s, quick, batch.Tail())) {
+        input.Consume(taken);
+        batch.Grow(quick / 4 * 3);
+        batch.WriteIfFull(output);
+        progress.Add(host, quick);
+        host.PumpMessages();
+        continue;
+      }
+    }
     std::size_t len = 0;
     bool ended = false;
+    const bool wholeLine = lineStart && carried == 0;
     if (!input.ReadPiece(text + carried, kMaxText - carried, len, ended)) {
       finishCarry();
       break;
@@ -156,6 +176,7 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
     std::memcpy(text, text + used, rest);
     carried = rest;
 
+    quick = wholeLine && ended && len >= 4 && len % 4 == 0 ? len : 0;
     lineStart = ended;
     if (ended) {
       // "=" take back only bytes of their own line.

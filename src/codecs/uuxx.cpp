@@ -42,10 +42,31 @@ void DecodeUuXx(TextInput& input, Output& output, const DecodeTable& table, Code
   const GroupKernel kernel(table, BestKernelLevel());
 
   char line[kLineBuffer];
+  // The length of the last line that came whole with only whole groups; 0
+  // while there is none. Lines of that length whose length character asks
+  // for all their groups are decoded where they lie in the input's buffer.
+  std::size_t quick = 0;
   while (!host.SkipRequested()) {
+    if (quick != 0) {
+      const char* s = nullptr;
+      std::size_t taken = 0;
+      if (input.PeekLineOf(quick, s, taken) && s[0] != '\n') {
+        const std::size_t count = table[static_cast<unsigned char>(s[0])];
+        const std::size_t groups = (quick - 1) / 4;
+        if ((count + 2) / 3 >= groups && kernel.DecodeLine(s + 1, groups * 4, batch.Tail())) {
+          input.Consume(taken);
+          batch.Grow(std::min(count, groups * 3));
+          batch.WriteIfFull(output);
+          progress.Add(host, quick);
+          host.PumpMessages();
+          continue;
+        }
+      }
+    }
     std::size_t n = 0;
     bool ended = false;
     if (!input.ReadPiece(line, kMaxLine, n, ended)) break;
+    quick = ended && n >= 5 && (n - 1) % 4 == 0 ? n : 0;
     if (ended && IsEndLine(line, n)) break;  // the end line stays consumed
 
     std::size_t count = table[static_cast<unsigned char>(line[0])];

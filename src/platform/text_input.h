@@ -51,6 +51,15 @@ class TextInput {
   // copy where a decoder looks at every character once anyway.
   bool PeekPiece(std::size_t max, const char*& piece, std::size_t& len, bool& ended);
 
+  // The next line when it has exactly `n` characters and lies whole in the
+  // buffer with its line end (CR LF, or an LF not after a CR): `line` points
+  // at it until the next call that reads or seeks, `taken` is its length
+  // with the line end. Nothing is consumed (see Consume). False otherwise,
+  // and the line is then read the usual way.
+  bool PeekLineOf(std::size_t n, const char*& line, std::size_t& taken);
+  // Moves on by `taken`, as PeekLineOf gave it.
+  void Consume(std::size_t taken) { bufPos_ += taken; }
+
   // Moves past whole lines for which `skip(chars, len)` is true, where they
   // lie in the buffer, copying nothing: `chars` and `len` are the line as
   // ReadLine gives it (without its line end; a line longer than the buffer
@@ -109,6 +118,19 @@ inline std::size_t TextInput::ReadRawDirect(char* dst, std::size_t n) {
     bufLen_ = bufPos_ = 0;
   }
   return total;
+}
+
+inline bool TextInput::PeekLineOf(std::size_t n, const char*& line, std::size_t& taken) {
+  if (bufLen_ - bufPos_ < n + 2 && !Ensure(n + 2)) return false;
+  const char* s = buf_.get() + bufPos_;
+  if (s[n] == '\r' && s[n + 1] == '\n')
+    taken = n + 2;
+  else if (s[n] == '\n' && (n == 0 || s[n - 1] != '\r'))
+    taken = n + 1;
+  else
+    return false;
+  line = s;
+  return true;
 }
 
 template <class Skip>
