@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/group_kernels.h"
+
 namespace korv {
 
 namespace {
@@ -54,6 +56,7 @@ class HqxStream {
   HqxStream(TextInput& input, const DecodeTable& table, CodecHost& host)
       : input_(input),
         table_(table),
+        kernel_(table, BestKernelLevel()),
         host_(host),
         steps_(DecodeStepSize(input.Length(), 66)) {}
 
@@ -74,6 +77,7 @@ class HqxStream {
 
   TextInput& input_;
   const DecodeTable& table_;
+  const GroupKernel kernel_;
   CodecHost& host_;
   StepCounter steps_;
 
@@ -85,7 +89,7 @@ class HqxStream {
   // 6-bit layer: characters into compressed bytes.
   unsigned phase_ = 0;
   uint8_t prev_ = 0;
-  uint8_t comp_[kHeldSize];
+  uint8_t comp_[kHeldSize + kKernelSlack];
   std::size_t compPos_ = 0;
   std::size_t compLen_ = 0;
 
@@ -224,6 +228,13 @@ void HqxStream::Unpack(const char* text, std::size_t len) {
     }
     prev_ = v;
     phase_ = (phase_ + 1) & 3;
+  }
+  // Whole groups by the line kernel, which writes its scratch into the
+  // slack behind comp_; the scalar loop does what it leaves.
+  const std::size_t whole = static_cast<std::size_t>(end - c) / 4 * 4;
+  if (whole > 0 && kernel_.DecodeLine(reinterpret_cast<const char*>(c), whole, o)) {
+    c += whole;
+    o += whole / 4 * 3;
   }
   for (; end - c >= 4; c += 4) {
     const unsigned v = (unsigned{table_[c[0]]} << 18) | (unsigned{table_[c[1]]} << 12) |

@@ -332,11 +332,21 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
     if (got == 0) break;
     if (got < kBlockSize) std::memset(block + got, 0, kBlockSize - got);
     const std::size_t groups = (got + 3) / 4;
+    // The exclusive or and the sum take no part in the rotating checksum's
+    // chain, so they go in a pass of their own that the compiler can widen.
+    {
+      uint32_t x = 0;
+      uint32_t sum = 0;
+      for (std::size_t i = 0; i < 4 * groups; ++i) {
+        x ^= block[i];
+        sum += block[i];
+      }
+      e ^= x;
+      s += sum + 4u * static_cast<uint32_t>(groups);
+    }
     std::size_t n = 0;
     for (std::size_t g = 0; g < groups; ++g) {
       const uint8_t* b = block + 4 * g;
-      e ^= b[0] ^ b[1] ^ b[2] ^ b[3];
-      s += b[0] + b[1] + b[2] + b[3] + 4u;
       for (int k = 0; k < 4; ++k) r = ((r << 1) | (r >> 31)) + b[k];
       const uint32_t v =
           (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];

@@ -51,6 +51,20 @@ bool SplitIntoRuns(const DecodeTable& table, TableRuns& runs) {
   return true;
 }
 
+bool SplitIntoRows(const DecodeTable& table, TableRows& rows) {
+  rows = TableRows{};
+  for (int b = 0; b < 256; ++b) {
+    const int r = (b >> 4) - TableRows::kFirst;
+    if (r < 0 || r >= TableRows::kCount) {
+      if (table[b] != 0) return false;
+      continue;
+    }
+    if (table[b] >= 64) return false;
+    rows.row[r][b & 15] = table[b];
+  }
+  return true;
+}
+
 namespace {
 
 bool ScalarLine(const GroupKernel& k, const char* src, std::size_t chars, uint8_t* dst) {
@@ -256,6 +270,76 @@ __attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const 
   return Avx2Base64Clean(k, src, chars, dst) || Avx2Line<5>(k, src, chars, dst);
 }
 
+// Tables of many runs by their rows: one shuffle per high nibble 2 .. 7
+// gives the values of the bytes under it; every other byte is 0.
+template <class V>
+V RowLanes(const uint8_t (&t)[16]);
+
+template <>
+__attribute__((target("ssse3"))) __m128i RowLanes<__m128i>(const uint8_t (&t)[16]) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+}
+
+template <>
+__attribute__((target("avx2"))) __m256i RowLanes<__m256i>(const uint8_t (&t)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+__attribute__((target("ssse3"))) bool Ssse3Rows(const GroupKernel& k, const char* src,
+                                                std::size_t chars, uint8_t* dst) {
+  if (chars < 16) return ScalarLine(k, src, chars, dst);
+  constexpr int kRows = TableRows::kCount;
+  __m128i row[kRows], high[kRows];
+  for (int r = 0; r < kRows; ++r) {
+    row[r] = RowLanes<__m128i>(k.rows.row[r]);
+    high[r] = _mm_set1_epi8(static_cast<char>(TableRows::kFirst + r));
+  }
+  const __m128i nibble = _mm_set1_epi8(0x0F), lf = _mm_set1_epi8('\n');
+  __m128i bad = _mm_setzero_si128();
+  const std::size_t last = chars - 16;
+  for (std::size_t at = 0;; at += 16) {
+    if (at > last) at = last;
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(c, lf));
+    __m128i hi = _mm_and_si128(_mm_srli_epi32(c, 4), nibble);
+    __m128i lo = _mm_and_si128(c, nibble);
+    __m128i v = _mm_setzero_si128();
+    for (int r = 0; r < kRows; ++r)
+      v = _mm_or_si128(v, _mm_and_si128(_mm_cmpeq_epi8(hi, high[r]), _mm_shuffle_epi8(row[r], lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), Pack(v));
+    if (at == last) break;
+  }
+  return _mm_movemask_epi8(bad) == 0;
+}
+
+__attribute__((target("avx2"))) bool Avx2Rows(const GroupKernel& k, const char* src,
+                                              std::size_t chars, uint8_t* dst) {
+  if (chars < 32) return Ssse3Rows(k, src, chars, dst);
+  constexpr int kRows = TableRows::kCount;
+  __m256i row[kRows], high[kRows];
+  for (int r = 0; r < kRows; ++r) {
+    row[r] = RowLanes<__m256i>(k.rows.row[r]);
+    high[r] = _mm256_set1_epi8(static_cast<char>(TableRows::kFirst + r));
+  }
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lf = _mm256_set1_epi8('\n');
+  __m256i bad = _mm256_setzero_si256();
+  const std::size_t last = chars - 32;
+  for (std::size_t at = 0;; at += 32) {
+    if (at > last) at = last;
+    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
+    bad = _mm256_or_si256(bad, _mm256_cmpeq_epi8(c, lf));
+    __m256i hi = _mm256_and_si256(_mm256_srli_epi32(c, 4), nibble);
+    __m256i lo = _mm256_and_si256(c, nibble);
+    __m256i v = _mm256_setzero_si256();
+    for (int r = 0; r < kRows; ++r)
+      v = _mm256_or_si256(
+          v, _mm256_and_si256(_mm256_cmpeq_epi8(hi, high[r]), _mm256_shuffle_epi8(row[r], lo)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), Pack(v));
+    if (at == last) break;
+  }
+  return _mm256_testz_si256(bad, bad) != 0;
+}
+
 // Indexed by the number of runs.
 constexpr GroupKernel::LineFn kSsse3Lines[] = {
     nullptr, Ssse3Line<1>, Ssse3Line<2>, Ssse3Line<3>, Ssse3Line<4>, Ssse3Line<5>, Ssse3Line<6>};
@@ -270,8 +354,16 @@ static_assert(sizeof(kAvx2Lines) / sizeof(kAvx2Lines[0]) == TableRuns::kMax + 1)
 GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level)
     : table(t), line_(ScalarLine), clean_(CheckedLine) {
   level = std::min(level, BestKernelLevel());  // never a kernel this CPU cannot run
-  if (level == KernelLevel::Scalar || !SplitIntoRuns(t, runs) || runs.count == 0) return;
+  if (level == KernelLevel::Scalar) return;
 #ifdef KORV_X86_KERNELS
+  if (!SplitIntoRuns(t, runs)) {
+    runs = TableRuns{};
+    if (!SplitIntoRows(t, rows)) return;
+    level_ = level;
+    line_ = level == KernelLevel::Avx2 ? Avx2Rows : Ssse3Rows;
+    return;
+  }
+  if (runs.count == 0) return;
   level_ = level;
   line_ = level == KernelLevel::Avx2 ? kAvx2Lines[runs.count] : kSsse3Lines[runs.count];
   DecodeTables known;

@@ -2,7 +2,8 @@
 // Line kernels of the fast decoders: the groups of one data line turned into
 // bytes 16 or 32 characters at a time. The scalar kernel is the reference; the
 // vector ones give the same bytes for every table that splits into a few runs
-// of consecutive values (the Base64, UU and XX tables all do).
+// of consecutive values (the Base64, UU and XX tables all do) or, failing
+// that, whose characters are all printable ASCII (BinHex).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,19 @@ struct TableRuns {
   uint8_t span[kMax] = {};
   uint8_t base[kMax] = {};
 };
+
+// A decode table by the high nibble of its bytes, for tables with too many
+// runs whose characters all lie in 0x20 .. 0x7F: the value of byte b is
+// row[(b >> 4) - 2][b & 15].
+struct TableRows {
+  static constexpr int kFirst = 2;
+  static constexpr int kCount = 6;
+  uint8_t row[kCount][16] = {};
+};
+
+// False when some byte outside 0x20 .. 0x7F has a value, or a value is not
+// below 64.
+bool SplitIntoRows(const DecodeTable& table, TableRows& rows);
 
 // False when the table needs more than kMax runs.
 bool SplitIntoRuns(const DecodeTable& table, TableRuns& runs);
@@ -61,6 +75,7 @@ class GroupKernel {
 
   const DecodeTable& table;
   TableRuns runs;
+  TableRows rows;  // filled only when the runs do not fit
 
  private:
   KernelLevel level_ = KernelLevel::Scalar;

@@ -35,6 +35,13 @@ DecodeTable RunsTable(std::mt19937& gen, int runs) {
   return t;
 }
 
+// A table of many runs: random bytes of 0x20 .. 0x7F with random values.
+DecodeTable RowsTable(std::mt19937& gen) {
+  DecodeTable t{};
+  for (int i = 0; i < 60; ++i) t[0x20 + gen() % 0x60] = static_cast<uint8_t>(gen() % 64);
+  return t;
+}
+
 struct Named {
   const char* name;
   DecodeTable table;
@@ -45,8 +52,9 @@ std::vector<Named> KernelTables() {
   std::vector<Named> tables = {{"Base64", Tables().base64},
                                {"UU", Tables().uu},
                                {"XX", Tables().xx},
-                               {"BinHex", Tables().binhex}};  // too many runs: scalar
+                               {"BinHex", Tables().binhex}};  // too many runs: by rows
   for (int i = 0; i < 6; ++i) tables.push_back({"random runs", RunsTable(gen, 1 + i % 6)});
+  for (int i = 0; i < 3; ++i) tables.push_back({"random rows", RowsTable(gen)});
   return tables;
 }
 
@@ -121,14 +129,16 @@ TEST(GroupKernels, EveryByteAtTheLaneEdges) {
 TEST(GroupKernels, LineFeedAnywhereIsReported) {
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
     if (level > BestKernelLevel()) continue;
-    const GroupKernel kernel(Tables().base64, level);
-    for (std::size_t chars : {4u, 16u, 32u, 44u, 76u, 256u}) {
-      for (std::size_t at = 0; at < chars; ++at) {
-        std::string line(chars, 'Q');
-        line[at] = '\n';
-        std::vector<uint8_t> out(chars + kKernelSlack);
-        EXPECT_FALSE(kernel.DecodeLine(line.data(), chars, out.data()))
-            << "level " << static_cast<int>(level) << ", " << chars << " characters, at " << at;
+    for (const DecodeTable* table : {&Tables().base64, &Tables().binhex}) {
+      const GroupKernel kernel(*table, level);
+      for (std::size_t chars : {4u, 16u, 32u, 44u, 76u, 256u}) {
+        for (std::size_t at = 0; at < chars; ++at) {
+          std::string line(chars, 'Q');
+          line[at] = '\n';
+          std::vector<uint8_t> out(chars + kKernelSlack);
+          EXPECT_FALSE(kernel.DecodeLine(line.data(), chars, out.data()))
+              << "level " << static_cast<int>(level) << ", " << chars << " characters, at " << at;
+        }
       }
     }
   }
@@ -177,9 +187,15 @@ TEST(GroupKernels, TablesSplitIntoRuns) {
   EXPECT_TRUE(SplitIntoRuns(Tables().xx, runs));
   EXPECT_EQ(runs.count, 4);  // "+" is 0 like any other byte
   EXPECT_FALSE(SplitIntoRuns(Tables().binhex, runs));
-  if (BestKernelLevel() != KernelLevel::Scalar) {
-    EXPECT_EQ(GroupKernel(Tables().binhex, BestKernelLevel()).Level(), KernelLevel::Scalar);
-  }
+  // BinHex takes the kernel by rows instead; a table with a value above 0x7F
+  // has none.
+  TableRows rows;
+  EXPECT_TRUE(SplitIntoRows(Tables().binhex, rows));
+  EXPECT_EQ(GroupKernel(Tables().binhex, BestKernelLevel()).Level(), BestKernelLevel());
+  DecodeTable high = Tables().binhex;
+  high[0xC1] = 7;
+  EXPECT_FALSE(SplitIntoRows(high, rows));
+  EXPECT_EQ(GroupKernel(high, BestKernelLevel()).Level(), KernelLevel::Scalar);
 }
 
 }  // namespace
