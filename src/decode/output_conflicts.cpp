@@ -70,6 +70,8 @@ const char* ProbePromptText(FileCause cause) {
       return "Hardware error!";
     case FileCause::SharingViolation:
       return "File currently is in used!";
+    case FileCause::IsLink:
+      return kLinkNotFollowed;
     default:
       return "Unknown Error!";
   }
