@@ -55,7 +55,12 @@ class DecodeOperation {
   void RunSections();
   void ReportReadError();
   void DecodeSection(int state);
+  void AppendSection();
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
+  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
+                       const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void ReportIncomplete();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;

@@ -18,6 +18,8 @@ class WatchedUi : public OperationUi {
   void OperationFinished(std::string_view status) override { inner_.OperationFinished(status); }
   Answer ShowMessage(const Message& m) override {
     if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
+    // A damaged header stays a failure when the user chooses to go on.
+    if (m.caption == "Header Error:") failureShown = true;
     return inner_.ShowMessage(m);
   }
   bool failureShown = false;

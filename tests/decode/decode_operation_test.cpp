@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Btoa", MakeBtoa, false}, FormatCase{"BinHex", MakeBinHex, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(DecodeOperation, SkipKeepsTheTruncatedOutputAndGoesToTheNextFile) {
+// A section cut short never stands under its final name: what was decoded is
+// kept as NAME.partial, said so, and not listed as written.
+TEST(DecodeOperation, SkipKeepsThePartialOutputAsPartialAndGoesToTheNextFile) {
   OperationRig rig;
   const std::string big = Bytes(300000);
   rig.AddInput("a.txt", MimeMessage("big.bin", big) + UuSection("second.bin", "never"));
@@ -138,14 +140,19 @@ TEST(DecodeOperation, SkipKeepsTheTruncatedOutputAndGoesToTheNextFile) {
     if (h.pumps == decodingFrom + 200) h.State()->RequestSkip();
   };
   EXPECT_TRUE(rig.Run());
-  auto out = TryReadFile(rig.dir / "big.bin");
+  EXPECT_FALSE(fs::exists(rig.dir / "big.bin"));
+  auto out = TryReadFile(rig.dir / "big.bin.partial");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LT(out->size(), big.size());
   EXPECT_TRUE(*out == big.substr(0, out->size()));
   EXPECT_FALSE(fs::exists(rig.dir / "second.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "decoded"));
-  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "big.bin", rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.host.MessageTexts(),
+            std::vector<std::string>{"Decoding stopped before the end of:\n" + (rig.dir / "big.bin") +
+                                     "\nThe part written is kept as:\n" +
+                                     (rig.dir / "big.bin.partial")});
   EXPECT_EQ(rig.host.finalStatus, kCompleted);
 }
 
@@ -216,7 +223,8 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_TRUE(rig.Run());
   ASSERT_FALSE(ui.messages.empty());
   const Message& error = ui.messages.back();
-  EXPECT_EQ(error.text, "Error opening output file:\n" + (rig.dir / "t.bin"));
+  EXPECT_EQ(error.text,
+            "Error opening output file:\n" + (rig.dir / "t.bin") + "\nThe path can't be used.");
   EXPECT_EQ(error.caption, "File Error:");
   EXPECT_EQ(error.icon, Icon::Error);
   // The scan went on: the next section met the directory in its place.
@@ -224,9 +232,9 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_EQ(ui.finalStatus, kCompleted);
 }
 
-// A write that fails part way (the file size limit stands in for a full
-// disk) is reported; what was written stays and is listed, the next input
-// is decoded.
+// A write that fails part way (the file size limit) is reported with its
+// cause; what was written is kept only as NAME.partial and not listed, the
+// next input is decoded.
 TEST(DecodeOperation, WriteFailureIsReportedAndThePartialFileKept) {
   OperationRig rig;
   const std::string big = Bytes(400000);
@@ -247,16 +255,20 @@ TEST(DecodeOperation, WriteFailureIsReportedAndThePartialFileKept) {
 
   EXPECT_TRUE(failed);
   ASSERT_EQ(rig.host.messages.size(), 1u);
-  EXPECT_EQ(rig.host.messages[0].text, "Error writing output file:\n" + (rig.dir / "big.bin"));
+  EXPECT_EQ(rig.host.messages[0].text,
+            "Error writing output file:\n" + (rig.dir / "big.bin") +
+                "\nThe file is too large (file size limit).\nThe part written is kept as:\n" +
+                (rig.dir / "big.bin.partial"));
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
-  auto out = TryReadFile(rig.dir / "big.bin");
+  EXPECT_FALSE(fs::exists(rig.dir / "big.bin"));
+  auto out = TryReadFile(rig.dir / "big.bin.partial");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LE(out->size(), kLimit);
   EXPECT_TRUE(*out == big.substr(0, out->size()));
   EXPECT_FALSE(fs::exists(rig.dir / "second.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "decoded"));
-  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "big.bin", rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "b.bin"}));
 }
 
 // Accepts every manual choice as proposed, noting what the dialog offered.
