@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/decode_options.h"
@@ -24,6 +25,20 @@ struct SectionEntry {
   uint32_t LastPart = 0;
   std::string OutputPath;
   CodeFormat Format = CodeFormat::MIME;
+  // Part numbers decoded into the target, and those met but passed over (an
+  // earlier part is missing, or the number is above the total).
+  std::vector<uint32_t> Joined = {};
+  std::vector<uint32_t> Passed = {};
+  // Where each part taken or passed over was read (input path, data offset):
+  // a part met again is not a new message reusing the id.
+  std::vector<std::pair<std::string, uint64_t>> Sources = {};
+};
+
+// A part whose first part was found nowhere: reported at the end.
+struct OrphanPart {
+  std::string Id;
+  uint32_t Number = 0;
+  uint32_t Total = 0;
 };
 using SectionList = std::vector<SectionEntry>;
 
@@ -36,12 +51,16 @@ struct SectionValues {
   // The user confirmed replacing an existing file at the output path; any
   // other new output is created only where no file is.
   bool replace = false;
+  // The index in the SectionList of the target this section belongs to; -1
+  // when none.
+  int target = -1;
   void Clear() {
     name.clear();
     id.clear();
     number = 0;
     total = 0;
     replace = false;
+    target = -1;
   }
 };
 
@@ -75,6 +94,7 @@ struct DecodeContext {
   int lineSelection = 0;
   bool continueAll = false;
   SectionList sections;
+  std::vector<OrphanPart> orphans;
   long joinCount = 0;
   SectionValues section;
 };
