@@ -97,6 +97,8 @@ struct DecodeContext {
   std::vector<OrphanPart> orphans;
   long joinCount = 0;
   SectionValues section;
+  // Counts the sections found in this operation (1 for the first).
+  uint64_t sectionSerial = 0;
 };
 
 }  // namespace korv

@@ -159,6 +159,7 @@ void DecodeOperation::RunSections() {
   while (!ctx_.run.skipRequested) {
     int state = FindNextSection(ctx_);
     if (state == kNoSection) break;
+    ++ctx_.sectionSerial;
     SectionValues& s = ctx_.section;
     s.name = ctx_.inputDirectory + s.name;
     // Whether this section names its join target: the target's path is then

@@ -47,7 +47,7 @@ bool ConfirmAbort(DecodeContext& ctx) {
 
 FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
                    const std::string& name) {
-  FilenameAnswer a = ctx.filenames.AskFilename({prompt, dir, name, true});
+  FilenameAnswer a = ctx.filenames.AskFilename({prompt, dir, name, true, ctx.sectionSerial});
   a.directory = WithTrailingSlash(a.directory);
   return a;
 }

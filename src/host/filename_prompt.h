@@ -2,6 +2,7 @@
 // file name, answered with OK, "OK + Overwrite", "&Cancel" or "&Abort Operation".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace korv {
@@ -11,6 +12,9 @@ struct FilenameRequest {
   std::string directory;  // empty, or ends with "/"
   std::string name;       // at most 256 characters are kept
   bool fileNameMode = true;  // false: only the directory is edited
+  // Which decoded section asks (0: not known). A prompter answering by itself
+  // counts repeated prompts within one section only.
+  uint64_t section = 0;
 };
 
 enum class FilenameResult { Ok, OkOverwrite, Cancel, Abort };
