@@ -34,6 +34,23 @@ struct SectionEntry {
   std::vector<std::pair<std::string, uint64_t>> Sources = {};
 };
 
+// What became of the sections of one operation. Every section found by the
+// scan, and every part a search took, is decoded, met again as a part a
+// target already holds, set aside for a search (it is found again later) or
+// passed over with a reported failure.
+struct SectionCounts {
+  uint64_t found = 0;
+  uint64_t taken = 0;     // parts a search moved the input to
+  uint64_t decoded = 0;   // handed to a decoder
+  uint64_t metAgain = 0;  // parts some target already holds
+  uint64_t setAside = 0;  // left for a search that found the part wanted first
+  // Sections neither decoded nor accounted for otherwise.
+  int64_t Unaccounted() const {
+    return static_cast<int64_t>(found + taken) -
+           static_cast<int64_t>(decoded + metAgain + setAside);
+  }
+};
+
 // A part whose first part was found nowhere: reported at the end.
 struct OrphanPart {
   std::string Id;
@@ -99,6 +116,7 @@ struct DecodeContext {
   SectionValues section;
   // Counts the sections found in this operation (1 for the first).
   uint64_t sectionSerial = 0;
+  SectionCounts counts;
 };
 
 }  // namespace korv

@@ -160,6 +160,7 @@ void DecodeOperation::RunSections() {
     int state = FindNextSection(ctx_);
     if (state == kNoSection) break;
     ++ctx_.sectionSerial;
+    ++ctx_.counts.found;
     SectionValues& s = ctx_.section;
     s.name = ctx_.inputDirectory + s.name;
     // Whether this section names its join target: the target's path is then
@@ -242,6 +243,7 @@ void DecodeOperation::DecodeSection(int state) {
   }
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
+  ++ctx_.counts.decoded;
   CallDecoder(*ctx_.input, out);
   const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
   out.Flush();
@@ -289,6 +291,7 @@ void DecodeOperation::AppendSection() {
   const uint64_t before = out.Length();
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
+  ++ctx_.counts.decoded;
   CallDecoder(*ctx_.input, out);
   const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
   out.Flush();
@@ -404,10 +407,19 @@ void DecodeOperation::ReportIncomplete() {
     }
   }
   for (const OrphanPart& o : ctx_.orphans) {
-    bool joinedElsewhere = false;
-    for (const SectionEntry& e : ctx_.sections) joinedElsewhere = joinedElsewhere || e.Id == o.Id;
-    if (joinedElsewhere) continue;
-    std::string line = "Missing part " + of(1, o.Total) + " of message \"" + o.Id + "\"";
+    // A part whose first part was found nowhere. When a first part of the id
+    // turned up later, the part may still have been joined by a search.
+    bool joined = false;
+    bool idSeen = false;
+    for (const SectionEntry& e : ctx_.sections) {
+      if (e.Id != o.Id) continue;
+      idSeen = true;
+      joined = joined || std::find(e.Joined.begin(), e.Joined.end(), o.Number) != e.Joined.end();
+    }
+    if (joined) continue;
+    std::string line = idSeen ? "Part " + of(o.Number, o.Total) + " of message \"" + o.Id +
+                                    "\" was not joined (no part 1 before it)"
+                              : "Missing part " + of(1, o.Total) + " of message \"" + o.Id + "\"";
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
   }
   if (lines.empty()) return;

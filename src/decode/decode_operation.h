@@ -45,6 +45,9 @@ class DecodeOperation {
   // Something failed or was skipped (the command line's exit status 1): an
   // error message was shown, the user skipped or aborted, or a write failed.
   bool Failed() const;
+  // What became of the sections: a run that did not fail leaves none
+  // unaccounted for.
+  const SectionCounts& Counts() const { return ctx_.counts; }
 
  private:
   // Passes everything to the real dialog and notes every error or warning box

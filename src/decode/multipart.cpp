@@ -141,9 +141,14 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     SectionEntry& target = ctx.sections.front();
     s.target = 0;
     const uint32_t last = target.LastPart;
-    if (last != 0 && s.number != last + 1 && !SearchPart(ctx, index, last + 1)) {
+    const bool search = last != 0 && s.number != last + 1;
+    if (search && !SearchPart(ctx, index, last + 1)) {
+      ctx.ui.ShowMessage({"Missing part " + std::to_string(last + 1) + " of message \"" + s.id +
+                              "\": the rest of " + ctx.inputTitle + " was not decoded",
+                          kAppTitle, Buttons::Ok, Icon::Warning});
       return MultipartResult::Stop;
     }
+    if (search) ++ctx.counts.setAside;
     target.LastPart = s.number;
     s.name = target.OutputPath;
     ctx.options.Format = target.Format;
@@ -154,6 +159,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   // nothing new, but the part after the target's last may still be found.
   if (const int held = TargetHolding(ctx, CurrentSource(ctx)); held >= 0) {
     const SectionEntry& e = ctx.sections[static_cast<std::size_t>(held)];
+    ++ctx.counts.metAgain;
     if (IsComplete(e) || !SearchPart(ctx, index, e.LastPart + 1)) return MultipartResult::Pass;
     return Continue(ctx, held);
   }
@@ -161,12 +167,14 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   int t = -1;
   const Fit fit = TargetFor(ctx, t);
   if (fit == Fit::NoTarget) {
-    if (s.number > 1 && !SearchPart(ctx, index, 1)) {
+    const bool wantsFirst = s.number > 1;
+    if (wantsFirst && !SearchPart(ctx, index, 1)) {
       bool known = false;
       for (const OrphanPart& o : ctx.orphans) known = known || (o.Id == s.id && o.Number == s.number);
       if (!known) ctx.orphans.push_back({s.id, s.number, s.total});
       return MultipartResult::Pass;
     }
+    if (wantsFirst) ++ctx.counts.setAside;
     ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
     ctx.sections.back().Sources.push_back(CurrentSource(ctx));
     s.target = static_cast<int>(ctx.sections.size() - 1);
@@ -180,6 +188,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   const uint32_t last = target.LastPart;
   if (last != 0 && s.number != last + 1) {
     if (!SearchPart(ctx, index, last + 1)) return PassOver(ctx, t);
+    ++ctx.counts.setAside;
   }
   return Continue(ctx, t);
 }
@@ -231,6 +240,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     ctx.input = std::move(input);
     if (i < ctx.doneMarks.size()) ctx.doneMarks[i] = 1;
     ctx.inputSwitched = true;
+    ++ctx.counts.taken;
     return true;
   }
   return false;
