@@ -144,8 +144,15 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   }
   const bool abortedBefore = state_.abortRequested;
   finalOutput_ = outputPath;
+  partsWritten_ = 0;
   WriteMessage(host, output, boundary);
   finalOutput_.clear();
+  if (partsWritten_ == 0) {
+    // Every file was refused or unreadable (each said why): no empty envelope.
+    output.Discard();
+    failed_ = true;
+    return;
+  }
   PutInPlace(host, output, outputPath, choice, state_.abortRequested && !abortedBefore);
 }
 
@@ -319,6 +326,7 @@ void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, 
   const std::string name = HeaderName(inputPath);
   if (RefusedByBinHex(host, input, name)) return;
   WritePartHeaders(output, boundary, name, options_.Format);
+  ++partsWritten_;
   host.SetStatus(kEncodingStatus + name);
   host.Repaint();
   EncodeBody(host, input, inputPath, name, output);

@@ -66,6 +66,7 @@ class EncodeOperation {
   bool failed_ = false;
   // The path the one-file output will take once it is whole.
   std::string finalOutput_;
+  int partsWritten_ = 0;
 };
 
 }  // namespace korv

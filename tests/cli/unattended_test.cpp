@@ -351,10 +351,13 @@ TEST_F(Unattended, RefusedBinHexEncodeLeavesNothing) {
   fs::create_directories(dir / "src");
   { std::ofstream(big).put('x'); }
   fs::resize_file(big, (1ull << 32) + 1);  // sparse: costs no disk
-  RunResult r = RunKorv({"/E", "/CF-H", big, out + "/"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("File is too large for BinHex 4.0 (4 GB at most)!"));
-  EXPECT_TRUE(Names(out).empty());
+  for (const char* mode : {"/EM", "/ES"}) {
+    SCOPED_TRACE(mode);
+    RunResult r = RunKorv({mode, "/CF-H", big, out + "/"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("File is too large for BinHex 4.0 (4 GB at most)!"));
+    EXPECT_TRUE(Names(out).empty());
+  }
 }
 
 }  // namespace
