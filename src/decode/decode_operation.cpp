@@ -305,6 +305,7 @@ void DecodeOperation::AppendSection() {
   const bool restored = out.RollBack(before);
   out.Close();
   failed_ = true;
+  NotePassedOver(ctx_);
   const std::string kept = restored ? "The section was not joined; the file holds the parts before it."
                                     : "The section was cut short inside the file.";
   if (why != FileCause::None) {
@@ -389,7 +390,7 @@ void DecodeOperation::ReportIncomplete() {
       if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) continue;
       const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end();
       lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) +
-                                " was not joined (an earlier part is missing)"
+                                " was not joined"
                           : "Missing part " + of(n, e.Total) + " of " + name(e));
     }
     for (uint32_t n : e.Passed) {

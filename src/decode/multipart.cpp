@@ -199,6 +199,14 @@ void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath) {
   if (t >= 0) ctx.sections[static_cast<std::size_t>(t)].OutputPath = outputPath;
 }
 
+void NotePassedOver(DecodeContext& ctx) {
+  const SectionValues& s = ctx.section;
+  if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
+  if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
+  SectionEntry& e = ctx.sections[static_cast<std::size_t>(s.target)];
+  if (!Contains(e.Passed, s.number)) e.Passed.push_back(s.number);
+}
+
 void NoteJoined(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;

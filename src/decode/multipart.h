@@ -49,8 +49,10 @@ enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2, Pass = 3
 // empty path marks a target whose naming section the user passed over.
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
 
-// The section at hand was decoded whole into its target.
+// The section at hand was decoded whole into its target, or was not (it was
+// cut short, or a write failed).
 void NoteJoined(DecodeContext& ctx);
+void NotePassedOver(DecodeContext& ctx);
 
 // Every part from 1 to the total has been joined.
 bool IsComplete(const SectionEntry& entry);

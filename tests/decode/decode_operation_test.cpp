@@ -232,6 +232,43 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_EQ(ui.finalStatus, kCompleted);
 }
 
+// A part that fails while it is appended to its join target is cut out
+// again: the file keeps the parts before it, whole, and the set is reported.
+TEST(DecodeOperation, AppendThatFailsLeavesTheEarlierParts) {
+  OperationRig rig;
+  const std::string data = Bytes(200000);
+  auto parts = PartialMessage("grow@host", "grow.bin", data, 2);
+  rig.AddInput("p1.eml", parts[0]);
+  rig.AddInput("p2.eml", parts[1]);
+
+  constexpr rlim_t kLimit = 150000;
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < kLimit) GTEST_SKIP();
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = kLimit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool failed = rig.Run();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(failed);
+  const std::string path = rig.dir / "grow.bin";
+  EXPECT_EQ(rig.host.MessageTexts(),
+            (std::vector<std::string>{
+                "Error writing output file:\n" + path +
+                    "\nThe file is too large (file size limit).\n"
+                    "The section was not joined; the file holds the parts before it.",
+                "Part 2 of 2 of " + path + " was not joined"}));
+  auto out = TryReadFile(path);
+  ASSERT_TRUE(out);
+  // Exactly part 1's share of the 57-byte lines.
+  const std::size_t lines = (data.size() + 56) / 57;
+  EXPECT_EQ(*out, data.substr(0, (lines + 1) / 2 * 57));
+  EXPECT_TRUE(rig.outputs.empty());
+}
+
 // A write that fails part way (the file size limit) is reported with its
 // cause; what was written is kept only as NAME.partial and not listed, the
 // next input is decoded.
