@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,12 +52,9 @@ struct SectionCounts {
   }
 };
 
-// A part whose first part was found nowhere: reported at the end.
-struct OrphanPart {
-  std::string Id;
-  uint32_t Number = 0;
-  uint32_t Total = 0;
-};
+// Parts whose first part was found nowhere, reported at the end:
+// (id, number) -> total.
+using OrphanParts = std::map<std::pair<std::string, uint32_t>, uint32_t>;
 using SectionList = std::vector<SectionEntry>;
 
 // Values a scan fills in, cleared before each scan.
@@ -111,7 +109,7 @@ struct DecodeContext {
   int lineSelection = 0;
   bool continueAll = false;
   SectionList sections;
-  std::vector<OrphanPart> orphans;
+  OrphanParts orphans;
   long joinCount = 0;
   SectionValues section;
   // Counts the sections found in this operation (1 for the first).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "codecs/base64.h"
 #include "codecs/binhex.h"
@@ -407,21 +408,23 @@ void DecodeOperation::ReportIncomplete() {
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
     }
   }
-  for (const OrphanPart& o : ctx_.orphans) {
+  std::set<std::string> said;
+  for (const auto& [key, total] : ctx_.orphans) {
+    const auto& [id, number] = key;
     // A part whose first part was found nowhere. When a first part of the id
     // turned up later, the part may still have been joined by a search.
     bool joined = false;
     bool idSeen = false;
     for (const SectionEntry& e : ctx_.sections) {
-      if (e.Id != o.Id) continue;
+      if (e.Id != id) continue;
       idSeen = true;
-      joined = joined || std::find(e.Joined.begin(), e.Joined.end(), o.Number) != e.Joined.end();
+      joined = joined || std::find(e.Joined.begin(), e.Joined.end(), number) != e.Joined.end();
     }
     if (joined) continue;
-    std::string line = idSeen ? "Part " + of(o.Number, o.Total) + " of message \"" + o.Id +
+    std::string line = idSeen ? "Part " + of(number, total) + " of message \"" + id +
                                     "\" was not joined (no part 1 before it)"
-                              : "Missing part " + of(1, o.Total) + " of message \"" + o.Id + "\"";
-    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+                              : "Missing part " + of(1, total) + " of message \"" + id + "\"";
+    if (said.insert(line).second) lines.push_back(std::move(line));
   }
   if (lines.empty()) return;
   failed_ = true;

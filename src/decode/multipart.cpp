@@ -169,9 +169,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   if (fit == Fit::NoTarget) {
     const bool wantsFirst = s.number > 1;
     if (wantsFirst && !SearchPart(ctx, index, 1)) {
-      bool known = false;
-      for (const OrphanPart& o : ctx.orphans) known = known || (o.Id == s.id && o.Number == s.number);
-      if (!known) ctx.orphans.push_back({s.id, s.number, s.total});
+      ctx.orphans.emplace(std::make_pair(s.id, s.number), s.total);
       return MultipartResult::Pass;
     }
     if (wantsFirst) ++ctx.counts.setAside;
