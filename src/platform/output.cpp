@@ -112,18 +112,17 @@ FileCause FileOutput::OpenStaged(const std::string& finalPath) {
   ResetFailure();
   PrepareForWrites();
   static std::atomic<unsigned> counter{0};
+  static const long pid = static_cast<long>(::getpid());
   const std::string dir = DirectoryPart(finalPath);
-  if (!dir.empty() && !IsDirectory(dir))
-    return FileExists(dir.substr(0, dir.size() - 1)) ? FileCause::BadPath : FileCause::FileNotFound;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[64];
-    std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1));
+    std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", pid, counter.fetch_add(1));
     const std::string temp = dir + name;
-    FileCause cause = FileCause::None;
-    int fd = OpenRegular(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                         cause);
+    // An exclusive create always makes a new regular file: no FIFO or device
+    // to guard against here.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
+      const FileCause cause = CauseFromErrno(errno);
       if (cause == FileCause::FileExists) continue;  // left by another run
       return cause;
     }
