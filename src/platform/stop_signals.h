@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stop signals and the file size signal. A run stopped by SIGINT, SIGTERM or
 // SIGHUP ends its current section cleanly; nothing half-written is left under
 // a final name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs with nobody to answer (stdin not a terminal), as scripts, cron jobs
 // and mail filters run the terminal front end: nothing may be lost,
 // overwritten or passed off as finished. Each case runs the built program.
