@@ -11,6 +11,7 @@
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
+#include "decode/output_conflicts.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
@@ -46,6 +47,9 @@ class DecodeOperation {
   // Something failed or was skipped (the command line's exit status 1): an
   // error message was shown, the user skipped or aborted, or a write failed.
   bool Failed() const;
+  // What became of the sections: a run that did not fail leaves none
+  // unaccounted for.
+  const SectionCounts& Counts() const { return ctx_.counts; }
 
  private:
   // Passes everything to the real dialog and notes every error or warning box
@@ -57,8 +61,13 @@ class DecodeOperation {
   bool ReadClipboardText(std::string& text);
   void RunSections();
   void ReportReadError();
-  void DecodeSection(int state);
+  void DecodeSection(OutputAction action);
+  void AppendSection();
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
+  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
+                       const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void ReportIncomplete();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;

@@ -48,7 +48,7 @@ bool ConfirmAbort(DecodeContext& ctx) {
 
 FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
                    const std::string& name) {
-  FilenameRequest request{prompt, dir, name, true, std::string()};
+  FilenameRequest request{prompt, dir, name, true, std::string(), ctx.sectionSerial};
   // Say which input the section comes from; the clipboard's text is read
   // from a temporary file, which would mean nothing to the user.
   if (ctx.options.ClipboardSource && !ctx.inputSwitched) {
@@ -79,26 +79,28 @@ const char* ProbePromptText(FileCause cause) {
       return "Hardware error!";
     case FileCause::SharingViolation:
       return "File currently is in used!";
+    case FileCause::IsLink:
+      return kLinkNotFollowed;
     default:
       return "Unknown Error!";
   }
 }
 
-ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& state) {
+ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAction& action) {
   std::string dir = DirectoryPart(path);
   std::string name = NamePart(path);
   // A new section's path is the input directory followed by the header's name;
   // a "/" inside that name must not choose another directory, so keep the
   // whole remainder as the name and let the probe refuse it.
   const std::string& inDir = ctx.inputDirectory;
-  if (state == 1 && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
+  if (action == OutputAction::NewFile && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
     dir = inDir;
     name = path.substr(inDir.size());
   }
   if (!ctx.options.DefaultDirectory.empty()) dir = WithTrailingSlash(ctx.options.DefaultDirectory);
   path = dir + name;
 
-  if (state == 1 && !ctx.options.UseDefaultFilename) {
+  if (action == OutputAction::NewFile && !ctx.options.UseDefaultFilename) {
     for (;;) {
       FilenameAnswer a = Ask(ctx, kAcceptDefaultName, dir, name);
       if (a.Accepted()) {
@@ -114,7 +116,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
 
   FileCause probe = ProbeOutput(dir, name);
   std::string prompt;
-  if (state == 2) {
+  if (action == OutputAction::Append) {
     // A join target is a file this run made, checked when it was named; it
     // can still be the file being read when that file names itself.
     if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
@@ -126,7 +128,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
            kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
       if (a == Answer::Yes) return ResolveResult::Go;
       if (a == Answer::Cancel) return ResolveResult::Skip;
-      state = 1;
+      action = OutputAction::NewFile;
       prompt = kExists;
     } else {
       prompt = ProbePromptText(probe);
@@ -147,7 +149,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
     dir = a.directory;
     name = a.name;
     path = dir + name;
-    state = 1;
+    action = OutputAction::NewFile;
     probe = ProbeOutput(dir, name);
     if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
       prompt = kExists;
