@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_fixture.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "support/scratch_dir.h"
 
 namespace korv::test {
