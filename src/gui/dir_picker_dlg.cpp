@@ -20,9 +20,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kClosedImage = 0;
-constexpr int kOpenImage = 1;
-
 bool IsPlaceholder(const QTreeWidgetItem* item) {
   return item != nullptr && item->text(0).isEmpty();
 }
