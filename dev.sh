@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info mandoc man-db file qt6-translations-l10n)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
@@ -85,9 +85,10 @@ case "$cmd" in
     exec fuzz/run_fuzzers.sh "$@"
     ;;
   screenshots)
+    # The screenshot driver is built with the tests, which the release tree leaves out.
     need "${BUILD_PKGS[@]}" "${SHOT_PKGS[@]}"
-    build release
-    exec scripts/screenshots.sh "$@"
+    build dev
+    KORV_BUILD_DIR=build/dev exec scripts/screenshots.sh "$@"
     ;;
   package)
     need "${BUILD_PKGS[@]}" "${PACKAGE_PKGS[@]}"

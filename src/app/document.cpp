@@ -18,6 +18,7 @@ const std::vector<FileFilter>& OpenFileFilters() {
       {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
       {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
        "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
+      {"Mail and news (*.eml *.msg *.mbox *.txt *.nws)", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
   };
   return kFilters;
 }
@@ -26,7 +27,16 @@ CKorvDoc::CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string in
     : host_(&host), priority_(priority), iniPath_(std::move(iniPath)) {
   BuildDecodeTables(tables_);
   IniFile ini;
-  if (ini.Load(iniPath_)) LoadSettings(ini, settings_, placement_);
+  switch (ini.Load(iniPath_)) {
+    case IniLoad::Loaded: LoadSettings(ini, settings_, placement_); break;
+    case IniLoad::Missing: break;
+    case IniLoad::Refused:
+      host_->ShowMessage({kSettingsIgnored + iniPath_, kAppTitle, Buttons::Ok, Icon::Warning});
+      break;
+    case IniLoad::Failed:
+      host_->ShowMessage({kSettingsUnreadable + iniPath_, kAppTitle, Buttons::Ok, Icon::Warning});
+      break;
+  }
   random_.Seed(static_cast<uint32_t>(std::time(nullptr)));
 }
 
@@ -63,6 +73,7 @@ DecodeOptions CKorvDoc::MakeDecodeOptions(bool clipboard, OutputList& outputs) c
   o.EmptyClipboardAfterRead = settings_.EmptyClip != 0;
   o.CloseOnDone = settings_.CloseDialog != 0;
   o.Files = &files_;
+  o.SourceNames = sources_.empty() ? nullptr : &sources_;
   o.Outputs = &outputs;
   o.DefaultDirectory = settings_.DecPath;
   return o;
@@ -95,6 +106,7 @@ void CKorvDoc::RunOnList(bool decode) {
   // A failed line-end check ends Decode before the priority is raised.
   if (!HaveFilesOrAsk() ||
       (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))) {
+    sources_.clear();
     lastFailed_ = true;
     return;
   }
@@ -111,6 +123,7 @@ void CKorvDoc::RunOnList(bool decode) {
     host_->SetMaxTextWidth(0);
   }
   files_.clear();
+  sources_.clear();
   ShowOutputs(outputs, decode ? 1 : 2);
   RestorePriority();
 }
@@ -121,9 +134,7 @@ void CKorvDoc::DecodeClipboard() {
   OutputList outputs;
   host_->RunDecode(MakeDecodeOptions(true, outputs));
   lastFailed_ = host_->LastRunFailed();
-  host_->ClearList();
-  host_->SetMaxTextWidth(0);
-  files_.clear();
+  // The clipboard text was decoded, not the user's list: it stays as it was.
   ShowOutputs(outputs, 1);
   RestorePriority();
 }
@@ -147,9 +158,11 @@ bool CKorvDoc::SaveSettings(const WindowRect& window) {
   // Start from the file as it is now, so that lines of other programs and
   // keys we don't know survive.
   IniFile ini;
-  (void)ini.Load(iniPath_);
+  // A file that could not be read is not replaced: its lines would be lost.
+  const IniLoad loaded = ini.Load(iniPath_);
+  const bool readable = loaded == IniLoad::Loaded || loaded == IniLoad::Missing;
   StoreSettings(ini, settings_, window);
-  if (ini.Save(iniPath_)) return true;
+  if (readable && ini.Save(iniPath_)) return true;
   host_->ShowMessage({kSaveSettingsFailed + iniPath_, kCaptionFileError, Buttons::Ok, Icon::Error});
   return false;
 }
@@ -187,13 +200,22 @@ void CKorvDoc::RestorePriority() {
 
 bool CKorvDoc::ValidateLineEnds() {
   ConvertTextModel model;
+  // Entries may already stand for something else (standard input).
+  const FileList originals = sources_.size() == files_.size() ? sources_ : files_;
   const std::size_t count = files_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!NeedsConversion(files_[i], *host_)) continue;
-    model.SetPaths(files_[i], files_[i] + ".out");
+    if (!NeedsConversion(files_[i])) continue;
+    // A copy that is kept goes where the outputs go.
+    const std::string& dir = settings_.DecPath;
+    model.SetPaths(files_[i], dir.empty() ? files_[i] + ".out"
+                                          : WithTrailingSlash(dir) + NamePart(files_[i]) + ".out");
     if (!host_->RunConversion(model)) return false;
     // An input that could not be read keeps its entry: the copy was never written.
-    if (model.Converted()) files_[i] = model.ToPath();
+    if (model.Converted()) {
+      files_[i] = model.ToPath();
+      // The copy stands for its original: outputs go beside that, not beside the copy.
+      sources_ = originals;
+    }
   }
   return true;
 }
@@ -206,7 +228,7 @@ bool CKorvDoc::OnNewDocument() {
 
 bool CKorvDoc::CanCloseFrame() {
   if (files_.empty()) return true;
-  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question}) ==
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question, true}) ==
          Answer::Yes;
 }
 
@@ -222,7 +244,9 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  return OpenCommandLine({path, {}});
+  CommandLineText text;
+  text.raw = path;
+  return OpenCommandLine(text);
 }
 
 bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
@@ -234,8 +258,16 @@ bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
     lastFailed_ = true;
     return true;
   }
+  if (!text.outputDirectory.empty())
+    (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
+        WithTrailingSlash(text.outputDirectory);
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files_.push_back(path);
+  if (!text.standardInputCopy.empty()) {
+    sources_ = files_;
+    for (std::string& shown : sources_)
+      if (shown == text.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
+  }
   commandLineMode_ = true;
   if (op == CommandLineOperation::Decode) {
     Decode();

@@ -21,8 +21,13 @@ namespace korv {
 const std::vector<FileFilter>& OpenFileFilters();
 
 inline constexpr const char* kLeftoverFilesQuestion =
-    "You you really want to exit with leftover files?";
+    "Do you really want to exit with leftover files?";
 inline constexpr const char* kSaveSettingsFailed = "Unable to save the settings to:\n";
+inline constexpr const char* kSettingsIgnored =
+    "The settings file is not a regular file of at most 1 MB; it is ignored and the defaults "
+    "are used:\n";
+inline constexpr const char* kSettingsUnreadable =
+    "The settings file could not be read; the defaults are used:\n";
 
 class CKorvDoc {
  public:
@@ -121,6 +126,9 @@ class CKorvDoc {
   Settings settings_;
   WindowPlacement placement_;
   FileList files_;
+  // The original of each entry of files_ while a converted copy stands in
+  // for one; empty otherwise.
+  FileList sources_;
   DecodeTables tables_;
   Random random_;
   bool commandLineMode_ = false;

@@ -5,6 +5,8 @@
 #include "decode/decode_operation.h"
 #include "encode/encode_operation.h"
 #include "host/allocator.h"
+#include "platform/files.h"
+#include "platform/temp_file.h"
 
 namespace korv {
 
@@ -25,6 +27,21 @@ void TerminalHost::RunEncode(const EncodeOptions& options) {
   // Both are read: taking the skip mark also clears it for the next run.
   const bool skipped = ui_.TakeSkipped();
   failed_ = op.Failed() || skipped;
+}
+
+TerminalHost::~TerminalHost() {
+  for (const std::string& path : privateCopies_) RemoveFile(path);
+}
+
+bool TerminalHost::RunConversion(ConvertTextModel& model) {
+  return ui_.RunConversion(model, [this](FileOutput& copy) {
+    std::string path;
+    int fd = -1;
+    if (!MakeTempFileName(*random_, path, fd)) return false;
+    copy.Adopt(fd, path);
+    privateCopies_.push_back(path);
+    return true;
+  });
 }
 
 void TerminalHost::ShowOutputList(const OutputList& outputs, int /*mode*/) {

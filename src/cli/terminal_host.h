@@ -14,6 +14,10 @@ namespace korv {
 class TerminalHost : public DocumentHost {
  public:
   TerminalHost(TerminalUi& ui, Random& random) : ui_(ui), random_(&random) {}
+  // Removes the private converted copies this run made.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
   // The document's own generator, once the document exists.
   void UseRandom(Random& random) { random_ = &random; }
 
@@ -23,7 +27,8 @@ class TerminalHost : public DocumentHost {
   void RunEncode(const EncodeOptions& options) override;
   // The written paths, one a line, on stdout.
   void ShowOutputList(const OutputList& outputs, int mode) override;
-  bool RunConversion(ConvertTextModel& model) override { return ui_.RunConversion(model); }
+  // Into a private temporary copy unless the user asks to keep one.
+  bool RunConversion(ConvertTextModel& model) override;
   void OpenHelp() override {}
   bool ClipboardHasText() override { return false; }
   bool ViewExists() override { return false; }
@@ -37,6 +42,7 @@ class TerminalHost : public DocumentHost {
   Random* random_;
   Clock clock_;
   bool failed_ = false;
+  std::vector<std::string> privateCopies_;
 };
 
 }  // namespace korv

@@ -52,8 +52,10 @@ void DecodeOperation::RunFileList() {
       continue;
     }
     ctx_.input = std::move(input);
-    ctx_.inputTitle = NamePart(files[i]);
-    ctx_.inputDirectory = DirectoryPart(files[i]);
+    const FileList* sources = ctx_.options.SourceNames;
+    const std::string& shown = sources && i < sources->size() ? (*sources)[i] : files[i];
+    ctx_.inputTitle = NamePart(shown);
+    ctx_.inputDirectory = DirectoryPart(shown);
     ctx_.section.Clear();
     ctx_.scanCount = 0;
     RunSections();

@@ -27,6 +27,10 @@ struct DecodeOptions {
   std::string DefaultDirectory;  // empty, or ends with "/"
   const DecodeTables* tables = nullptr;
   const FileList* Files = nullptr;
+  // When given, the file each entry of Files stands for (a private converted
+  // copy stands for its original): its name is shown, and its directory gets
+  // the outputs when DefaultDirectory is empty.
+  const FileList* SourceNames = nullptr;
   OutputList* Outputs = nullptr;
 };
 

@@ -15,11 +15,13 @@ namespace korv {
 class CKorvDoc;
 class CMainFrame;
 class Clipboard;
+class RecentPlaces;
 class UiSeam;
 
 class QtDocumentHost : public DocumentHost {
  public:
-  QtDocumentHost(UiSeam& seam, Clipboard& clipboard) : seam_(seam), clipboard_(clipboard) {}
+  QtDocumentHost(UiSeam& seam, Clipboard& clipboard, RecentPlaces& places)
+      : seam_(seam), clipboard_(clipboard), places_(places) {}
 
   void Attach(CKorvDoc* doc, CMainFrame* frame) {
     doc_ = doc;
@@ -51,6 +53,7 @@ class QtDocumentHost : public DocumentHost {
 
   UiSeam& seam_;
   Clipboard& clipboard_;
+  RecentPlaces& places_;
   CKorvDoc* doc_ = nullptr;
   CMainFrame* frame_ = nullptr;
   bool viewReady_ = false;

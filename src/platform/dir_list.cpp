@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace korv {
@@ -47,6 +49,16 @@ std::vector<DirEntry> ListMatching(const std::string& spec) {
   }
   ::closedir(d);
   return out;
+}
+
+std::vector<std::string> FilesInFolder(const std::string& dir) {
+  const std::string base = WithTrailingSlash(dir);
+  std::vector<std::string> files;
+  for (const DirEntry& e : ListMatching(base + "*")) {
+    if (!e.isDirectory) files.push_back(base + e.name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace korv

@@ -30,10 +30,11 @@ TEST(DocumentCommands, DecodeWithEmptyListAsksAndNeverShowsTheFiles) {
 
   ASSERT_EQ(f.host.openFilters.size(), 1u);
   const auto& filters = f.host.openFilters[0];
-  ASSERT_EQ(filters.size(), 5u);
+  ASSERT_EQ(filters.size(), 6u);
   EXPECT_EQ(filters[0].description, "All Files (*.*)");
   EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A");
   EXPECT_EQ(filters[4].description, "Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])");
+  EXPECT_EQ(filters[5].description, "Mail and news (*.eml *.msg *.mbox *.txt *.nws)");
   EXPECT_THAT(f.host.filesSeenByRun[0], ElementsAre("/in/a.eml", "/in/b.eml"));
   EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "decode", "clear list", "width 0",
                                  "outputs 1 x1", "thread 0"));
@@ -93,7 +94,11 @@ TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard
     if (shown) {
       EXPECT_NE(std::find(f.log.begin(), f.log.end(), c.expected), f.log.end());
     }
-    EXPECT_THAT(f.doc.Files(), IsEmpty());
+    if (c.command == &CKorvDoc::DecodeClipboard) {
+      EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
+    } else {
+      EXPECT_THAT(f.doc.Files(), IsEmpty());
+    }
   }
 }
 
@@ -107,14 +112,14 @@ TEST(DocumentCommands, EncodeClipboardClearsTheViewFirstAndHandsNoOutputList) {
   EXPECT_EQ(f.host.encodes[0].Outputs, nullptr);
 }
 
-TEST(DocumentCommands, DecodeClipboardEmptiesTheListItDidNotDecode) {
+TEST(DocumentCommands, DecodeClipboardLeavesTheListAlone) {
   DocFixture f;
   f.doc.Files() = {"/1", "/2", "/3", "/4", "/5"};
   f.doc.DecodeClipboard();
   ASSERT_EQ(f.host.decodes.size(), 1u);
   EXPECT_TRUE(f.host.decodes[0].ClipboardSource);
-  EXPECT_THAT(f.doc.Files(), IsEmpty());
-  EXPECT_THAT(f.log, ElementsAre("decode", "clear list", "width 0", "thread 0"));
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/1", "/2", "/3", "/4", "/5"));
+  EXPECT_THAT(f.log, ElementsAre("decode", "thread 0"));
 }
 
 TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
@@ -199,7 +204,7 @@ TEST(DocumentFrame, ClosingWithLeftoverFilesAsks) {
   EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
   EXPECT_TRUE(f.doc.CanCloseFrame());
   const Message& m = f.host.messages.at(0);
-  EXPECT_EQ(m.text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(m.text, "Do you really want to exit with leftover files?");
   EXPECT_EQ(m.caption, "Korvane32");
   EXPECT_EQ(m.buttons, Buttons::YesNo);
   EXPECT_EQ(m.icon, Icon::Question);

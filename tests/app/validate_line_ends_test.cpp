@@ -46,14 +46,12 @@ TEST(ValidateLineEnds, OnlyMacTextIsOffered) {
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(pc, unix, none, mac + ".out"));
 }
 
-TEST(ValidateLineEnds, UnreadableFilesAreReportedAndPassedOver) {
+TEST(ValidateLineEnds, UnreadableFilesArePassedOverForTheDecodeToReport) {
   ScratchDir dir;
   DocFixture f;
   f.doc.Files() = {dir / "missing.txt"};
   f.doc.Decode();
-  ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Error opening input file...\n" + (dir / "missing.txt"));
-  EXPECT_EQ(f.host.messages[0].caption, "Korvane32");
+  EXPECT_TRUE(f.host.messages.empty());
   EXPECT_EQ(f.host.decodes.size(), 1u);
 }
 

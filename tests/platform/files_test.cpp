@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
 #include "support/scratch_dir.h"
@@ -129,6 +131,76 @@ TEST(Paths, SplitAndSlash) {
   EXPECT_EQ(WithTrailingSlash("/x"), "/x/");
   EXPECT_EQ(WithTrailingSlash(""), "");
   EXPECT_EQ(CurrentDirectory().back(), '/');
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+class FileMoves : public TempDir {};
+
+TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
+  Write("a", "A");
+  Write("taken", "T");
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "taken"), EEXIST);
+  EXPECT_TRUE(FileExists(dir_ + "a"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "a"), 0);  // onto its own name
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "b"), 0);
+  EXPECT_FALSE(FileExists(dir_ + "a"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "gone", dir_ + "c"), ENOENT);
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "b", dir_ + "nodir/b"), ENOENT);
+  std::ifstream in(dir_ + "b");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A");
+
+  Write("unreadable", "x");
+  ::chmod((dir_ + "unreadable").c_str(), 0);
+  struct Case {
+    std::string path;
+    OpenProblem expected;
+  } cases[] = {
+      {dir_ + "b", OpenProblem::None},
+      {dir_ + "missing", OpenProblem::FileNotFound},
+      {dir_ + "nodir/x", OpenProblem::PathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProbeForOpening(c.path), c.expected) << c.path;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ProbeForOpening(dir_ + "unreadable"), OpenProblem::AccessDenied);
+  }
+}
+
+TEST_F(FileMoves, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
+  struct stat here {}, shm {};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  char pattern[] = "/dev/shm/korv_move_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string other = std::string(pattern) + "/";
+  Write("big", std::string(200000, 'z'));
+  ::chmod((dir_ + "big").c_str(), 0640);
+  std::ofstream(other + "taken") << "T";
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "taken"), EEXIST);
+  EXPECT_TRUE(FileExists(dir_ + "big"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "big"), 0);
+  EXPECT_FALSE(FileExists(dir_ + "big"));
+  struct stat st {};
+  ASSERT_EQ(::stat((other + "big").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 200000);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::system(("rm -rf '" + other + "'").c_str());
+}
+
+TEST_F(FileMoves, AFolderGivesItsOwnFilesSorted) {
+  Write("b.eml", "b");
+  Write("a.eml", "a");
+  ::mkdir((dir_ + "sub").c_str(), 0700);
+  Write("sub/deep.eml", "d");
+  EXPECT_EQ(FilesInFolder(dir_), (std::vector<std::string>{dir_ + "a.eml", dir_ + "b.eml"}));
+  EXPECT_EQ(FilesInFolder(dir_.substr(0, dir_.size() - 1)).size(), 2u);  // without the "/"
+  EXPECT_TRUE(FilesInFolder(dir_ + "none").empty());
 }
 
 }  // namespace
