@@ -53,10 +53,7 @@ int CKorvDoc::AddFiles(bool showInView) {
 
 bool CKorvDoc::HaveFilesOrAsk() {
   if (!files_.empty()) return true;
-  if (commandLineMode_) {
-    lastNoFiles_ = true;
-    return false;
-  }
+  if (commandLineMode_) return false;
   return AddFiles(false) > 0;
 }
 
@@ -97,27 +94,36 @@ void CKorvDoc::ShowOutputs(OutputList& outputs, int mode) {
   outputs.clear();
 }
 
-void CKorvDoc::Decode() { RunOnList(true); }
-void CKorvDoc::Encode() { RunOnList(false); }
+CommandOutcome CKorvDoc::Decode() { return RunOnList(true); }
+CommandOutcome CKorvDoc::Encode() { return RunOnList(false); }
 
-void CKorvDoc::RunOnList(bool decode) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+namespace {
+
+CommandOutcome Outcome(RunOutcome run) {
+  return run == RunOutcome::Completed ? CommandOutcome::Completed : CommandOutcome::Failed;
+}
+
+}  // namespace
+
+CommandOutcome CKorvDoc::RunOnList(bool decode) {
+  if (!HaveFilesOrAsk()) return commandLineMode_ ? CommandOutcome::NoFiles : CommandOutcome::Failed;
   // A failed line-end check ends Decode before the priority is raised.
-  if (!HaveFilesOrAsk() ||
-      (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))) {
+  if (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty())) {
     sources_.clear();
-    lastFailed_ = true;
-    return;
+    return CommandOutcome::Failed;
   }
-  RaisePriority();
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
+  RunOutcome run;
   if (decode) {
-    host_->RunDecode(MakeDecodeOptions(false, outputs));
+    DecodeOptions options = MakeDecodeOptions(false, outputs);
+    options.Priority = work;
+    run = host_->RunDecode(options, random_);
   } else {
-    host_->RunEncode(MakeEncodeOptions(false, &outputs));
+    EncodeOptions options = MakeEncodeOptions(false, &outputs);
+    options.Priority = work;
+    run = host_->RunEncode(options, random_);
   }
-  lastFailed_ = host_->LastRunFailed();
   if (!commandLineMode_) {
     host_->ClearList();
     host_->SetMaxTextWidth(0);
@@ -126,32 +132,32 @@ void CKorvDoc::RunOnList(bool decode) {
   sources_.clear();
   ShowOutputs(outputs, decode ? 1 : 2);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::DecodeClipboard() {
-  lastFailed_ = false;
-  RaisePriority();
+CommandOutcome CKorvDoc::DecodeClipboard() {
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
-  host_->RunDecode(MakeDecodeOptions(true, outputs));
-  lastFailed_ = host_->LastRunFailed();
+  DecodeOptions options = MakeDecodeOptions(true, outputs);
+  options.Priority = work;
+  const RunOutcome run = host_->RunDecode(options, random_);
   // The clipboard text was decoded, not the user's list: it stays as it was.
   ShowOutputs(outputs, 1);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::EncodeClipboard() {
-  lastFailed_ = false;
-  if (files_.empty() && AddFiles(false) == 0) {
-    lastFailed_ = true;
-    return;
-  }
+CommandOutcome CKorvDoc::EncodeClipboard() {
+  if (files_.empty() && AddFiles(false) == 0) return CommandOutcome::Failed;
   host_->ClearList();
   host_->SetMaxTextWidth(0);
-  RaisePriority();
-  host_->RunEncode(MakeEncodeOptions(true, nullptr));
-  lastFailed_ = host_->LastRunFailed();
+  const WorkPriority work = RaisePriority();
+  EncodeOptions options = MakeEncodeOptions(true, nullptr);
+  options.Priority = work;
+  const RunOutcome run = host_->RunEncode(options, random_);
   files_.clear();
   RestorePriority();
+  return Outcome(run);
 }
 
 bool CKorvDoc::SaveSettings(const WindowRect& window) {
@@ -179,17 +185,20 @@ void CKorvDoc::UpdateIdleState() {
   priority_.SetClass(settings_.IdleState ? PriorityClass::Idle : PriorityClass::Normal);
 }
 
-void CKorvDoc::RaisePriority() {
+WorkPriority CKorvDoc::RaisePriority() {
   if (settings_.IdleState || priority_.GetClass() != PriorityClass::Normal)
     priority_.SetClass(PriorityClass::Normal);
+  // The level is taken by the operation's own thread, never by this one: a
+  // lowered priority must end with the operation, and an unprivileged user
+  // can't raise a thread's priority back once lowered.
   switch (settings_.Priority) {
-    case 0: priority_.SetThreadPriority(ThreadPriority::Idle); break;
-    case 1: priority_.SetThreadPriority(ThreadPriority::Lowest); break;
-    case 2: priority_.SetThreadPriority(ThreadPriority::BelowNormal); break;
-    case 4: priority_.SetThreadPriority(ThreadPriority::AboveNormal); break;
-    case 5: priority_.SetThreadPriority(ThreadPriority::Highest); break;
-    case 6: priority_.SetThreadPriority(ThreadPriority::TimeCritical); break;
-    default: break;  // 3, normal: the thread keeps its priority
+    case 0: return {&priority_, ThreadPriority::Idle};
+    case 1: return {&priority_, ThreadPriority::Lowest};
+    case 2: return {&priority_, ThreadPriority::BelowNormal};
+    case 4: return {&priority_, ThreadPriority::AboveNormal};
+    case 5: return {&priority_, ThreadPriority::Highest};
+    case 6: return {&priority_, ThreadPriority::TimeCritical};
+    default: return {&priority_, ThreadPriority::Normal};  // 3: the work keeps this thread's
   }
 }
 
@@ -246,18 +255,13 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
   }
   CommandLineText text;
   text.raw = path;
-  return OpenCommandLine(text);
+  return OpenCommandLine(text) == CommandOutcome::NoOperation;
 }
 
-bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+CommandOutcome CKorvDoc::OpenCommandLine(const CommandLineText& text) {
   CommandLineOperation op =
       ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
-  if (op == CommandLineOperation::None) {
-    lastFailed_ = true;
-    return true;
-  }
+  if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
   if (!text.outputDirectory.empty())
     (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
         WithTrailingSlash(text.outputDirectory);
@@ -269,13 +273,9 @@ bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
       if (shown == text.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
   }
   commandLineMode_ = true;
-  if (op == CommandLineOperation::Decode) {
-    Decode();
-  } else {
-    Encode();
-  }
+  const CommandOutcome outcome = op == CommandLineOperation::Decode ? Decode() : Encode();
   commandLineMode_ = false;
-  return false;
+  return outcome;
 }
 
 }  // namespace korv

@@ -29,6 +29,14 @@ inline constexpr const char* kSettingsIgnored =
 inline constexpr const char* kSettingsUnreadable =
     "The settings file could not be read; the defaults are used:\n";
 
+// How a command ended; a command-line run's exit status comes from it.
+enum class CommandOutcome {
+  Completed,    // the operation ran without a failure
+  Failed,       // it failed, was skipped or aborted, or was left before it ran
+  NoFiles,      // a command-line operation found no file to work on
+  NoOperation,  // the command line named no operation (the error has been shown)
+};
+
 class CKorvDoc {
  public:
   // Sets the defaults, builds the decode tables, loads `iniPath` (when it
@@ -40,10 +48,10 @@ class CKorvDoc {
 
   // Commands.
   int AddFiles(bool showInView);  // the number of paths added, 0 when cancelled
-  void Decode();
-  void Encode();
-  void DecodeClipboard();
-  void EncodeClipboard();
+  CommandOutcome Decode();
+  CommandOutcome Encode();
+  CommandOutcome DecodeClipboard();
+  CommandOutcome EncodeClipboard();
   bool CanDecodeClipboard() { return host_->ClipboardHasText(); }
   // Writes the rectangle and the stored fields; false when the file could not
   // be written (the user has been told).
@@ -74,8 +82,9 @@ class CKorvDoc {
   void ToggleIdleState();
   void UpdateIdleState();
 
-  // Before and after every operation.
-  void RaisePriority();
+  // Before and after every operation. RaisePriority puts the class back to
+  // normal and gives the priority the operation's work is to run at.
+  WorkPriority RaisePriority();
   void RestorePriority();
 
   // Checks the listed files' line ends and offers to convert those in Mac
@@ -92,15 +101,8 @@ class CKorvDoc {
   // text. True only when a command line held no operation.
   bool OnOpenDocument(const std::string& path);
   // The start-up branch of OnOpenDocument, with the further file arguments
-  // a shell expanded (see RebuildCommandLine). True when the text held no
-  // operation (the error has been shown).
-  bool OpenCommandLine(const CommandLineText& text);
-
-  // After a command-line operation: true when it failed, was skipped or
-  // aborted, the command line was wrong, or nothing was there to work on.
-  bool LastOperationFailed() const { return lastFailed_; }
-  // The last command-line operation found no file to work on.
-  bool LastCommandHadNoFiles() const { return lastNoFiles_; }
+  // a shell expanded (see RebuildCommandLine).
+  CommandOutcome OpenCommandLine(const CommandLineText& text);
 
   Settings& GetSettings() { return settings_; }
   const Settings& GetSettings() const { return settings_; }
@@ -117,7 +119,7 @@ class CKorvDoc {
   EncodeOptions MakeEncodeOptions(bool clipboard, OutputList* outputs) const;
   bool HaveFilesOrAsk();
   // Decode or Encode of the listed files.
-  void RunOnList(bool decode);
+  CommandOutcome RunOnList(bool decode);
   void ShowOutputs(OutputList& outputs, int mode);
 
   DocumentHost* host_;
@@ -132,8 +134,6 @@ class CKorvDoc {
   DecodeTables tables_;
   Random random_;
   bool commandLineMode_ = false;
-  bool lastFailed_ = false;
-  bool lastNoFiles_ = false;
 };
 
 }  // namespace korv

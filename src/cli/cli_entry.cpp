@@ -342,7 +342,6 @@ int RunTerminal(int argc, char** argv) {
   TerminalHost host(ui, startup);
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
-  host.UseRandom(doc.Rand());
 
   CommandLineText text = BuildCommandLine(switches, inputs, outDir);
   text.standardInputCopy = stdinCopy;
@@ -350,17 +349,18 @@ int RunTerminal(int argc, char** argv) {
     int status = ListSections(doc, text, ui);
     return status == 0 && !allThere ? 1 : status;
   }
-  if (doc.OpenCommandLine(text)) {
+  const CommandOutcome outcome = doc.OpenCommandLine(text);
+  if (outcome == CommandOutcome::NoOperation) {
     std::fputs(kTryHelp, stderr);
     return 2;
   }
   bool sent = true;
   if (toStdout) sent = SendToStdout(outDir, ui);
-  if (doc.LastCommandHadNoFiles()) {
+  if (outcome == CommandOutcome::NoFiles) {
     ui.Note("no input file found");
     return 1;
   }
-  return doc.LastOperationFailed() || !allThere || !sent ? 1 : 0;
+  return outcome == CommandOutcome::Failed || !allThere || !sent ? 1 : 0;
 }
 
 }  // namespace korv

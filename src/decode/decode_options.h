@@ -8,6 +8,7 @@
 #include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "host/types.h"
+#include "platform/priority.h"
 
 namespace korv {
 
@@ -32,6 +33,7 @@ struct DecodeOptions {
   // the outputs when DefaultDirectory is empty.
   const FileList* SourceNames = nullptr;
   OutputList* Outputs = nullptr;
+  WorkPriority Priority;  // the work's own thread and level, where it has one
 };
 
 }  // namespace korv

@@ -13,6 +13,7 @@
 #include "platform/temp_file.h"
 #include "platform/whole_file.h"
 #include "host/watched_ui.h"
+#include "host/work_thread.h"
 
 namespace korv {
 
@@ -88,6 +89,10 @@ EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices se
 void EncodeOperation::Run() {
   state_ = RunState{};
   failed_ = false;
+  if (options_.Priority.OwnThread()) {
+    RunOnWorkThread();
+    return;
+  }
   services_.ui.Attach(&state_);
   WatchedUi ui(services_.ui);
   CodecHost host(ui, state_, services_.alloc);
@@ -106,6 +111,18 @@ void EncodeOperation::Run() {
   } else {
     Finish(kFilesCompleted, kFilesAborted);
   }
+}
+
+void EncodeOperation::RunOnWorkThread() {
+  WorkThread thread(services_.ui, services_.filenames, services_.clipboard);
+  EncodeOptions options = options_;
+  options.Priority = WorkPriority{};
+  EncodeOperation work(options, EncodeServices{thread.Ui(), thread.Filenames(),
+                                               thread.ClipboardOrNull(), services_.random,
+                                               services_.clock, services_.alloc});
+  thread.Run(options_.Priority, [&work] { work.Run(); });
+  state_ = work.State();
+  failed_ = work.Failed();
 }
 
 void EncodeOperation::EncodeAllToOne(CodecHost& host) {

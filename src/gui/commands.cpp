@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "gui/commands.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/document.h"
+#include "codecs/format_table.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
 
@@ -13,8 +17,25 @@ using T = const Target&;
 
 const Settings& S(T t) { return t.doc.GetSettings(); }
 
-// One row per command. A checkable command has `checked`; a radio item also
-// names its group.
+// The CodeFormat menu: one radio item per row of the format table.
+template <int I>
+Command FormatCommand() {
+  return {kFormatMime + I, FormatOf(static_cast<CodeFormat>(I)).menuText.data(), nullptr, nullptr,
+          nullptr, Group::Format, [](T t) { t.doc.SetCodeForm(I); },
+          [](T t) { return S(t).CodeForm == I; }, nullptr};
+}
+
+template <std::size_t... I>
+void AppendFormatCommands(std::vector<Command>& commands, std::index_sequence<I...>) {
+  (commands.push_back(FormatCommand<static_cast<int>(I)>()), ...);
+}
+
+static_assert(kFormatMime + kCodeFormatCount <= kFormatLast + 1,
+              "the CodeFormat menu has room for every format");
+
+// One row per command (the formats' rows come from the format table and
+// follow the Edit menu's). A checkable command has `checked`; a radio item
+// also names its group.
 const Command kCommands[] = {
     // &File
     {kNew, "&New/Clear\tCtrl+N", "Ctrl+N", "Create a new document\nNew", "new", Group::None,
@@ -56,17 +77,6 @@ const Command kCommands[] = {
      [](T t) { t.view.MoveDown(); }, nullptr, nullptr},
     {kDeselectAll, "Deselect &All", nullptr, "Clear all of current selections in listbox", nullptr,
      Group::None, [](T t) { t.view.DeselectAll(); }, nullptr, nullptr},
-    // &CodeFormat
-    {kFormatMime, "&MIME (Base 64)", nullptr, nullptr, nullptr, Group::Format,
-     [](T t) { t.doc.SetCodeForm(0); }, [](T t) { return S(t).CodeForm == 0; }, nullptr},
-    {kFormatMime + 1, "&UUD / UUE", nullptr, nullptr, nullptr, Group::Format,
-     [](T t) { t.doc.SetCodeForm(1); }, [](T t) { return S(t).CodeForm == 1; }, nullptr},
-    {kFormatMime + 2, "&XXD / XXE", nullptr, nullptr, nullptr, Group::Format,
-     [](T t) { t.doc.SetCodeForm(2); }, [](T t) { return S(t).CodeForm == 2; }, nullptr},
-    {kFormatMime + 3, "BtoA / &AtoB", nullptr, nullptr, nullptr, Group::Format,
-     [](T t) { t.doc.SetCodeForm(3); }, [](T t) { return S(t).CodeForm == 3; }, nullptr},
-    {kFormatBinHex, "&Binhex", nullptr, nullptr, nullptr, Group::Format,
-     [](T t) { t.doc.SetCodeForm(4); }, [](T t) { return S(t).CodeForm == 4; }, nullptr},
     // &Options, &Decoding
     {kDecPath, "&Set Default Directory", nullptr, "Set the default decoding directory", nullptr,
      Group::None, [](T t) { t.view.SetDefaultDirectory(true); }, nullptr, nullptr},
@@ -160,10 +170,20 @@ const Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> Commands() { return kCommands; }
+std::span<const Command> Commands() {
+  static const std::vector<Command> all = [] {
+    std::vector<Command> v;
+    for (const Command& c : kCommands) {
+      v.push_back(c);
+      if (c.id == kDeselectAll) AppendFormatCommands(v, std::make_index_sequence<kCodeFormatCount>());
+    }
+    return v;
+  }();
+  return all;
+}
 
 const Command* Find(int id) {
-  for (const Command& c : kCommands)
+  for (const Command& c : Commands())
     if (c.id == id) return &c;
   return nullptr;
 }

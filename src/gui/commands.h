@@ -29,8 +29,9 @@ enum : int {
   kExit = 57665,
   kToolbar = 59392,
   kStatusBar = 59393,
-  kFormatMime = 32779,  // to kFormatBinHex = 32783, in CodeFormat order
-  kFormatBinHex = 32783,
+  kFormatMime = 32779,  // kFormatMime + CodeFormat, one per row of the format table
+  kFormatLast = 32784,  // the last id free for a format
+
   kEncOneFile = 32785,
   kEncIndividually = 32786,
   kIdleState = 32796,

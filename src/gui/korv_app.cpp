@@ -39,12 +39,11 @@ CKorvApp::CKorvApp(const Setup& setup) {
   places_ = std::make_unique<RecentPlaces>(iniPath);
   host_ = std::make_unique<QtDocumentHost>(*seam_, *clipboard_, *places_);
   doc_ = std::make_unique<CKorvDoc>(*host_, *priority, iniPath);
-  host_->Attach(doc_.get(), nullptr);
 }
 
 CKorvApp::~CKorvApp() {
   // The frame's widgets refer to the document: they go first.
-  host_->Attach(doc_.get(), nullptr);
+  host_->Attach(nullptr);
   frame_.reset();
 }
 
@@ -59,17 +58,18 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
     // dialogs closing must not end the program before the operation has.
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    const bool startWindow = doc_->OpenCommandLine(text);
+    const CommandOutcome outcome = doc_->OpenCommandLine(text);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
-    if (!startWindow) {
-      status = doc_->LastOperationFailed() ? 1 : 0;
+    // A command line without an operation starts the window after its error.
+    if (outcome != CommandOutcome::NoOperation) {
+      status = outcome == CommandOutcome::Completed ? 0 : 1;
       return false;
     }
   }
   // The main window is made only when it is to be shown: a command-line
   // operation needs no more than its dialogs.
   frame_ = std::make_unique<CMainFrame>(*doc_, *seam_, *places_);
-  host_->Attach(doc_.get(), frame_.get());
+  host_->Attach(frame_.get());
   frame_->View().OnInitialUpdate();
   host_->SetViewReady(true);
   frame_->setWindowTitle(QStringLiteral("Korvane32 v4.0 beta-3"));

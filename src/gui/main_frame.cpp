@@ -143,8 +143,9 @@ void CMainFrame::BuildMenus() {
   AddItems(file, {0, kExit});
   AddItems(AddMenu(nullptr, tr("&Edit")),
            {kCut, kPaste, kDelete, kClearBuffer, 0, kMoveUp, kMoveDown, 0, kDeselectAll});
-  AddItems(AddMenu(nullptr, tr("&CodeFormat")),
-           {kFormatMime, kFormatMime + 1, kFormatMime + 2, kFormatMime + 3, kFormatBinHex});
+  QMenu* formats = AddMenu(nullptr, tr("&CodeFormat"));
+  for (const Command& c : Commands())
+    if (c.group == Group::Format) AddItems(formats, {c.id});
   QMenu* options = AddMenu(nullptr, tr("&Options"));
   // Preparing the menu that holds "(4) &Idle State" sets the process class again.
   connect(options, &QMenu::aboutToShow, this, [this] { doc_.UpdateIdleState(); });

@@ -56,16 +56,16 @@ std::vector<std::string> QtDocumentHost::AskOpenFiles(const std::vector<FileFilt
   return chosen;
 }
 
-void QtDocumentHost::RunDecode(const DecodeOptions& options) {
-  CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& random) {
+  CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
   seam_.Exec(dialog);
-  lastFailed_ = dialog.LastRunFailed();
+  return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
-void QtDocumentHost::RunEncode(const EncodeOptions& options) {
-  CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& random) {
+  CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
   seam_.Exec(dialog);
-  lastFailed_ = dialog.LastRunFailed();
+  return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
 void QtDocumentHost::ShowOutputList(const OutputList& outputs, int mode) {

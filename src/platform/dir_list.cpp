@@ -44,7 +44,15 @@ std::vector<DirEntry> ListMatching(const std::string& spec) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!WildMatch(pattern.c_str(), name.c_str())) continue;
-    bool isDir = IsDirectory(dir + name);
+    // The entry's type where the file system gives it; a link or an unknown
+    // type is looked up (a link to a directory counts as a directory).
+    bool isDir;
+    if (e->d_type == DT_DIR)
+      isDir = true;
+    else if (e->d_type == DT_REG)
+      isDir = false;
+    else
+      isDir = IsDirectory(dir + name);
     out.push_back({name, isDir});
   }
   ::closedir(d);

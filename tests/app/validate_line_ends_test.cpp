@@ -25,12 +25,11 @@ TEST(ValidateLineEnds, ExitOnTheSecondOfThreeEndsTheDecode) {
   f.doc.Files() = {a, b, c};
   int shown = 0;
   f.host.convert = [&](ConvertTextModel& m) { return ++shown == 1 && ConvertNow(m); };
-  f.doc.Decode();
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Failed);
 
   EXPECT_THAT(f.log, ElementsAre("convert " + a, "convert " + b));  // no priority call, no run
   EXPECT_THAT(f.doc.Files(), ElementsAre(a + ".out", b, c));
   EXPECT_EQ(ReadFile(a + ".out"), "x\r\ny\r\n");
-  EXPECT_TRUE(f.doc.LastOperationFailed());
 }
 
 TEST(ValidateLineEnds, OnlyMacTextIsOffered) {

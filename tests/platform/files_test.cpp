@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/binary_input.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/move_file.h"
@@ -122,6 +123,40 @@ TEST_F(TempDir, WildcardsMatchStarAndQuestionOnly) {
   EXPECT_EQ(names("?.eml"), (std::vector<std::string>{"a.eml", "b.eml"}));
   EXPECT_EQ(names("[x].eml"), (std::vector<std::string>{"[x].eml"}));
   EXPECT_TRUE(names("*.zip").empty());
+}
+
+// A link to a directory lists as a directory, a link to a file as a file.
+TEST_F(TempDir, LinksListAsWhatTheyPointTo) {
+  Write("f.eml", "");
+  ::mkdir((dir_ + "d").c_str(), 0700);
+  ASSERT_EQ(::symlink((dir_ + "d").c_str(), (dir_ + "ld.eml").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "f.eml").c_str(), (dir_ + "lf.eml").c_str()), 0);
+  std::vector<std::string> dirs, files;
+  for (auto& e : ListMatching(dir_ + "*.eml")) (e.isDirectory ? dirs : files).push_back(e.name);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(dirs, std::vector<std::string>{"ld.eml"});
+  EXPECT_EQ(files, (std::vector<std::string>{"f.eml", "lf.eml"}));
+}
+
+// Encoders read in small blocks from a read-ahead: whatever the block sizes,
+// the bytes and offsets are the file's and blocks are full until the last.
+TEST_F(TempDir, BinaryInputBlocksAtAnySize) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7 + i / 256);
+  Write("in.bin", data);
+  for (std::size_t block : {1u, 200u, 624u, 65535u, 65536u, 70000u}) {
+    BinaryInput in;
+    ASSERT_EQ(in.Open(dir_ + "in.bin"), FileCause::None);
+    std::string got, buf(block, '\0');
+    for (std::size_t n; (n = in.Read(buf.data(), block)) > 0;) {
+      got.append(buf.data(), n);
+      if (got.size() < data.size()) {
+        ASSERT_EQ(n, block);
+      }
+      ASSERT_EQ(in.Tell(), got.size());
+    }
+    EXPECT_EQ(got, data) << block;
+  }
 }
 
 TEST(Paths, SplitAndSlash) {
