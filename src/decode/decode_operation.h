@@ -46,6 +46,9 @@ class DecodeOperation {
   // Something failed or was skipped (the command line's exit status 1): an
   // error message was shown, the user skipped or aborted, or a write failed.
   bool Failed() const;
+  // What became of the sections: a run that did not fail leaves none
+  // unaccounted for.
+  const SectionCounts& Counts() const { return ctx_.counts; }
 
  private:
   // Passes everything to the real dialog and notes every error or warning box
@@ -58,7 +61,12 @@ class DecodeOperation {
   void RunSections();
   void ReportReadError();
   void DecodeSection(int state);
+  void AppendSection();
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
+  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
+                       const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void ReportIncomplete();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;
