@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "support/scripted_host.h"
 #include "platform/byte_source.h"
+#include "support/scripted_host.h"
 
 namespace korv {
 namespace {

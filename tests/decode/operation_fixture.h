@@ -23,11 +23,11 @@
 #include "codecs/decode_tables.h"
 #include "decode/decode_operation.h"
 #include "host/clipboard.h"
-#include "support/scripted_host.h"
 #include "platform/random.h"
 #include "support/random_bytes.h"
 #include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 

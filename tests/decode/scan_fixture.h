@@ -7,8 +7,8 @@
 
 #include "codecs/decode_tables.h"
 #include "decode/decode_context.h"
-#include "support/scripted_host.h"
 #include "platform/byte_source.h"
+#include "support/scripted_host.h"
 
 namespace korv {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "encode/encode_operation.h"
-#include "support/scripted_host.h"
 #include "support/random_bytes.h"
 #include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 

@@ -39,9 +39,7 @@ class GuiTest : public testing::Test {
     int status = 0;
     ASSERT_TRUE(app_->InitInstance({}, status));
   }
-  void TearDown() override {
-    app_.reset();
-  }
+  void TearDown() override { app_.reset(); }
 
   CKorvDoc& Doc() { return app_->Doc(); }
   CMainFrame& Frame() { return app_->Frame(); }
