@@ -198,8 +198,9 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
 void DecodeOperation::RunSections() {
   const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
   while (!ctx_.run.skipRequested) {
-    int state = FindNextSection(ctx_);
-    if (state == kNoSection) break;
+    const SectionKind kind = FindNextSection(ctx_);
+    if (kind == SectionKind::None) break;
+    OutputAction action = OutputAction::NewFile;
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
     SectionValues& s = ctx_.section;
@@ -207,7 +208,7 @@ void DecodeOperation::RunSections() {
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
-    if (state == kMultipartSection || joinAll) {
+    if (kind == SectionKind::Multipart || joinAll) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -217,7 +218,7 @@ void DecodeOperation::RunSections() {
         s.Clear();
         continue;
       }
-      state = static_cast<int>(r);
+      action = r == MultipartResult::Continue ? OutputAction::Append : OutputAction::NewFile;
       namesTarget = ctx_.sections.size() > targets;
       if (r == MultipartResult::Continue && s.name.empty()) {
         // The section that was to name this target was passed over. Nothing
@@ -230,16 +231,16 @@ void DecodeOperation::RunSections() {
         s.name = proposed;
         ctx_.options.Format = format;
         ctx_.sections.front().Format = format;
-        state = 1;
+        action = OutputAction::NewFile;
         namesTarget = true;
       }
     }
     if (ctx_.options.Join == JoinMode::NoJoin) {
-      state = 1;
+      action = OutputAction::NewFile;
       s.id.clear();
     }
     std::string path = s.name;
-    ResolveResult go = ResolveOutputName(ctx_, path, state);
+    ResolveResult go = ResolveOutputName(ctx_, path, action);
     if (go == ResolveResult::Abort) {
       ctx_.run.RequestAbort();
       break;
@@ -247,10 +248,10 @@ void DecodeOperation::RunSections() {
     if (go == ResolveResult::Go) {
       UpdateMultipart(ctx_, path);
       s.name = path;
-      if (s.nameGenerated && state == 1)
+      if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      DecodeSection(state);
+      DecodeSection(action);
       if (joinAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
@@ -270,8 +271,8 @@ void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path,
   ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
-void DecodeOperation::DecodeSection(int state) {
-  if (state == 2) {
+void DecodeOperation::DecodeSection(OutputAction action) {
+  if (action == OutputAction::Append) {
     AppendSection();
     return;
   }
@@ -306,9 +307,9 @@ void DecodeOperation::DecodeSection(int state) {
     }
     // The name was taken while the section was decoded (another run writing
     // into the same directory): settle a new one, as for any taken name.
-    int newState = 1;
+    OutputAction retry = OutputAction::NewFile;
     ctx_.section.replace = false;
-    const ResolveResult r = ResolveOutputName(ctx_, path, newState);
+    const ResolveResult r = ResolveOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
       out.Discard();
       failed_ = true;

@@ -11,6 +11,7 @@
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
+#include "decode/output_conflicts.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
@@ -60,7 +61,7 @@ class DecodeOperation {
   bool ReadClipboardText(std::string& text);
   void RunSections();
   void ReportReadError();
-  void DecodeSection(int state);
+  void DecodeSection(OutputAction action);
   void AppendSection();
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,

@@ -100,17 +100,15 @@ void SkipBlankLines(TextInput& input) {
   }
 }
 
-uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSingleSection; }
+SectionKind SectionResult(bool partial) { return partial ? SectionKind::Multipart : SectionKind::Single; }
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
-// A "begin " line followed by no UU or XX data line is prose ("begin 2 weeks
-// from now"); the scan passes over it and goes on.
-constexpr uint8_t kNotAHeader = 0xFF;
-
 // After "begin " and the mode digits: the name, and the format from the first
-// data line; kNotAHeader, with nothing found, when that line is no data line.
-uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
+// data line. Nothing, with nothing found, when that line is no data line: a
+// "begin " line followed by none is prose ("begin 2 weeks from now"), and the
+// scan passes over it and goes on.
+std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
                    bool partial) {
   uint64_t at = input.Tell();
   std::string data;
@@ -122,7 +120,7 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   } else if (FitsDataLine(kXxAlphabet, data)) {
     fmt = CodeFormat::XX;
   } else {
-    return kNotAHeader;
+    return std::nullopt;
   }
 
   // Without a space the rest is only the mode; the section then has no name.
@@ -137,7 +135,7 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   return SectionResult(partial);
 }
 
-uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
+SectionKind BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
                    bool partial) {
   std::string_view rest;
   if (line.size() > 5 && line[5] == '5') {
@@ -161,7 +159,7 @@ uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, S
   return SectionResult(partial);
 }
 
-uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
+SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
                      bool partial) {
   // Most encoders put a blank line (or a few) between the opening line and
   // the first data line. Those are no data, and the decoder would take the
@@ -198,7 +196,7 @@ enum class BlockEnd { BlankLine, Text, Input };
 // What a finished header block says. A message/partial part above number 1
 // is returned at once; a Base64 part that has a name, or is an attachment
 // without one, is a section; anything else passes, and its name with it.
-uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValues& found,
+SectionKind EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValues& found,
                         bool& partialFound, BlockEnd end, TextInput& input) {
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
@@ -214,11 +212,11 @@ uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValu
       if (total) found.total = total;
       if (number > 1) {
         atData();
-        return kMultipartSection;
+        return SectionKind::Multipart;
       }
     }
   }
-  if (!part.IsBase64()) return kNoSection;
+  if (!part.IsBase64()) return SectionKind::None;
   std::optional<std::string> name = part.Name();
   if (name) {
     // A value that is no usable name still marks the part as named, so
@@ -228,7 +226,7 @@ uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValu
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   } else {
-    return kNoSection;
+    return SectionKind::None;
   }
   fmt = CodeFormat::MIME;
   atData();
@@ -247,23 +245,23 @@ void ShowNoHeader(DecodeContext& ctx) {
 }
 
 // The user picks the first data line, the format and the name.
-uint8_t ManualSelection(DecodeContext& ctx) {
+SectionKind ManualSelection(DecodeContext& ctx) {
   if (ctx.options.Join == JoinMode::JoinAll && ctx.joinCount > 0 && !ctx.sections.empty())
     ctx.section.name = ctx.sections.front().OutputPath;
-  if (!ctx.lineSelect) return kNoSection;
+  if (!ctx.lineSelect) return SectionKind::None;
   LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.options.Format, ctx.options.Join,
                         ctx.joinCount, ctx.lineSelection, ctx.continueAll);
-  if (!ctx.lineSelect->Run(model)) return kNoSection;
+  if (!ctx.lineSelect->Run(model)) return SectionKind::None;
   ctx.section.name = model.Name();
   ctx.options.Format = model.Format();
   ctx.lineSelection = model.LineSelection();
   ctx.continueAll = model.ContinueAll();
-  return kSingleSection;
+  return SectionKind::Single;
 }
 
 }  // namespace
 
-uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
+SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
   bool partialFound = false;
   // The header block being read, if any: a part's name and encoding count
   // only within the block of that part.
@@ -272,10 +270,10 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
   std::string line;
 
   for (;;) {
-    if (ctx.host.SkipRequested()) return kNoSection;
+    if (ctx.host.SkipRequested()) return SectionKind::None;
     const uint64_t lineStart = input.Tell();
     if (!input.ReadLine(line)) {
-      if (!inBlock) return kNoSection;
+      if (!inBlock) return SectionKind::None;
       part.EndField();
       return EndOfPartHeader(part, fmt, found, partialFound, BlockEnd::Input, input);
     }
@@ -296,9 +294,9 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       // A boundary right after a header ends the part before it had a body.
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
-        uint8_t r = EndOfPartHeader(part, fmt, found, partialFound,
+        SectionKind r = EndOfPartHeader(part, fmt, found, partialFound,
                                     blank ? BlockEnd::BlankLine : BlockEnd::Text, input);
-        if (r != kNoSection) {
+        if (r != SectionKind::None) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
         }
@@ -312,8 +310,8 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
       if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
-        uint8_t r = UuXxHeader(input, rest, fmt, found, partialFound);
-        if (r != kNotAHeader) return r;
+        if (std::optional<SectionKind> r = UuXxHeader(input, rest, fmt, found, partialFound))
+          return *r;
       }
       continue;
     }
@@ -426,7 +424,7 @@ std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTab
   return name;
 }
 
-uint8_t FindNextSection(DecodeContext& ctx) {
+SectionKind FindNextSection(DecodeContext& ctx) {
   TextInput& input = *ctx.input;
   CodeFormat fmt = ctx.options.Format;
   ctx.btoaVersion5 = false;
@@ -436,8 +434,8 @@ uint8_t FindNextSection(DecodeContext& ctx) {
 
   const uint64_t start = input.Tell();
   const bool manual = ctx.options.Detect == DetectMode::Manual;
-  uint8_t r = ScanHeader(ctx, input, fmt, ctx.section);
-  if (r > kNoSection) {
+  SectionKind r = ScanHeader(ctx, input, fmt, ctx.section);
+  if (r != SectionKind::None) {
     switch (ctx.options.Detect) {
       case DetectMode::ByHeader:
         ctx.options.Format = fmt;
@@ -464,15 +462,15 @@ uint8_t FindNextSection(DecodeContext& ctx) {
   }
 
   // Nothing usable was found.
-  if (ctx.host.SkipRequested()) return kNoSection;
+  if (ctx.host.SkipRequested()) return SectionKind::None;
   input.Seek(start);
-  if (ctx.scanCount != 1) return kNoSection;
+  if (ctx.scanCount != 1) return SectionKind::None;
   if (manual) return ManualSelection(ctx);
   // A file that could not be read is reported as such by the operation, not
   // as one without a header.
-  if (input.ErrorCause() != FileCause::None) return kNoSection;
+  if (input.ErrorCause() != FileCause::None) return SectionKind::None;
   ShowNoHeader(ctx);
-  return kNoSection;
+  return SectionKind::None;
 }
 
 }  // namespace korv

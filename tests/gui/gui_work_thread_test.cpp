@@ -64,7 +64,7 @@ TEST_F(GuiTest, LoweredPriorityDecodeStillShowsProgressAndTakesItsButtons) {
 
   EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Completed!"));
   EXPECT_GE(highest, 8);
-  // The section cut short is kept only as NAME.partial.
+  // The skipped section is kept only under its .partial name.
   EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));
   EXPECT_GT(fs::file_size(dir_ + "out/a1.bin.partial"), 0u);
   EXPECT_LT(fs::file_size(dir_ + "out/a1.bin.partial"), kLines * 45);
