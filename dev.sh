@@ -46,6 +46,15 @@ build() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
+# Every test, on the sanitizer build.
+test_suite() {
+  build asan
+  export QT_QPA_PLATFORM=offscreen
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --preset asan -j "$(nproc)"
+}
+
 cmd=${1:-start}
 shift || true
 case "$cmd" in
@@ -56,18 +65,14 @@ case "$cmd" in
     ;;
   test)
     need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"
-    build asan
-    export QT_QPA_PLATFORM=offscreen
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --preset asan -j "$(nproc)"
+    test_suite
     ;;
   ci)
     # The suite runs once, under the sanitizers; the other configurations are
     # only built (warnings are errors in each): the terminal front end alone,
     # as where Qt is missing, and everything with clang.
     need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${CI_PKGS[@]}"
-    "$0" test
+    test_suite
     build noqt
     build clang
     ;;
