@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 else
-  mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name)
+  mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
 fi
 
 if [ "${1:-}" = "--fix" ]; then
