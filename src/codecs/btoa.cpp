@@ -7,6 +7,13 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/group_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORV_X86_BTOA 1
+#endif
+
 namespace korv {
 
 namespace {
@@ -98,9 +105,53 @@ inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
 // The items of text[0, n) that have five characters from their start on,
 // without progress accounting (the caller adds what was used in one go);
 // returns the characters used. `o` must have room for four bytes a character.
+#ifdef KORV_X86_BTOA
+// Eight groups of five characters at text (40 characters, none of them "z",
+// "y" or above 127) into their 32 bytes, as GroupValueFlat gives them: the
+// digits in pairs (d0 * 85 + d1, d2 * 85 + d3), the pairs into d0..d3's
+// share over 85, then times 85 plus d4, all modulo 2^32. False, with nothing
+// written, when some character is one of those.
+__attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
+  const __m256i z = _mm256_set1_epi8('z'), y = _mm256_set1_epi8('y');
+  const __m256i odd = _mm256_or_si256(
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, z), _mm256_cmpeq_epi8(a, y)),
+                      _mm256_or_si256(_mm256_cmpeq_epi8(b, z), _mm256_cmpeq_epi8(b, y))),
+      _mm256_or_si256(a, b));  // the sign bit of any byte above 127
+  if (_mm256_movemask_epi8(odd) != 0) return false;
+  const __m256i at = _mm256_setr_epi32(0, 5, 10, 15, 20, 25, 30, 35);
+  const auto* base = reinterpret_cast<const int*>(text);
+  const __m256i head = _mm256_i32gather_epi32(base, at, 1);  // d0 d1 d2 d3 of each group
+  const __m256i tail = _mm256_srli_epi32(
+      _mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(1)), 1), 24);  // d4
+  const __m256i pairs = _mm256_maddubs_epi16(head, _mm256_set1_epi32(0x01550155));
+  const __m256i four = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011C39));  // 7225, 1
+  constexpr int kBias = static_cast<int>(33u * (52200625u + 614125u + 7225u + 85u + 1u));
+  const __m256i v = _mm256_sub_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(four, _mm256_set1_epi32(85)), tail),
+      _mm256_set1_epi32(kBias));
+  const __m256i big = _mm256_shuffle_epi8(
+      v, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
+                          4, 11, 10, 9, 8, 15, 14, 13, 12));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), big);
+  return true;
+}
+
+const bool kEightGroups = BestKernelLevel() == KernelLevel::Avx2;
+#endif
+
 std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
   std::size_t i = 0;
   uint8_t* q = o;
+#ifdef KORV_X86_BTOA
+  if (kEightGroups) {
+    while (n - i >= 40 && EightGroups(text + i, q)) {
+      i += 40;
+      q += 32;
+    }
+  }
+#endif
   while (n - i >= 5) {
     const char c = text[i];
     if (c == 'z') {
