@@ -8,6 +8,7 @@
 #include "codecs/btoa.h"
 #include "codecs/fast_decoders.h"
 #include "codecs/uuxx.h"
+#include "codecs/yenc.h"
 
 namespace korv {
 
@@ -28,6 +29,8 @@ void BinHexDecode(const DecodeCall& c) {
   DecodeBinHex(c.input, c.output, c.tables.binhex, c.host);
 }
 
+void YencDecode(const DecodeCall& c) { DecodeYenc(c.input, c.output, c.host); }
+
 void Base64Encode(const EncodeCall& c) { EncodeBase64(c.input, c.output, c.host); }
 void UuEncode(const EncodeCall& c) {
   EncodeUuXx(c.input, c.output, c.name, CodeFormat::UU, c.host);
@@ -37,6 +40,7 @@ void XxEncode(const EncodeCall& c) {
 }
 void BtoaEncode(const EncodeCall& c) { EncodeBtoa(c.input, c.output, c.name, c.host); }
 void BinHexEncode(const EncodeCall& c) { EncodeBinHex(c.input, c.output, c.name, c.host); }
+void YencEncode(const EncodeCall& c) { EncodeYenc(c.input, c.output, c.name, c.host); }
 
 constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "",
@@ -53,6 +57,11 @@ constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
      "(This file must be converted", "application/mac-binhex40",
      "Content-Description: \"BinHex encoded by Korvane32 v4.0\"", BinHexDecode, BinHexDecode,
      BinHexEncode},
+    // News readers expect a yEnc body as the text of a plain part. Its bytes
+    // are 8-bit, but readers take an "8bit" plain part for text to be saved
+    // as it stands; "binary" leaves the body to the yEnc decoder.
+    {CodeFormat::Yenc, "yenc", 'Y', "&yEnc", "yEnc", ".yenc", "=ybegin ", "text/plain",
+     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode},
 }};
 
 }  // namespace

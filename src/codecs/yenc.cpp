@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "codecs/crc32.h"
 
@@ -181,6 +182,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
         break;
       }
       if (firstLine && StartsWith(first, "=ypart ")) {
+        body.partFound = ParseYencPart(first, body.part);
         DropRestOfLine(input, text, ended);
         firstLine = false;
         continue;
@@ -208,6 +210,60 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
   host.FillProgress();
   output.Flush();
   return body;
+}
+
+namespace {
+
+// "yEnc part 2 of 5" for a part, "yEnc" for a single-part file.
+std::string PartLabel(const YencBegin& begin, const YencBody& body) {
+  uint32_t part = begin.part ? begin.part : body.end.part;
+  if (part == 0) return "yEnc";
+  std::string label = "yEnc part " + std::to_string(part);
+  if (begin.total) label += " of " + std::to_string(begin.total);
+  return label;
+}
+
+void Warn(CodecHost& host, const std::string& what) {
+  host.ShowMessage({what + "\nFile might not have decoded correctly.", kCaptionError, Buttons::Ok,
+                    Icon::Warning});
+}
+
+}  // namespace
+
+void DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
+  YencBegin begin;
+  const uint64_t at = input.Tell();
+  std::string line;
+  if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) input.Seek(at);
+  const YencBody body = DecodeYencBody(input, output, host);
+  if (host.SkipRequested()) return;  // cut short on purpose: nothing to check
+  const std::string label = PartLabel(begin, body);
+  if (!body.endFound) {
+    Warn(host, label + ": the data ends without its =yend line!");
+    return;
+  }
+  const bool multi = begin.part != 0 || body.partFound || body.end.part != 0;
+  uint64_t want = 0;
+  bool haveWant = false;
+  if (body.end.hasSize) {
+    want = body.end.size;
+    haveWant = true;
+  } else if (body.partFound && body.part.end >= body.part.begin) {
+    want = body.part.end - body.part.begin + 1;
+    haveWant = true;
+  } else if (!multi && begin.hasSize) {
+    want = begin.size;
+    haveWant = true;
+  }
+  if (haveWant && want != body.bytes) {
+    Warn(host, label + ": size is invalid (" + std::to_string(body.bytes) + " bytes, expected " +
+                   std::to_string(want) + ")!");
+  }
+  // A part carries its own CRC; the whole file's CRC on the last part can only
+  // be checked against the joined file.
+  const bool hasCrc = multi ? body.end.hasPcrc32 : (body.end.hasCrc32 || body.end.hasPcrc32);
+  const uint32_t crc = multi || !body.end.hasCrc32 ? body.end.pcrc32 : body.end.crc32;
+  if (hasCrc && crc != body.crc) Warn(host, label + ": CRC32 is invalid!");
 }
 
 void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {

@@ -24,7 +24,7 @@ TEST(FormatTable, RowsAreInSettingsOrderAndTheirKeysAreUnique) {
     EXPECT_EQ(FormatByOptionName(row.optionName), &row);
   }
   EXPECT_EQ(index, kCodeFormatCount);
-  EXPECT_EQ(std::string(letters.begin(), letters.end()), "BHMUX");
+  EXPECT_EQ(std::string(letters.begin(), letters.end()), "BHMUXY");
   EXPECT_EQ(FormatBySwitchLetter('Q'), nullptr);
   EXPECT_EQ(FormatByOptionName("MIME"), nullptr) << "option names are lower case";
 }
