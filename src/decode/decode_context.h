@@ -28,6 +28,17 @@ struct SectionEntry {
 };
 using SectionList = std::vector<SectionEntry>;
 
+// What the "=ybegin" and "=ypart" lines of a yEnc section say about its
+// place in a file posted in parts.
+struct YencPlace {
+  uint32_t part = 0;   // 0: a file in one piece
+  uint32_t total = 0;  // 0: not given
+  uint64_t size = 0;   // of the whole file
+  uint64_t begin = 0;  // the part's first byte, counted from 1; 0: not given
+  uint64_t end = 0;
+  bool IsPart() const { return part != 0 && !(part == 1 && total == 1); }
+};
+
 // Values a scan fills in, cleared before each scan.
 struct SectionValues {
   std::string name;  // output name from the header, later the output path
@@ -39,6 +50,7 @@ struct SectionValues {
   bool replace = false;
   // The section carried no name; `name` was made up from its type.
   bool nameGenerated = false;
+  YencPlace yenc;
   void Clear() {
     name.clear();
     id.clear();
@@ -46,6 +58,7 @@ struct SectionValues {
     total = 0;
     replace = false;
     nameGenerated = false;
+    yenc = {};
   }
 };
 

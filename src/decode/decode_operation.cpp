@@ -154,11 +154,19 @@ void DecodeOperation::RunSections() {
     int state = FindNextSection(ctx_);
     if (state == kNoSection) break;
     SectionValues& s = ctx_.section;
+    const bool byOffset = JoinsByOffset();
+    const std::string yencName = s.name;
     s.name = ctx_.inputDirectory + s.name;
+    if (byOffset) {
+      if (YencSet* set = yencSets_.Find(yencName, s.yenc); set && !set->outputPath.empty()) {
+        s.name = set->outputPath;
+        state = 2;
+      }
+    }
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
-    if (state == kMultipartSection || joinAll) {
+    if (!byOffset && (state == kMultipartSection || joinAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -197,7 +205,7 @@ void DecodeOperation::RunSections() {
       if (s.nameGenerated && state == 1)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      DecodeSection(state);
+      if (DecodeSection(state) && byOffset) NoteYencPart(yencName, path, state);
       if (joinAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
@@ -208,7 +216,34 @@ void DecodeOperation::RunSections() {
   if (ctx_.run.skipRequested) failed_ = true;
 }
 
-void DecodeOperation::DecodeSection(int state) {
+bool DecodeOperation::JoinsByOffset() const {
+  return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
+         ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
+}
+
+void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
+                                   int state) {
+  const YencPlace& place = ctx_.section.yenc;
+  YencSet* set = yencSets_.Find(yencName, place);
+  if (!set) set = &yencSets_.Add(yencName, place, path);
+  if (state == 1) set->outputPath = path;  // the first part, or one the user sent elsewhere
+  const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
+  YencSets::NoteWritten(*set, place, bytes);
+}
+
+// Files posted in parts that are still missing some: one message at the end
+// names every missing part, and the run counts as failed.
+void DecodeOperation::ReportIncompleteSets() {
+  const std::vector<std::string> lines = yencSets_.IncompleteLines();
+  yencSets_.Clear();
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  failed_ = true;
+  ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
+}
+
+bool DecodeOperation::DecodeSection(int state) {
   const std::string& path = ctx_.section.name;
   // A new output whose name was free is created exclusively, so a file that
   // appeared there meanwhile is never emptied.
@@ -219,8 +254,9 @@ void DecodeOperation::DecodeSection(int state) {
   if (out.Open(path, mode) != FileCause::None) {
     ui_.ShowMessage(
         {kOutputOpenError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
-    return;
+    return false;
   }
+  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   CallDecoder(*ctx_.input, out);
   const bool written = out.Close();
@@ -232,6 +268,7 @@ void DecodeOperation::DecodeSection(int state) {
         {kOutputWriteError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
     ctx_.run.RequestSkip();
   }
+  return true;
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
@@ -241,6 +278,7 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
 }
 
 void DecodeOperation::Finish(const char* completed, const char* aborted) {
+  ReportIncompleteSets();
   ctx_.doneMarks.clear();
   ctx_.sections.clear();
   const char* status = ctx_.run.abortRequested ? aborted : completed;

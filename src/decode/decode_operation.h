@@ -11,6 +11,7 @@
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
+#include "decode/yenc_sets.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
@@ -55,7 +56,12 @@ class DecodeOperation {
   bool ReadClipboardText(std::string& text);
   void RunSections();
   void ReportReadError();
-  void DecodeSection(int state);
+  // False when the output could not be opened.
+  bool DecodeSection(int state);
+  // A yEnc part of a file posted in pieces, joined by its offset.
+  bool JoinsByOffset() const;
+  void NoteYencPart(const std::string& yencName, const std::string& path, int state);
+  void ReportIncompleteSets();
   void CallDecoder(TextInput& input, Output& output);
   void Finish(const char* completed, const char* aborted);
 
@@ -64,6 +70,7 @@ class DecodeOperation {
   DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
   PartIndex partIndex_;
+  YencSets yencSets_;
   bool failed_ = false;
 };
 

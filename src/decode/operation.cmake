@@ -3,4 +3,5 @@ target_sources(korvcore PRIVATE
   decode_operation.cpp
   filename_dialog.cpp
   multipart.cpp
-  output_conflicts.cpp)
+  output_conflicts.cpp
+  yenc_sets.cpp)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codecs/yenc.h"
 #include "decode/detect_contents.h"
 #include "decode/line_select.h"
 #include "decode/mime_part_header.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kBtoaEndKey = "xbtoa End";
 // The standard BinHex opening line goes on "with BinHex 4.0)"; other encoders
 // put their own words after this much of it.
 constexpr std::string_view kBinHexKey = "(This file must be converted";
+constexpr std::string_view kYencKey = "=ybegin ";
 
 // Skipping a header block only asks whether a line is longer than one
 // character, so no more of a line than this is kept.
@@ -175,6 +177,27 @@ uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sect
   return SectionResult(partial);
 }
 
+// "=ybegin ... name=NAME": the decoder starts at this line itself, so the
+// input goes back to it; the "=ypart" line after it places a part in its file.
+uint8_t YencHeader(TextInput& input, std::string_view line, uint64_t lineStart, CodeFormat& fmt,
+                   SectionValues& found, bool partial) {
+  YencBegin begin;
+  if (!ParseYencBegin(line, begin)) return kNoSection;
+  StoreName(begin.name, found);
+  found.yenc.part = begin.part;
+  found.yenc.total = begin.total;
+  found.yenc.size = begin.size;
+  std::string next;
+  YencPart place;
+  if (begin.part != 0 && input.ReadLine(next, 256) && ParseYencPart(next, place)) {
+    found.yenc.begin = place.begin;
+    found.yenc.end = place.end;
+  }
+  input.Seek(lineStart);
+  fmt = CodeFormat::Yenc;
+  return SectionResult(partial);
+}
+
 // A line of white space only (a lone CR too) ends a header block.
 bool IsBlankLine(std::string_view line) {
   for (char c : line)
@@ -314,6 +337,11 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     }
     if (StartsWithNoCase(line, kBinHexKey))
       return BinHexHeader(ctx, input, fmt, found, partialFound);
+    if (line.starts_with(kYencKey)) {
+      const uint8_t r = YencHeader(input, line, lineStart, fmt, found, partialFound);
+      if (r != kNoSection) return r;
+      continue;  // a "=ybegin" line without a name starts nothing
+    }
 
     // Any field line outside a header block opens one: the header of a
     // message, of a part after its boundary, or of a message inside a part.
@@ -436,6 +464,8 @@ uint8_t FindNextSection(DecodeContext& ctx) {
       case DetectMode::ByContents:
         if (!ctx.host.SkipRequested()) {
           ctx.options.Format = fmt;
+          // yEnc data uses nearly every byte: its keyword line says all.
+          if (fmt == CodeFormat::Yenc) return r;
           CodeFormat seen = fmt;
           if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA)
             ctx.options.Format = seen;
