@@ -50,6 +50,7 @@ enum : int {
   kHelp = 32826,
   kShowOutput = 32827,
   kValidateCrlf = 32828,
+  kFormatYenc = 32840,  // CodeFormat 5, after the five of the original menu
 };
 
 // Status bar panes.

@@ -118,6 +118,7 @@ void CMainFrame::BuildMenus() {
   MakeAction(kFormatMime + 2, tr("&XXD / XXE"), true);
   MakeAction(kFormatMime + 3, tr("BtoA / &AtoB"), true);
   MakeAction(kFormatBinHex, tr("&Binhex"), true);
+  MakeAction(kFormatYenc, tr("&yEnc"), true);
   MakeAction(kDecPath, tr("&Set Default Directory"));
   MakeAction(kFastDec, tr("&Fast Decoding (MIME, UU, XX)"), true);
   MakeAction(kDetectHeader, tr("Auto Detect -- &1"), true);
@@ -156,7 +157,8 @@ void CMainFrame::BuildMenus() {
   AddItems(AddMenu(nullptr, tr("&Edit")),
            {kCut, kPaste, kDelete, kClearBuffer, 0, kMoveUp, kMoveDown, 0, kDeselectAll});
   AddItems(AddMenu(nullptr, tr("&CodeFormat")),
-           {kFormatMime, kFormatMime + 1, kFormatMime + 2, kFormatMime + 3, kFormatBinHex});
+           {kFormatMime, kFormatMime + 1, kFormatMime + 2, kFormatMime + 3, kFormatBinHex,
+            kFormatYenc});
   QMenu* options = AddMenu(nullptr, tr("&Options"));
   // Preparing the menu that holds "(4) &Idle State" sets the process class again.
   connect(options, &QMenu::aboutToShow, this, [this] { doc_.UpdateIdleState(); });
@@ -236,6 +238,7 @@ void CMainFrame::UpdateCommandUi() {
   actions_.at(kPaste)->setEnabled(!view_->PrivateBuffer().empty());
   actions_.at(kClearBuffer)->setEnabled(!view_->PrivateBuffer().empty());
   for (int i = 0; i <= 4; ++i) check(kFormatMime + i, s.CodeForm == i);
+  check(kFormatYenc, s.CodeForm == static_cast<int>(CodeFormat::Yenc));
   check(kDetectHeader, s.DecMode == 0);
   check(kDetectContents, s.DecMode == 1);
   check(kDetectManual, s.DecMode == 2);
@@ -264,6 +267,8 @@ void CMainFrame::UpdateCommandUi() {
 void CMainFrame::OnCommand(int id) {
   if (id >= kFormatMime && id <= kFormatBinHex) {
     doc_.SetCodeForm(id - kFormatMime);
+  } else if (id == kFormatYenc) {
+    doc_.SetCodeForm(static_cast<int>(CodeFormat::Yenc));
   } else if (id >= kPriLowest && id <= kPriTimeCritical) {
     doc_.SetPriority(id - kPriLowest + 1);
   } else {
