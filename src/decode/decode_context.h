@@ -51,6 +51,9 @@ struct SectionValues {
   // The section carried no name; `name` was made up from its type.
   bool nameGenerated = false;
   YencPlace yenc;
+  // A quoted-printable body, ended by the line "--" + boundary.
+  bool quotedPrintable = false;
+  std::string boundary;
   void Clear() {
     name.clear();
     id.clear();
@@ -59,6 +62,8 @@ struct SectionValues {
     replace = false;
     nameGenerated = false;
     yenc = {};
+    quotedPrintable = false;
+    boundary.clear();
   }
 };
 
@@ -83,6 +88,9 @@ struct DecodeContext {
   std::string inputTitle;
   std::string inputDirectory;
   int scanCount = 0;
+  // The boundary of the multipart body being read: a part whose own
+  // boundary line was consumed with the part before it ends at this one.
+  std::string mimeBoundary;
 
   bool btoaVersion5 = false;
   bool inputSwitched = false;

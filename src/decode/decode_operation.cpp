@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "codecs/format_table.h"
+#include "codecs/quoted_printable.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/scanner.h"
@@ -56,6 +57,7 @@ void DecodeOperation::RunFileList() {
     ctx_.inputDirectory = DirectoryPart(files[i]);
     ctx_.section.Clear();
     ctx_.scanCount = 0;
+    ctx_.mimeBoundary.clear();
     RunSections();
     ReportReadError();
     ctx_.input.reset();  // whichever listed file the search left open
@@ -103,6 +105,7 @@ void DecodeOperation::RunClipboard() {
         ctx_.inputDirectory = CurrentDirectory();
         ctx_.section.Clear();
         ctx_.scanCount = 0;
+        ctx_.mimeBoundary.clear();
         RunSections();
         ctx_.input.reset();
       }
@@ -272,6 +275,11 @@ bool DecodeOperation::DecodeSection(int state) {
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
+  // Quoted-printable is a transfer encoding of MIME parts, not a code format.
+  if (ctx_.section.quotedPrintable) {
+    DecodeQuotedPrintable(input, output, ctx_.section.boundary, ctx_.host);
+    return;
+  }
   const FormatRow& row = FormatOf(ctx_.options.Format);
   const DecodeCall call{input, output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);

@@ -116,7 +116,7 @@ void MimePartHeader::EndField() {
       haveDisposition_ = true;
       break;
     case Field::Encoding:
-      base64_ = ParseMimeField(body_).value == "base64";
+      encoding_ = ParseMimeField(body_).value;
       haveEncoding_ = true;
       break;
   }
@@ -130,6 +130,16 @@ std::optional<std::string> MimePartHeader::Name() const {
     if (v && !v->empty()) return v;
   }
   return std::nullopt;
+}
+
+bool MimePartHeader::IsUuencode() const {
+  return encoding_ == "x-uuencode" || encoding_ == "x-uue" || encoding_ == "uuencode" ||
+         encoding_ == "x-uu";
+}
+
+std::string MimePartHeader::Boundary() const {
+  if (!type_.value.starts_with("multipart/")) return {};
+  return ParamValue(type_, "boundary").value_or(std::string());
 }
 
 bool MimePartHeader::IsUnnamedAttachment() const {

@@ -28,7 +28,12 @@ class MimePartHeader {
   // Reads the field being collected; call when the block or the field ends.
   void EndField();
 
-  bool IsBase64() const { return base64_; }
+  bool IsBase64() const { return encoding_ == "base64"; }
+  bool IsQuotedPrintable() const { return encoding_ == "quoted-printable"; }
+  // "x-uuencode", "x-uue" and their kin: the body is UU data.
+  bool IsUuencode() const;
+  // The boundary of a multipart body; empty for any other part.
+  std::string Boundary() const;
   // The name the part gives its body (Content-Disposition "filename" before
   // Content-Type "name", decoded to UTF-8), not yet made safe; nothing when
   // it gives none.
@@ -49,7 +54,7 @@ class MimePartHeader {
   std::string body_;  // the unfolded body of the field being collected
   bool haveType_ = false, haveDisposition_ = false, haveEncoding_ = false;
   MimeFieldValue type_, disposition_;
-  bool base64_ = false;
+  std::string encoding_;  // the transfer encoding, lower case
 };
 
 // "attachment" with the extension of the MIME type `type` (lower case):

@@ -106,12 +106,15 @@ uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSing
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
 // After "begin " and the mode digits: the name, and the format from the first data line.
+// `partName`: the name of the MIME part the section is the body of, which
+// names it before its begin line does.
 uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
-                   bool partial) {
+                   bool partial, std::string_view partName) {
   // Without a space the rest is only the mode; the section then has no name.
   std::size_t space = rest.find(' ');
   std::string_view name =
       space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+  if (!partName.empty()) name = partName;
   if (!name.empty()) StoreName(name, found);
 
   uint64_t at = input.Tell();
@@ -211,14 +214,41 @@ bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 // (already read), or at the end of the input.
 enum class BlockEnd { BlankLine, Text, Input };
 
+// The boundary a "--BOUNDARY" line stands for, without the blanks after it.
+std::string BoundaryOf(std::string_view line) {
+  std::string_view b = line.substr(2);
+  while (!b.empty() && IsTrimmed(b.back())) b.remove_suffix(1);
+  return std::string(b);
+}
+
+// Whether the body that starts here (after blank lines) opens with a
+// "begin " line; the input stays where it is.
+bool BodyOpensWithBegin(TextInput& input) {
+  const uint64_t at = input.Tell();
+  std::string line;
+  bool begins = false;
+  while (input.ReadLine(line, 16)) {
+    if (IsBlankLine(line)) continue;
+    begins = StartsWithNoCase(line, kBeginKey);
+    break;
+  }
+  input.Seek(at);
+  return begins;
+}
+
 // What a finished header block says. A message/partial part above number 1
-// is returned at once; a Base64 part that has a name, or is an attachment
-// without one, is a section; anything else passes, and its name with it.
-uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValues& found,
-                        bool& partialFound, BlockEnd end, TextInput& input) {
+// is returned at once; a Base64, quoted-printable or UU part that has a name,
+// or is an attachment without one, is a section; anything else passes, and
+// its name with it. `boundary` is the one on the line before the block.
+uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
+                        SectionValues& found, bool& partialFound, BlockEnd end,
+                        std::string_view endLine, const std::string& boundary,
+                        std::string& uuPartName, TextInput& input) {
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
   };
+  // The parts of a multipart body end at its boundary.
+  if (std::string inner = part.Boundary(); !inner.empty()) ctx.mimeBoundary = std::move(inner);
   if (!partialFound) {
     std::string id;
     uint32_t number = 0;
@@ -234,7 +264,16 @@ uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValu
       }
     }
   }
-  if (!part.IsBase64()) return kNoSection;
+  const bool qp = part.IsQuotedPrintable();
+  const bool uu = part.IsUuencode();
+  if (!part.IsBase64() && !qp && !uu) return kNoSection;
+  // A UU body with its own begin line is found by that line, which knows
+  // whether it is UU or XX.
+  if (uu && (end == BlockEnd::Text ? StartsWithNoCase(endLine, kBeginKey)
+                                   : BodyOpensWithBegin(input))) {
+    if (std::optional<std::string> name = part.Name()) uuPartName = *name;
+    return kNoSection;
+  }
   std::optional<std::string> name = part.Name();
   if (name) {
     // A value that is no usable name still marks the part as named, so
@@ -244,9 +283,16 @@ uint8_t EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValu
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   } else {
-    return kNoSection;
+    return kNoSection;  // a text body is the message, not an attachment
   }
-  fmt = CodeFormat::MIME;
+  if (qp) {
+    // Blank lines at the start of a text are part of it.
+    found.quotedPrintable = true;
+    found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+    fmt = CodeFormat::MIME;
+    return SectionResult(partialFound);
+  }
+  fmt = uu ? CodeFormat::UU : CodeFormat::MIME;
   atData();
   return SectionResult(partialFound);
 }
@@ -286,6 +332,11 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
   bool inBlock = false;
   MimePartHeader part;
   std::string line;
+  // The boundary on the line before the current one, and the one before
+  // the header block being read.
+  std::string lastBoundary;
+  std::string blockBoundary;
+  std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
 
   for (;;) {
     if (ctx.host.SkipRequested()) return kNoSection;
@@ -293,8 +344,12 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (!input.ReadLine(line)) {
       if (!inBlock) return kNoSection;
       part.EndField();
-      return EndOfPartHeader(part, fmt, found, partialFound, BlockEnd::Input, input);
+      return EndOfPartHeader(ctx, part, fmt, found, partialFound, BlockEnd::Input, {},
+                             blockBoundary, uuPartName, input);
     }
+    std::string boundaryBefore = std::move(lastBoundary);
+    lastBoundary.clear();
+    if (IsBoundary(line)) lastBoundary = BoundaryOf(line);
 
     if (inBlock) {
       if (MimePartHeader::IsContinuation(line)) {
@@ -312,8 +367,9 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       // A boundary right after a header ends the part before it had a body.
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
-        uint8_t r = EndOfPartHeader(part, fmt, found, partialFound,
-                                    blank ? BlockEnd::BlankLine : BlockEnd::Text, input);
+        uint8_t r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
+                                    blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
+                                    blockBoundary, uuPartName, input);
         if (r != kNoSection) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
@@ -328,7 +384,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
       if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
-        return UuXxHeader(input, rest, fmt, found, partialFound);
+        return UuXxHeader(input, rest, fmt, found, partialFound, SafeFileName(uuPartName));
       continue;
     }
     if (StartsWithNoCase(line, kBtoaKey)) {
@@ -349,6 +405,9 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       part.Clear();
       part.AddField(line);
       inBlock = true;
+      blockBoundary = std::move(boundaryBefore);
+      if (!blockBoundary.empty()) ctx.mimeBoundary = blockBoundary;
+      uuPartName.clear();
     }
     ctx.host.PumpMessages();
   }
