@@ -54,6 +54,9 @@ struct SectionValues {
   // A quoted-printable body, ended by the line "--" + boundary.
   bool quotedPrintable = false;
   std::string boundary;
+  // A part of a UU or XX post split over several articles: its data ends at
+  // the first line that is not a data line.
+  bool splitPost = false;
   void Clear() {
     name.clear();
     id.clear();
@@ -64,6 +67,7 @@ struct SectionValues {
     yenc = {};
     quotedPrintable = false;
     boundary.clear();
+    splitPost = false;
   }
 };
 

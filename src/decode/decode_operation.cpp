@@ -9,6 +9,7 @@
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/scanner.h"
+#include "decode/split_posts.h"
 #include "platform/files.h"
 #include "platform/temp_file.h"
 
@@ -237,8 +238,15 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
 // Files posted in parts that are still missing some: one message at the end
 // names every missing part, and the run counts as failed.
 void DecodeOperation::ReportIncompleteSets() {
-  const std::vector<std::string> lines = yencSets_.IncompleteLines();
+  std::vector<std::string> lines = yencSets_.IncompleteLines();
   yencSets_.Clear();
+  // Parts of a split post are joined in order, so the first one missing
+  // stopped the join.
+  for (const SectionEntry& e : ctx_.sections) {
+    if (!IsSplitPostId(e.Id) || e.OutputPath.empty() || e.LastPart >= e.Total) continue;
+    lines.push_back("Missing part " + std::to_string(e.LastPart + 1) + " of " +
+                    std::to_string(e.Total) + " of " + e.OutputPath);
+  }
   if (lines.empty()) return;
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
@@ -280,9 +288,34 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     DecodeQuotedPrintable(input, output, ctx_.section.boundary, ctx_.host);
     return;
   }
+  if (ctx_.section.splitPost &&
+      (ctx_.options.Format == CodeFormat::UU || ctx_.options.Format == CodeFormat::XX)) {
+    DecodeSplitPart(input, output);
+    return;
+  }
   const FormatRow& row = FormatOf(ctx_.options.Format);
   const DecodeCall call{input, output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
+}
+
+// A part of a split post has no end line of its own (only the last part
+// has one): the decoder is given the data lines alone, so that a signature
+// or a "END --- CUT HERE" line after them is not taken for data.
+void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
+  const uint64_t end = SplitPartDataEnd(input, ctx_.options.Format);
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  const FormatRow& row = FormatOf(ctx_.options.Format);
+  if (!file) {
+    row.decode({input, output, *ctx_.options.tables, ctx_.host, false});
+    return;
+  }
+  TextInput data(ctx_.textBufferSize);
+  data.Attach(std::make_unique<PrefixSource>(std::move(file), end));
+  data.Seek(input.Tell());
+  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
+      {data, output, *ctx_.options.tables, ctx_.host, false});
+  input.Seek(data.Tell());
 }
 
 void DecodeOperation::Finish(const char* completed, const char* aborted) {

@@ -63,6 +63,7 @@ class DecodeOperation {
   void NoteYencPart(const std::string& yencName, const std::string& path, int state);
   void ReportIncompleteSets();
   void CallDecoder(TextInput& input, Output& output);
+  void DecodeSplitPart(TextInput& input, Output& output);
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;

@@ -91,6 +91,8 @@ void MimePartHeader::AddField(std::string_view line) {
     collecting_ = Field::Disposition;
   } else if (EqualsNoCase(name, "Content-Transfer-Encoding") && !haveEncoding_) {
     collecting_ = Field::Encoding;
+  } else if (EqualsNoCase(name, "Subject") && !haveSubject_) {
+    collecting_ = Field::Subject;
   } else {
     return;
   }
@@ -119,6 +121,14 @@ void MimePartHeader::EndField() {
       encoding_ = ParseMimeField(body_).value;
       haveEncoding_ = true;
       break;
+    case Field::Subject: {
+      std::string_view v = body_;
+      while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+      while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+      subject_.assign(v);
+      haveSubject_ = true;
+      break;
+    }
   }
   collecting_ = Field::None;
   body_.clear();

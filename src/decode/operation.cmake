@@ -4,4 +4,5 @@ target_sources(korvcore PRIVATE
   filename_dialog.cpp
   multipart.cpp
   output_conflicts.cpp
+  split_posts.cpp
   yenc_sets.cpp)

@@ -12,6 +12,7 @@
 #include "decode/line_select.h"
 #include "decode/mime_part_header.h"
 #include "decode/safe_name.h"
+#include "decode/split_posts.h"
 
 namespace korv {
 namespace {
@@ -243,12 +244,25 @@ bool BodyOpensWithBegin(TextInput& input) {
 uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
                         SectionValues& found, bool& partialFound, BlockEnd end,
                         std::string_view endLine, const std::string& boundary,
-                        std::string& uuPartName, TextInput& input) {
+                        std::string& uuPartName, std::string& subject, TextInput& input) {
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
   };
   // The parts of a multipart body end at its boundary.
   if (std::string inner = part.Boundary(); !inner.empty()) ctx.mimeBoundary = std::move(inner);
+  if (!part.Subject().empty()) {
+    subject = part.Subject();
+    // A later part of a split post: data lines right after the header.
+    SubjectPart sp;
+    if (!partialFound && end == BlockEnd::BlankLine && ParsePartSubject(subject, sp) &&
+        sp.number > 1 && FindSplitPartData(input, fmt)) {
+      found.id = SplitPostId(sp);
+      found.number = sp.number;
+      found.total = sp.total;
+      found.splitPost = true;
+      return kMultipartSection;
+    }
+  }
   if (!partialFound) {
     std::string id;
     uint32_t number = 0;
@@ -337,6 +351,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
   std::string lastBoundary;
   std::string blockBoundary;
   std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
+  std::string subject;     // of the message being read
 
   for (;;) {
     if (ctx.host.SkipRequested()) return kNoSection;
@@ -345,7 +360,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       if (!inBlock) return kNoSection;
       part.EndField();
       return EndOfPartHeader(ctx, part, fmt, found, partialFound, BlockEnd::Input, {},
-                             blockBoundary, uuPartName, input);
+                             blockBoundary, uuPartName, subject, input);
     }
     std::string boundaryBefore = std::move(lastBoundary);
     lastBoundary.clear();
@@ -369,7 +384,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
         const bool blank = IsBlankLine(line);
         uint8_t r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
                                     blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
-                                    blockBoundary, uuPartName, input);
+                                    blockBoundary, uuPartName, subject, input);
         if (r != kNoSection) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
@@ -383,8 +398,20 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
 
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
-      if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
-        return UuXxHeader(input, rest, fmt, found, partialFound, SafeFileName(uuPartName));
+      if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
+        const uint8_t r =
+            UuXxHeader(input, rest, fmt, found, partialFound, SafeFileName(uuPartName));
+        // The first part of a split post.
+        SubjectPart sp;
+        if (r == kSingleSection && ParsePartSubject(subject, sp) && sp.number == 1) {
+          found.id = SplitPostId(sp);
+          found.number = 1;
+          found.total = sp.total;
+          found.splitPost = true;
+          return kMultipartSection;
+        }
+        return r;
+      }
       continue;
     }
     if (StartsWithNoCase(line, kBtoaKey)) {
