@@ -426,6 +426,15 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       continue;  // a "=ybegin" line without a name starts nothing
     }
 
+    // A mailbox's "From " line starts the next message: what the last one
+    // said about its parts ends here.
+    if (line.starts_with("From ")) {
+      subject.clear();
+      uuPartName.clear();
+      ctx.mimeBoundary.clear();
+      ctx.host.PumpMessages();
+      continue;
+    }
     // Any field line outside a header block opens one: the header of a
     // message, of a part after its boundary, or of a message inside a part.
     if (!IsBoundary(line) && MimePartHeader::IsFieldLine(line)) {

@@ -148,5 +148,22 @@ TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
                                "/post.bin"));
 }
 
+// 1,000 messages made with Python's mailbox module: every attachment of
+// every message is written under its own part's name, with the bytes Python
+// reads from it, and the message texts are not.
+TEST_F(MailInput, EveryAttachmentOfAThousandMessageMailbox) {
+  const std::string expect = dir / "expect";
+  ASSERT_TRUE(Sh(in, "python3 " KORV_TEST_DATA "/cli/make_mbox.py box.mbox '" + expect + "' 1000"));
+  RunResult r = RunKorv({"/D", in + "/box.mbox", out});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  const std::set<std::string> names = Names(expect);
+  EXPECT_EQ(names.size(), 1400u);
+  EXPECT_EQ(Names(out), names);
+  std::size_t same = 0;
+  for (const std::string& name : names)
+    same += ReadFile(out + "/" + name) == ReadFile(expect + "/" + name);
+  EXPECT_EQ(same, names.size());
+}
+
 }  // namespace
 }  // namespace korv::test
