@@ -32,6 +32,9 @@ const Case kCases[] = {
     {"stops at a short end line", "QUJD\nEnd\nstu-\n", std::nullopt},
     {"stops at an xbtoa line", "QUJD\nXBTOA End N 1\nstu-\n", std::nullopt},
     {"a longer end line is data", "QUJD\nendx\nstu-\n", CodeFormat::XX},
+    {"yEnc by its keyword line", "\n=ybegin line=128 size=2 name=a\n**\n=yend size=2\n",
+     CodeFormat::Yenc},
+    {"a yEnc part by its =ypart line", "=ypart begin=1 end=2\n**\n", CodeFormat::Yenc},
 };
 
 TEST(DetectFromContents, SortsDataIntoAlphabets) {
