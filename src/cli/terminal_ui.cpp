@@ -348,8 +348,9 @@ void TerminalUi::ShowPage(const LineSelectModel& model) {
   }
   static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex", "yEnc"};
   int f = model.FormatChoice();
-  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n", f >= 0 && f <= 5 ? kFormats[f] : "?",
-               EscapeForTerminal(model.Name()).c_str(), model.LineNumberText().c_str());
+  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n",
+               f >= 0 && f <= 5 ? kFormats[f] : "?", EscapeForTerminal(model.Name()).c_str(),
+               model.LineNumberText().c_str());
 }
 
 bool TerminalUi::Run(LineSelectModel& model) {

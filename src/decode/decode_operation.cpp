@@ -313,8 +313,8 @@ void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
   TextInput data(ctx_.textBufferSize);
   data.Attach(std::make_unique<PrefixSource>(std::move(file), end));
   data.Seek(input.Tell());
-  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
-      {data, output, *ctx_.options.tables, ctx_.host, false});
+  (ctx_.options.FastDecoding ? row.decodeFast
+                             : row.decode)({data, output, *ctx_.options.tables, ctx_.host, false});
   input.Seek(data.Tell());
 }
 

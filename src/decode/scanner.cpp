@@ -283,8 +283,8 @@ uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeForm
   if (!part.IsBase64() && !qp && !uu) return kNoSection;
   // A UU body with its own begin line is found by that line, which knows
   // whether it is UU or XX.
-  if (uu && (end == BlockEnd::Text ? StartsWithNoCase(endLine, kBeginKey)
-                                   : BodyOpensWithBegin(input))) {
+  if (uu &&
+      (end == BlockEnd::Text ? StartsWithNoCase(endLine, kBeginKey) : BodyOpensWithBegin(input))) {
     if (std::optional<std::string> name = part.Name()) uuPartName = *name;
     return kNoSection;
   }

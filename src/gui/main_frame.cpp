@@ -156,9 +156,8 @@ void CMainFrame::BuildMenus() {
            {kNew, 0, kAddFiles, kDecode, kEncode, 0, kDecodeClipboard, kEncodeClipboard, 0, kExit});
   AddItems(AddMenu(nullptr, tr("&Edit")),
            {kCut, kPaste, kDelete, kClearBuffer, 0, kMoveUp, kMoveDown, 0, kDeselectAll});
-  AddItems(AddMenu(nullptr, tr("&CodeFormat")),
-           {kFormatMime, kFormatMime + 1, kFormatMime + 2, kFormatMime + 3, kFormatBinHex,
-            kFormatYenc});
+  AddItems(AddMenu(nullptr, tr("&CodeFormat")), {kFormatMime, kFormatMime + 1, kFormatMime + 2,
+                                                 kFormatMime + 3, kFormatBinHex, kFormatYenc});
   QMenu* options = AddMenu(nullptr, tr("&Options"));
   // Preparing the menu that holds "(4) &Idle State" sets the process class again.
   connect(options, &QMenu::aboutToShow, this, [this] { doc_.UpdateIdleState(); });
