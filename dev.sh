@@ -4,17 +4,17 @@
 #   ./dev.sh start [ARGS...]  build (release) and run korv32 with ARGS
 #   ./dev.sh test             build with ASan+UBSan and run every test
 #   ./dev.sh build [PRESET]   configure and build (dev, release, asan)
-#   ./dev.sh bench            build release and run the benchmarks
+#   ./dev.sh bench [ARGS]     build release, run the peer benchmarks and the targets (ARGS: bench/targets.sh)
 #   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
 #   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
 #   ./dev.sh package          build the Debian package (build/package/*.deb) and check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info mandoc man-db file qt6-translations-l10n)
-BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview)
+BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
 PACKAGE_PKGS=(dpkg-dev file lintian)
@@ -67,16 +67,18 @@ case "$cmd" in
   bench)
     need "${BUILD_PKGS[@]}" "${BENCH_PKGS[@]}"
     build release
-    exec bench/run_benchmarks.sh "$@"
+    bench/run_benchmarks.sh
+    exec bench/targets.sh "$@"
     ;;
   fuzz)
     need "${BUILD_PKGS[@]}" "${FUZZ_PKGS[@]}"
     exec fuzz/run_fuzzers.sh "$@"
     ;;
   screenshots)
+    # The screenshot driver is built with the tests, which the release tree leaves out.
     need "${BUILD_PKGS[@]}" "${SHOT_PKGS[@]}"
-    build release
-    exec scripts/screenshots.sh "$@"
+    build dev
+    KORV_BUILD_DIR=build/dev exec scripts/screenshots.sh "$@"
     ;;
   package)
     need "${BUILD_PKGS[@]}" "${PACKAGE_PKGS[@]}"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // BinHex decoding of arbitrary text: no crash, no unbounded memory (a huge
 // announced fork length just runs out of input), the same bytes whatever the
-// read size.
+// read size, and the input left at the same place.
 #include <cstdlib>
 
 #include "codecs/binhex.h"
@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DecodeBinHex(in, out, FuzzTables().binhex, host);
     });
   };
-  if (at(4096).bytes != at(3).bytes) std::abort();
+  // The same bytes and the same final position (after the data CRC), also
+  // where the buffer is just under or over a piece and its line end.
+  const DecodeResult want = at(4096);
+  for (size_t bufferSize : {3, 1025, 1027}) {
+    const DecodeResult got = at(bufferSize);
+    if (got.bytes != want.bytes || got.position != want.position) std::abort();
+  }
   return 0;
 }

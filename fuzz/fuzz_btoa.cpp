@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // btoa decoding of arbitrary text: no crash, and the same bytes whatever the
-// read size, in both variants.
+// read size, and the input left at the same place, in both variants.
 #include <cstdlib>
 
 #include "codecs/btoa.h"
@@ -16,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DecodeBtoa(in, out, v5, host);
       });
     };
-    if (at(4096).bytes != at(3).bytes) std::abort();
+    // Peeked pieces grow a small buffer to a piece and its line end; sizes
+    // around that edge take both ways.
+    const DecodeResult want = at(4096);
+    for (size_t bufferSize : {3, 257, 259}) {
+      const DecodeResult got = at(bufferSize);
+      if (got.bytes != want.bytes || got.position != want.position) std::abort();
+    }
   }
   return 0;
 }

@@ -18,14 +18,16 @@ struct Verdict {
   bool operator==(const Verdict&) const = default;
 };
 
-Verdict Detect(const std::string& text, size_t start, size_t bufferSize) {
+// `header` is the format the section's header implies; it says where the
+// data ends.
+Verdict Detect(const std::string& text, size_t start, size_t bufferSize, CodeFormat header) {
   ScanRig rig(DecodeOptions{});
   auto in = TextOf(text, bufferSize);
   in->Seek(start);
-  CodeFormat format = CodeFormat::MIME;
+  CodeFormat format = header;
   bool decided = DetectFromContents(rig.ctx, *in, format);
   if (in->Tell() != start) std::abort();
-  return {decided, decided ? format : CodeFormat::MIME, rig.ctx.btoaVersion5};
+  return {decided, decided ? format : header, rig.ctx.btoaVersion5};
 }
 
 }  // namespace
@@ -35,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // From the start, and from the second line as the scanner would leave it.
   size_t second = text.find('\n');
   second = second == std::string::npos ? 0 : second + 1;
+  const auto header = static_cast<CodeFormat>(size % 5);
   for (size_t start : {size_t{0}, second}) {
-    if (!(Detect(text, start, 4096) == Detect(text, start, 2))) std::abort();
+    if (!(Detect(text, start, 4096, header) == Detect(text, start, 2, header))) std::abort();
   }
   return 0;
 }

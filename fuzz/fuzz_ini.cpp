@@ -57,13 +57,15 @@ bool KeptInOrder(const std::vector<std::string>& before, const std::vector<std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A bigger file is refused, not read.
+  if (size > kMaxIniBytes) return 0;
   const std::string path = FuzzRoot() + "korv32.ini";
   {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   IniFile ini;
-  if (!ini.Load(path)) std::abort();
+  if (ini.Load(path) != IniLoad::Loaded) std::abort();
 
   Settings first;
   WindowPlacement firstPlace;
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ini.Save(path)) std::abort();
 
   IniFile again;
-  if (!again.Load(path) || again.Text() != ini.Text()) std::abort();
+  if (again.Load(path) != IniLoad::Loaded || again.Text() != ini.Text()) std::abort();
   Settings second;
   WindowPlacement secondPlace;
   LoadSettings(again, second, secondPlace);

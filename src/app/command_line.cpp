@@ -146,8 +146,8 @@ bool IsSwitch(const std::string& arg) {
 }
 
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args) {
-  CommandLineText out;
   if (args.size() == 1 && args[0].find('"') != std::string::npos) {
+    CommandLineText out;
     out.raw = args[0];
     return out;
   }
@@ -168,13 +168,27 @@ CommandLineText RebuildCommandLine(const std::vector<std::string>& args) {
     outDir = names.back();
     names.pop_back();
   }
+  return BuildCommandLine(switches, names, outDir);
+}
+
+CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
+                                 const std::vector<std::string>& names, const std::string& outDir) {
+  CommandLineText out;
   for (const std::string& sw : switches) out.raw += sw + " ";
-  // A name holding a double quote can't be quoted: it is added as it is.
-  auto first = std::find_if(names.begin(), names.end(),
-                            [](const std::string& n) { return n.find('"') == std::string::npos; });
-  if (first != names.end()) {
-    out.raw += "\"" + *first + "\"";
-    if (!outDir.empty() && outDir.find('"') == std::string::npos) out.raw += " \"" + outDir + "\"";
+  // A name holding a double quote can't be quoted. Then the specification is
+  // a directory with an empty last part, which matches nothing, and all names
+  // follow it in their order.
+  const bool quoteInName = std::any_of(names.begin(), names.end(), [](const std::string& n) {
+    return n.find('"') != std::string::npos;
+  });
+  auto first = quoteInName ? names.end() : names.begin();
+  if (!names.empty()) {
+    out.raw += "\"" + (first != names.end() ? *first : std::string("./")) + "\"";
+    if (outDir.find('"') == std::string::npos) {
+      if (!outDir.empty()) out.raw += " \"" + outDir + "\"";
+    } else {
+      out.outputDirectory = WithTrailingSlash(outDir);
+    }
   }
   for (auto it = names.begin(); it != names.end(); ++it)
     if (it != first) out.moreFiles.push_back(*it);

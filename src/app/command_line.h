@@ -31,13 +31,22 @@ struct CommandLineText {
   // Further file arguments (a wildcard the shell already expanded): added to
   // the list after those the raw text names.
   std::vector<std::string> moreFiles;
+  // An output directory that the raw text can't carry (it holds a double
+  // quote); it replaces the one the raw text gives.
+  std::string outputDirectory;
+  // A listed file that holds a copy of standard input: it is named
+  // kStandardInputName in what the user sees.
+  std::string standardInputCopy;
 };
+
+inline constexpr const char* kStandardInputName = "(standard input)";
 
 // True when `arg` is exactly one of the program's switches (any case).
 bool IsSwitch(const std::string& arg);
 
 // Switches stay bare and every other argument is quoted. A single argument
-// that holds a double quote is taken as the raw text itself. With several
+// that holds a double quote is taken as the raw text itself; with other
+// arguments, names holding one go to moreFiles (all names do, in order). With several
 // file arguments, the last names the output directory when it is an existing
 // directory or ends with "/"; the rest are files.
 CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
@@ -48,5 +57,11 @@ CommandLineText RebuildCommandLine(const std::vector<std::string>& args);
 // nothing that exists, so that such a command line is parsed as before.
 std::vector<std::string> FilesToOpen(const std::vector<std::string>& args,
                                      const std::string& currentDirectory);
+
+// The same from arguments already sorted: switches, input names (the first
+// becomes the file specification, unless one of them holds a double quote)
+// and the output directory (may be empty). Nothing is guessed.
+CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
+                                 const std::vector<std::string>& names, const std::string& outDir);
 
 }  // namespace korv

@@ -18,6 +18,7 @@ const std::vector<FileFilter>& OpenFileFilters() {
       {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
       {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
        "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
+      {"Mail and news (*.eml *.msg *.mbox *.txt *.nws)", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
   };
   return kFilters;
 }
@@ -26,7 +27,16 @@ CKorvDoc::CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string in
     : host_(&host), priority_(priority), iniPath_(std::move(iniPath)) {
   BuildDecodeTables(tables_);
   IniFile ini;
-  if (ini.Load(iniPath_)) LoadSettings(ini, settings_, placement_);
+  switch (ini.Load(iniPath_)) {
+    case IniLoad::Loaded: LoadSettings(ini, settings_, placement_); break;
+    case IniLoad::Missing: break;
+    case IniLoad::Refused:
+      host_->ShowMessage({kSettingsIgnored + iniPath_, kAppTitle, Buttons::Ok, Icon::Warning});
+      break;
+    case IniLoad::Failed:
+      host_->ShowMessage({kSettingsUnreadable + iniPath_, kAppTitle, Buttons::Ok, Icon::Warning});
+      break;
+  }
   random_.Seed(static_cast<uint32_t>(std::time(nullptr)));
 }
 
@@ -43,10 +53,7 @@ int CKorvDoc::AddFiles(bool showInView) {
 
 bool CKorvDoc::HaveFilesOrAsk() {
   if (!files_.empty()) return true;
-  if (commandLineMode_) {
-    lastNoFiles_ = true;
-    return false;
-  }
+  if (commandLineMode_) return false;
   return AddFiles(false) > 0;
 }
 
@@ -63,6 +70,7 @@ DecodeOptions CKorvDoc::MakeDecodeOptions(bool clipboard, OutputList& outputs) c
   o.EmptyClipboardAfterRead = settings_.EmptyClip != 0;
   o.CloseOnDone = settings_.CloseDialog != 0;
   o.Files = &files_;
+  o.SourceNames = sources_.empty() ? nullptr : &sources_;
   o.Outputs = &outputs;
   o.DefaultDirectory = settings_.DecPath;
   return o;
@@ -86,70 +94,81 @@ void CKorvDoc::ShowOutputs(OutputList& outputs, int mode) {
   outputs.clear();
 }
 
-void CKorvDoc::Decode() { RunOnList(true); }
-void CKorvDoc::Encode() { RunOnList(false); }
+CommandOutcome CKorvDoc::Decode() { return RunOnList(true); }
+CommandOutcome CKorvDoc::Encode() { return RunOnList(false); }
 
-void CKorvDoc::RunOnList(bool decode) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+namespace {
+
+CommandOutcome Outcome(RunOutcome run) {
+  return run == RunOutcome::Completed ? CommandOutcome::Completed : CommandOutcome::Failed;
+}
+
+}  // namespace
+
+CommandOutcome CKorvDoc::RunOnList(bool decode) {
+  if (!HaveFilesOrAsk()) return commandLineMode_ ? CommandOutcome::NoFiles : CommandOutcome::Failed;
   // A failed line-end check ends Decode before the priority is raised.
-  if (!HaveFilesOrAsk() ||
-      (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty()))) {
-    lastFailed_ = true;
-    return;
+  if (decode && settings_.ValidateCRLF && (!ValidateLineEnds() || files_.empty())) {
+    sources_.clear();
+    return CommandOutcome::Failed;
   }
-  RaisePriority();
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
+  RunOutcome run;
   if (decode) {
-    host_->RunDecode(MakeDecodeOptions(false, outputs));
+    DecodeOptions options = MakeDecodeOptions(false, outputs);
+    options.Priority = work;
+    run = host_->RunDecode(options, random_);
   } else {
-    host_->RunEncode(MakeEncodeOptions(false, &outputs));
+    EncodeOptions options = MakeEncodeOptions(false, &outputs);
+    options.Priority = work;
+    run = host_->RunEncode(options, random_);
   }
-  lastFailed_ = host_->LastRunFailed();
   if (!commandLineMode_) {
     host_->ClearList();
     host_->SetMaxTextWidth(0);
   }
   files_.clear();
+  sources_.clear();
   ShowOutputs(outputs, decode ? 1 : 2);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::DecodeClipboard() {
-  lastFailed_ = false;
-  RaisePriority();
+CommandOutcome CKorvDoc::DecodeClipboard() {
+  const WorkPriority work = RaisePriority();
   OutputList outputs;
-  host_->RunDecode(MakeDecodeOptions(true, outputs));
-  lastFailed_ = host_->LastRunFailed();
-  host_->ClearList();
-  host_->SetMaxTextWidth(0);
-  files_.clear();
+  DecodeOptions options = MakeDecodeOptions(true, outputs);
+  options.Priority = work;
+  const RunOutcome run = host_->RunDecode(options, random_);
+  // The clipboard text was decoded, not the user's list: it stays as it was.
   ShowOutputs(outputs, 1);
   RestorePriority();
+  return Outcome(run);
 }
 
-void CKorvDoc::EncodeClipboard() {
-  lastFailed_ = false;
-  if (files_.empty() && AddFiles(false) == 0) {
-    lastFailed_ = true;
-    return;
-  }
+CommandOutcome CKorvDoc::EncodeClipboard() {
+  if (files_.empty() && AddFiles(false) == 0) return CommandOutcome::Failed;
   host_->ClearList();
   host_->SetMaxTextWidth(0);
-  RaisePriority();
-  host_->RunEncode(MakeEncodeOptions(true, nullptr));
-  lastFailed_ = host_->LastRunFailed();
+  const WorkPriority work = RaisePriority();
+  EncodeOptions options = MakeEncodeOptions(true, nullptr);
+  options.Priority = work;
+  const RunOutcome run = host_->RunEncode(options, random_);
   files_.clear();
   RestorePriority();
+  return Outcome(run);
 }
 
 bool CKorvDoc::SaveSettings(const WindowRect& window) {
   // Start from the file as it is now, so that lines of other programs and
   // keys we don't know survive.
   IniFile ini;
-  (void)ini.Load(iniPath_);
+  // A file that could not be read is not replaced: its lines would be lost.
+  const IniLoad loaded = ini.Load(iniPath_);
+  const bool readable = loaded == IniLoad::Loaded || loaded == IniLoad::Missing;
   StoreSettings(ini, settings_, window);
-  if (ini.Save(iniPath_)) return true;
+  if (readable && ini.Save(iniPath_)) return true;
   host_->ShowMessage({kSaveSettingsFailed + iniPath_, kCaptionFileError, Buttons::Ok, Icon::Error});
   return false;
 }
@@ -166,17 +185,20 @@ void CKorvDoc::UpdateIdleState() {
   priority_.SetClass(settings_.IdleState ? PriorityClass::Idle : PriorityClass::Normal);
 }
 
-void CKorvDoc::RaisePriority() {
+WorkPriority CKorvDoc::RaisePriority() {
   if (settings_.IdleState || priority_.GetClass() != PriorityClass::Normal)
     priority_.SetClass(PriorityClass::Normal);
+  // The level is taken by the operation's own thread, never by this one: a
+  // lowered priority must end with the operation, and an unprivileged user
+  // can't raise a thread's priority back once lowered.
   switch (settings_.Priority) {
-    case 0: priority_.SetThreadPriority(ThreadPriority::Idle); break;
-    case 1: priority_.SetThreadPriority(ThreadPriority::Lowest); break;
-    case 2: priority_.SetThreadPriority(ThreadPriority::BelowNormal); break;
-    case 4: priority_.SetThreadPriority(ThreadPriority::AboveNormal); break;
-    case 5: priority_.SetThreadPriority(ThreadPriority::Highest); break;
-    case 6: priority_.SetThreadPriority(ThreadPriority::TimeCritical); break;
-    default: break;  // 3, normal: the thread keeps its priority
+    case 0: return {&priority_, ThreadPriority::Idle};
+    case 1: return {&priority_, ThreadPriority::Lowest};
+    case 2: return {&priority_, ThreadPriority::BelowNormal};
+    case 4: return {&priority_, ThreadPriority::AboveNormal};
+    case 5: return {&priority_, ThreadPriority::Highest};
+    case 6: return {&priority_, ThreadPriority::TimeCritical};
+    default: return {&priority_, ThreadPriority::Normal};  // 3: the work keeps this thread's
   }
 }
 
@@ -187,13 +209,22 @@ void CKorvDoc::RestorePriority() {
 
 bool CKorvDoc::ValidateLineEnds() {
   ConvertTextModel model;
+  // Entries may already stand for something else (standard input).
+  const FileList originals = sources_.size() == files_.size() ? sources_ : files_;
   const std::size_t count = files_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!NeedsConversion(files_[i], *host_)) continue;
-    model.SetPaths(files_[i], files_[i] + ".out");
+    if (!NeedsConversion(files_[i])) continue;
+    // A copy that is kept goes where the outputs go.
+    const std::string& dir = settings_.DecPath;
+    model.SetPaths(files_[i], dir.empty() ? files_[i] + ".out"
+                                          : WithTrailingSlash(dir) + NamePart(files_[i]) + ".out");
     if (!host_->RunConversion(model)) return false;
     // An input that could not be read keeps its entry: the copy was never written.
-    if (model.Converted()) files_[i] = model.ToPath();
+    if (model.Converted()) {
+      files_[i] = model.ToPath();
+      // The copy stands for its original: outputs go beside that, not beside the copy.
+      sources_ = originals;
+    }
   }
   return true;
 }
@@ -206,7 +237,7 @@ bool CKorvDoc::OnNewDocument() {
 
 bool CKorvDoc::CanCloseFrame() {
   if (files_.empty()) return true;
-  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question}) ==
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question, true}) ==
          Answer::Yes;
 }
 
@@ -222,28 +253,29 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  return OpenCommandLine({path, {}});
+  CommandLineText text;
+  text.raw = path;
+  return OpenCommandLine(text) == CommandOutcome::NoOperation;
 }
 
-bool CKorvDoc::OpenCommandLine(const CommandLineText& text) {
-  lastFailed_ = false;
-  lastNoFiles_ = false;
+CommandOutcome CKorvDoc::OpenCommandLine(const CommandLineText& text) {
   CommandLineOperation op =
       ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
-  if (op == CommandLineOperation::None) {
-    lastFailed_ = true;
-    return true;
-  }
+  if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
+  if (!text.outputDirectory.empty())
+    (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
+        WithTrailingSlash(text.outputDirectory);
   for (const std::string& path : text.moreFiles)
     if (!IsDirectory(path)) files_.push_back(path);
-  commandLineMode_ = true;
-  if (op == CommandLineOperation::Decode) {
-    Decode();
-  } else {
-    Encode();
+  if (!text.standardInputCopy.empty()) {
+    sources_ = files_;
+    for (std::string& shown : sources_)
+      if (shown == text.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
   }
+  commandLineMode_ = true;
+  const CommandOutcome outcome = op == CommandLineOperation::Decode ? Decode() : Encode();
   commandLineMode_ = false;
-  return false;
+  return outcome;
 }
 
 }  // namespace korv

@@ -21,8 +21,21 @@ namespace korv {
 const std::vector<FileFilter>& OpenFileFilters();
 
 inline constexpr const char* kLeftoverFilesQuestion =
-    "You you really want to exit with leftover files?";
+    "Do you really want to exit with leftover files?";
 inline constexpr const char* kSaveSettingsFailed = "Unable to save the settings to:\n";
+inline constexpr const char* kSettingsIgnored =
+    "The settings file is not a regular file of at most 1 MB; it is ignored and the defaults "
+    "are used:\n";
+inline constexpr const char* kSettingsUnreadable =
+    "The settings file could not be read; the defaults are used:\n";
+
+// How a command ended; a command-line run's exit status comes from it.
+enum class CommandOutcome {
+  Completed,    // the operation ran without a failure
+  Failed,       // it failed, was skipped or aborted, or was left before it ran
+  NoFiles,      // a command-line operation found no file to work on
+  NoOperation,  // the command line named no operation (the error has been shown)
+};
 
 class CKorvDoc {
  public:
@@ -35,10 +48,10 @@ class CKorvDoc {
 
   // Commands.
   int AddFiles(bool showInView);  // the number of paths added, 0 when cancelled
-  void Decode();
-  void Encode();
-  void DecodeClipboard();
-  void EncodeClipboard();
+  CommandOutcome Decode();
+  CommandOutcome Encode();
+  CommandOutcome DecodeClipboard();
+  CommandOutcome EncodeClipboard();
   bool CanDecodeClipboard() { return host_->ClipboardHasText(); }
   // Writes the rectangle and the stored fields; false when the file could not
   // be written (the user has been told).
@@ -69,8 +82,9 @@ class CKorvDoc {
   void ToggleIdleState();
   void UpdateIdleState();
 
-  // Before and after every operation.
-  void RaisePriority();
+  // Before and after every operation. RaisePriority puts the class back to
+  // normal and gives the priority the operation's work is to run at.
+  WorkPriority RaisePriority();
   void RestorePriority();
 
   // Checks the listed files' line ends and offers to convert those in Mac
@@ -87,15 +101,8 @@ class CKorvDoc {
   // text. True only when a command line held no operation.
   bool OnOpenDocument(const std::string& path);
   // The start-up branch of OnOpenDocument, with the further file arguments
-  // a shell expanded (see RebuildCommandLine). True when the text held no
-  // operation (the error has been shown).
-  bool OpenCommandLine(const CommandLineText& text);
-
-  // After a command-line operation: true when it failed, was skipped or
-  // aborted, the command line was wrong, or nothing was there to work on.
-  bool LastOperationFailed() const { return lastFailed_; }
-  // The last command-line operation found no file to work on.
-  bool LastCommandHadNoFiles() const { return lastNoFiles_; }
+  // a shell expanded (see RebuildCommandLine).
+  CommandOutcome OpenCommandLine(const CommandLineText& text);
 
   Settings& GetSettings() { return settings_; }
   const Settings& GetSettings() const { return settings_; }
@@ -112,7 +119,7 @@ class CKorvDoc {
   EncodeOptions MakeEncodeOptions(bool clipboard, OutputList* outputs) const;
   bool HaveFilesOrAsk();
   // Decode or Encode of the listed files.
-  void RunOnList(bool decode);
+  CommandOutcome RunOnList(bool decode);
   void ShowOutputs(OutputList& outputs, int mode);
 
   DocumentHost* host_;
@@ -121,11 +128,12 @@ class CKorvDoc {
   Settings settings_;
   WindowPlacement placement_;
   FileList files_;
+  // The original of each entry of files_ while a converted copy stands in
+  // for one; empty otherwise.
+  FileList sources_;
   DecodeTables tables_;
   Random random_;
   bool commandLineMode_ = false;
-  bool lastFailed_ = false;
-  bool lastNoFiles_ = false;
 };
 
 }  // namespace korv

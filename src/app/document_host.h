@@ -20,14 +20,21 @@ struct FileFilter {
 };
 
 class ConvertTextModel;  // util/line_ends.h
+class Random;            // platform/random.h
+
+// How an operation shown by the front end ended. Failed: a failure was
+// shown, something was skipped or the user aborted (the command line's exit
+// status 1).
+enum class RunOutcome { Completed, Failed };
 
 class DocumentHost : public MessageHost {
  public:
   // Multiple selection; an empty list means cancelled.
   virtual std::vector<std::string> AskOpenFiles(const std::vector<FileFilter>& filters) = 0;
-  // Shows the decode progress dialog modally and runs the operation in it.
-  virtual void RunDecode(const DecodeOptions& options) = 0;
-  virtual void RunEncode(const EncodeOptions& options) = 0;
+  // Shows the decode progress dialog modally and runs the operation in it,
+  // with the document's generator; returns when the dialog is closed.
+  [[nodiscard]] virtual RunOutcome RunDecode(const DecodeOptions& options, Random& random) = 0;
+  [[nodiscard]] virtual RunOutcome RunEncode(const EncodeOptions& options, Random& random) = 0;
   // mode: 1 decode output, 2 encode output.
   virtual void ShowOutputList(const OutputList& outputs, int mode) = 0;
   // The text conversion dialog; true = OK.
@@ -39,11 +46,6 @@ class DocumentHost : public MessageHost {
   virtual void ClearList() = 0;
   virtual bool InsertEntry(const std::string& path) = 0;
   virtual void SetMaxTextWidth(int width) = 0;
-
-  // Whether the operation run by the last RunDecode or RunEncode failed, was
-  // skipped or aborted (DecodeOperation::Failed). The command line's exit
-  // status comes from it; a front end that doesn't care may keep the default.
-  virtual bool LastRunFailed() { return false; }
 };
 
 }  // namespace korv

@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/settings.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
+#include "platform/whole_file.h"
 
 namespace korv {
 
@@ -56,44 +51,22 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return Trim(t.substr(0, eq));
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Makes every missing directory of `dir` (which ends with "/"), private to
-// the user, since it holds the user's own settings.
-bool MakeDirectories(const std::string& dir) {
-  for (std::size_t p = 1; p < dir.size(); ++p) {
-    if (dir[p] != '/') continue;
-    std::string part = dir.substr(0, p);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool IniFile::Load(const std::string& path) {
+IniLoad IniFile::Load(const std::string& path) {
   lines_.clear();
   loaded_ = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || IsDirectory(path)) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  Parse(text.str());
+  std::string text;
+  switch (ReadRegularFile(path, kMaxIniBytes, text)) {
+    case WholeFileResult::Read: break;
+    case WholeFileResult::Missing: return IniLoad::Missing;
+    case WholeFileResult::NotRegular:
+    case WholeFileResult::TooLarge: return IniLoad::Refused;
+    case WholeFileResult::Failed: return IniLoad::Failed;
+  }
+  Parse(text);
   loaded_ = true;
-  return true;
+  return IniLoad::Loaded;
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -195,43 +168,15 @@ std::string IniFile::Text() const {
   return text;
 }
 
-bool IniFile::Save(const std::string& path) const {
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  std::string dir = DirectoryPart(target);
-  if (!dir.empty() && !MakeDirectories(dir)) return false;
-
-  int fd = -1;
-  std::string temp;
-  for (int n = 0; n < 100 && fd < 0; ++n) {
-    temp = dir + "." + NamePart(target) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(n) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  // Keep the permissions of the file being replaced.
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-
-  bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
+bool IniFile::Save(const std::string& path) const { return ReplaceRegularFile(path, Text()); }
 
 std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
                           const char* home) {
   std::string beside = exeDir + kIniFileName;
-  if (FileExists(beside) || ::access(exeDir.empty() ? "." : exeDir.c_str(), W_OK) == 0)
-    return beside;
+  // Only an existing file makes an install portable: a writable program
+  // directory (a root run, a system bin directory) is no place for one
+  // user's settings.
+  if (FileExists(beside)) return beside;
   std::string config;
   if (xdgConfigHome && xdgConfigHome[0] == '/') {
     config = WithTrailingSlash(xdgConfigHome);

@@ -3,6 +3,8 @@
 // the keys we set and keeps every other line as it was.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,21 @@
 
 namespace korv {
 
+// The largest settings file read; anything bigger is not ours.
+inline constexpr std::size_t kMaxIniBytes = 1024 * 1024;
+
+enum class IniLoad : uint8_t {
+  Loaded,
+  Missing,  // no file: the defaults, and nothing to say
+  Refused,  // not a regular file, or larger than kMaxIniBytes
+  Failed,   // it could not be read
+};
+
 class IniFile {
  public:
-  // Reads `path`. False (and an empty file) when it doesn't exist or can't
-  // be read.
-  bool Load(const std::string& path);
+  // Reads `path` when it is a regular file of at most kMaxIniBytes. Anything
+  // else leaves the file empty.
+  IniLoad Load(const std::string& path);
   // Replaces the contents with `text` (tests, and Load).
   void Parse(std::string_view text);
   bool Loaded() const { return loaded_; }
@@ -36,9 +48,8 @@ class IniFile {
 
   // The whole text, lines ended with "\n".
   std::string Text() const;
-  // Writes the text to `path` through a new file in the same directory that
-  // is renamed over the old one, so a reader never sees half a file. A link
-  // at `path` is written through to its target. Missing directories are made.
+  // Writes the text to `path` as a whole (see ReplaceRegularFile): only a
+  // regular file, or the regular target of a link, is ever replaced.
   bool Save(const std::string& path) const;
 
  private:
@@ -54,8 +65,9 @@ class IniFile {
 };
 
 // Where the program keeps its INI file: "korv32.ini" in `exeDir` when that
-// file exists or the directory can be written, else in "korvane32/" under
-// the user's configuration directory ($XDG_CONFIG_HOME, or ~/.config).
+// file already exists there (a portable install), else in "korvane32/" under
+// the user's configuration directory ($XDG_CONFIG_HOME, or ~/.config), whose
+// missing directories saving makes.
 std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
                           const char* home);
 // The same for the running program and its environment.

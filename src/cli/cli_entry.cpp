@@ -7,14 +7,27 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <ctime>
+
 #include "app/command_line.h"
 #include "app/document.h"
 #include "app/ini_file.h"
 #include "app/version_info.h"
+#include "cli/cli_arguments.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
+#include "codecs/format_table.h"
+#include "decode/section_survey.h"
+#include "platform/binary_input.h"
+#include "platform/dir_list.h"
+#include "platform/files.h"
+#include "platform/output.h"
 #include "platform/priority.h"
+#include "platform/private_dir.h"
+#include "platform/replace_file.h"
+#include "platform/temp_file.h"
 
 namespace korv {
 
@@ -38,34 +51,172 @@ constexpr const char* kUsage =
     "attachments and whole mbox mailboxes are decoded too).\n"
     "\n"
     "Operation (one is required):\n"
-    "  /D[1|2|M]   decode; 1 detect by header, 2 by contents, M pick the line by hand\n"
-    "  /FD[1|2|M]  decode with the fast decoders (MIME, UU, XX)\n"
-    "  /ND[1|2|M]  decode with the standard decoders\n"
-    "  /E[S|M]     encode; S all files into one file, M each file on its own\n"
+    "  /D[1|2|M], --decode          decode\n"
+    "  --detect=header|contents|manual\n"
+    "                               with /D: 1 detect by header, 2 by contents,\n"
+    "                               M pick the line by hand\n"
+    "  /FD[1|2|M], --decode --fast  decode with the fast decoders (MIME, UU, XX)\n"
+    "  /ND[1|2|M]                   decode with the standard decoders\n"
+    "  /E[S|M], --encode[=single|multi]\n"
+    "                               encode; S all files into one file, M each file\n"
+    "                               on its own\n"
+    "  --list                       print the sections a decode would write (format,\n"
+    "                               name, parts found, complete or missing); write nothing\n"
     "Options:\n"
-    "  /CF-M /CF-U /CF-X /CF-B /CF-H /CF-Y\n"
-    "                                  code format: MIME, UU, XX, btoa, BinHex, yEnc\n"
-    "  /CDLG /NCDLG                    close the progress dialog when done, or keep it\n"
-    "                                  open (desktop only)\n"
-    "  /SRES /NRES                     show the written files (on stdout), or not\n"
+    "  /CF-M /CF-U /CF-X /CF-B /CF-H /CF-Y, --format=mime|uu|xx|btoa|binhex|yenc\n"
+    "                               code format: MIME, UU, XX, btoa, BinHex, yEnc\n"
+    "  /CDLG /NCDLG                 close the progress dialog when done, or keep it\n"
+    "                               open (desktop only)\n"
+    "  /SRES, --show-output         list the written files on stdout (the default)\n"
+    "  /NRES                        do not list them\n"
     "  /PRI-I /PRI-L /PRI-B /PRI-N /PRI-A /PRI-H /PRI-T\n"
-    "                                  priority: idle, lowest, below normal, normal,\n"
-    "                                  above normal, highest, time critical\n"
-    "  --console   use the terminal even where a display is available\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "  --priority=idle|lowest|below-normal|normal|above-normal|highest|time-critical\n"
+    "                               priority of the run\n"
+    "  --output-dir=DIR             write the outputs into DIR (made when missing)\n"
+    "  --quiet                      no status lines or progress, only messages\n"
+    "  --console                    use the terminal even where a display is available\n"
+    "  --help                       show this text\n"
+    "  --version                    show the version\n"
     "\n"
     "FILESPEC may hold the wildcards * and ? in its last part (quote it so that\n"
-    "the shell leaves it alone). Output goes to OUTDIR, or beside each input.\n"
-    "Switches may be written in any case.\n"
+    "the shell leaves it alone). Output goes to OUTDIR, or beside each input. A\n"
+    "last argument ending in / is always the output directory and is made when\n"
+    "missing. '-' as an input decodes standard input; '-' as the last argument of\n"
+    "an encode writes the encoded text to standard output. Switches may be\n"
+    "written in any case; '--' ends them.\n"
     "\n"
     "Examples:\n"
-    "  korv32 /D \"mail/*.eml\" out\n"
+    "  korv32 /D \"mail/*.eml\" out/\n"
     "  korv32 /FD2 inbox/*.uue decoded/\n"
-    "  korv32 /ES /CF-H report.pdf notes.txt outgoing/\n"
+    "  korv32 --encode=single --format=binhex report.pdf notes.txt outgoing/\n"
+    "  korv32 --list inbox.eml\n"
     "\n"
-    "Exit status: 0 done without a failure, 1 aborted, skipped or failed,\n"
-    "2 command-line error.\n";
+    "Exit status: 0 done without a failure, 1 aborted, skipped, failed or an input\n"
+    "missing, 2 command-line error.\n"
+    "\n"
+    "Report bugs to: " KORV_BUG_REPORT "\n";
+
+constexpr const char* kTryHelp = "Try 'korv32 --help' for more information.\n";
+
+// A command-line error: one line, then where to read more.
+int UsageError(const std::string& line) {
+  std::fprintf(stderr, "korv32: %s\n%s", line.c_str(), kTryHelp);
+  return 2;
+}
+
+bool HasWildcard(const std::string& name) {
+  return NamePart(name).find_first_of("*?") != std::string::npos;
+}
+
+// The named inputs as files: patterns expanded, directories left out, and
+// every name that names nothing reported. False when one was missing.
+bool ResolveInputs(const std::vector<std::string>& names, TerminalUi& ui,
+                   std::vector<std::string>& files) {
+  bool allThere = true;
+  for (const std::string& name : names) {
+    if (name == "-") {
+      files.push_back(name);
+    } else if (HasWildcard(name)) {
+      const std::string spec = name.find('/') == std::string::npos ? CurrentDirectory() + name : name;
+      std::size_t before = files.size();
+      for (const DirEntry& e : ListMatching(spec))
+        if (!e.isDirectory) files.push_back(DirectoryPart(spec) + e.name);
+      if (files.size() == before) {
+        ui.Note("no file matches '" + EscapeForTerminal(name) + "'");
+        allThere = false;
+      }
+    } else if (!FileExists(name)) {
+      ui.Note("cannot access '" + EscapeForTerminal(name) + "': No such file or directory");
+      allThere = false;
+    } else if (!IsDirectory(name)) {
+      files.push_back(name);
+    }
+  }
+  return allThere;
+}
+
+// Standard input into a private temporary file, which is decoded instead.
+bool CopyStandardInput(Random& random, std::string& path) {
+  int fd = -1;
+  if (!MakeTempFileName(random, path, fd)) return false;
+  FileOutput out;
+  out.Adopt(fd, path);
+  std::vector<char> block(64 * 1024);
+  std::size_t n;
+  while ((n = std::fread(block.data(), 1, block.size(), stdin)) > 0) out.Write(block.data(), n);
+  bool ok = !std::ferror(stdin);
+  ok = out.Close() && ok;
+  return ok;
+}
+
+// Sends the one file the encode wrote into `dir` to stdout, and removes it.
+bool SendToStdout(const std::string& dir, TerminalUi& ui) {
+  bool sent = false;
+  for (const DirEntry& e : ListMatching(dir + "*")) {
+    const std::string path = dir + e.name;
+    if (!e.isDirectory && !sent) {
+      BinaryInput in;
+      if (in.Open(path) == FileCause::None) {
+        std::vector<char> block(64 * 1024);
+        std::size_t n;
+        sent = true;
+        while ((n = in.Read(block.data(), block.size())) > 0)
+          sent = std::fwrite(block.data(), 1, n, stdout) == n && sent;
+        sent = std::fflush(stdout) == 0 && in.ErrorCause() == FileCause::None && sent;
+      }
+    }
+    RemoveFile(path);
+  }
+  RemoveDirectory(dir);
+  if (!sent) ui.Note("the encoded text could not be written to standard output");
+  return sent;
+}
+
+const char* FormatName(CodeFormat f) { return FormatOf(f).helpName.data(); }
+
+// --list: one line a section on stdout. 0 when sections were found and all
+// are complete.
+int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
+  FileList files;
+  Settings& settings = doc.GetSettings();
+  if (ParseCommandLine(text.raw, settings, files, ui, CurrentDirectory()) ==
+      CommandLineOperation::None)
+    return 2;
+  for (const std::string& path : text.moreFiles)
+    if (!IsDirectory(path)) files.push_back(path);
+  FileList shown = files;
+  for (std::string& name : shown)
+    if (name == text.standardInputCopy) name = kStandardInputName;
+  DecodeOptions o;
+  o.SourceNames = &shown;
+  o.tables = &doc.Tables();
+  o.Format = static_cast<CodeFormat>(settings.CodeForm);
+  o.Detect = static_cast<DetectMode>(settings.DecMode);
+  o.Join = static_cast<JoinMode>(settings.JoinMode);
+  o.Files = &files;
+  const std::vector<SurveyedSection> sections = SurveySections(o, ui);
+  const bool escape = ui.Streams().outIsTerminal;
+  bool allComplete = !sections.empty();
+  for (const SurveyedSection& s : sections) {
+    std::string state = "complete";
+    if (!s.Complete()) {
+      allComplete = false;
+      state = "missing";
+      const char* sep = " ";
+      for (uint32_t n : s.Missing()) {
+        state += sep + std::to_string(n);
+        sep = ",";
+      }
+      if (s.total == 0) state = "missing (total unknown)";
+    }
+    std::string name = s.name.empty() ? "(no name)" : s.name;
+    std::printf("%s\t%s\t%zu/%u\t%s\n", FormatName(s.format),
+                (escape ? EscapeForTerminal(name) : name).c_str(), s.parts.size(), s.total,
+                state.c_str());
+  }
+  std::fflush(stdout);
+  return allComplete ? 0 : 1;
+}
 
 }  // namespace
 
@@ -75,35 +226,51 @@ bool WantsTerminal(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") break;
-    if (a == "--help" || a == "-h" || a == "--version" || a == "--console") return true;
+    // "-": standard input or output, which only the terminal front end serves.
+    if (a == "-h" || a == "-" || a.starts_with("--")) return true;
   }
   return false;
 }
 
 int RunTerminal(int argc, char** argv) {
-  std::vector<std::string> args;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (!optionsEnded && a == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (a == "--help" || a == "-h")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (!optionsEnded && a == "--version") {
+  const CliArguments args = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (args.kind) {
+    case CliArguments::Kind::Help: std::fputs(kUsage, stdout); return 0;
+    case CliArguments::Kind::Version:
       std::fputs(VersionText(), stdout);
       return 0;
-    } else if (!optionsEnded && a == "--console") {
-      continue;
-    } else if (!optionsEnded && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      std::fprintf(stderr, "korv32: unknown option %s\n\n%s", EscapeForTerminal(a).c_str(), kUsage);
-      return 2;
-    }
-    args.push_back(a);
+    case CliArguments::Kind::UsageError: return UsageError(args.error);
+    case CliArguments::Kind::Run: break;
   }
-  if (args.empty() || (args.size() == 1 && args[0] == "--")) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  if (!args.decode && !args.encode) return UsageError(kCommandLineError);
+
+  const bool encoding = args.encode && !args.decode;
+  std::vector<std::string> names = args.names;
+  std::vector<std::string> switches = args.switches;
+  std::string outDir = args.outputDir;
+  bool toStdout = false;
+  if (!args.outputDirGiven && !names.empty()) {
+    const std::string& last = names.back();
+    if (encoding && last == "-" && names.size() >= 2) {
+      toStdout = true;
+      names.pop_back();
+    } else if (last.ends_with('/') || (names.size() >= 2 && IsDirectory(last))) {
+      // A last argument ending in "/" is always the output directory.
+      outDir = last;
+      names.pop_back();
+    }
+  }
+  if (names.empty()) return UsageError("no input file given");
+  const auto stdinCount = std::count(names.begin(), names.end(), "-");
+  if (encoding && stdinCount > 0)
+    return UsageError("standard input can only be decoded ('-' last writes the encoded text to stdout)");
+  if (stdinCount > 1) return UsageError("standard input can be read only once");
+  if (toStdout) {
+    for (const std::string& sw : switches)
+      if (names.size() > 1 && (sw == "/EM" || sw == "/em" || sw == "/Em" || sw == "/eM"))
+        return UsageError("'-' takes one encoded file: encode all files into one (/ES)");
+    switches.insert(switches.begin(), "/ES");
+    switches.push_back("/NRES");
   }
 
   struct sigaction sa {};
@@ -111,23 +278,82 @@ int RunTerminal(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
 
-  TerminalUi ui(TerminalStreams::Process(), &gInterrupted);
+  TerminalStreams streams = TerminalStreams::Process();
+  streams.quiet = args.quiet;
+  TerminalUi ui(streams, &gInterrupted);
   Random startup;
+  startup.Seed(static_cast<uint32_t>(std::time(nullptr)));
+
+  // A last name that names nothing was most likely meant as the output
+  // directory: nothing is written beside the inputs instead.
+  const std::string& last = names.back();
+  const bool lastMissing = names.size() >= 2 && outDir.empty() && !args.outputDirGiven &&
+                           !toStdout && last != "-" && !HasWildcard(last) && !FileExists(last);
+  std::vector<std::string> inputs;
+  const bool allThere = ResolveInputs(names, ui, inputs);
+  if (lastMissing) {
+    ui.Note("nothing was written (a new output directory is named with a '/' at its end)");
+    return 1;
+  }
+  if (inputs.empty()) {
+    if (allThere) ui.Note("no input file found");
+    return 1;
+  }
+  std::string stdinCopy;
+  for (std::string& input : inputs) {
+    if (input != "-") continue;
+    if (!CopyStandardInput(startup, stdinCopy)) {
+      if (!stdinCopy.empty()) RemoveFile(stdinCopy);
+      ui.Note("standard input could not be read into a temporary file");
+      return 1;
+    }
+    input = stdinCopy;
+    // Outputs of standard input go to the working directory, never beside the copy.
+    if (outDir.empty()) outDir = CurrentDirectory();
+  }
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() {
+      if (!path.empty()) RemoveFile(path);
+    }
+  } removeStdinCopy{stdinCopy};
+
+  if (toStdout) {
+    outDir = MakePrivateDirectory();
+    if (outDir.empty()) {
+      ui.Note("no temporary directory for the encoded text");
+      return 1;
+    }
+  } else if (!outDir.empty() && !IsDirectory(outDir)) {
+    int err = 0;
+    if (!MakeDirectories(outDir, 0777, &err)) {
+      ui.Note("cannot create directory '" + EscapeForTerminal(outDir) + "': " + std::strerror(err));
+      return 1;
+    }
+  }
+
   TerminalHost host(ui, startup);
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
-  host.UseRandom(doc.Rand());
 
-  if (doc.OpenCommandLine(RebuildCommandLine(args))) {
-    std::fputc('\n', stderr);
-    std::fputs(kUsage, stderr);
+  CommandLineText text = BuildCommandLine(switches, inputs, outDir);
+  text.standardInputCopy = stdinCopy;
+  if (args.list) {
+    int status = ListSections(doc, text, ui);
+    return status == 0 && !allThere ? 1 : status;
+  }
+  const CommandOutcome outcome = doc.OpenCommandLine(text);
+  if (outcome == CommandOutcome::NoOperation) {
+    std::fputs(kTryHelp, stderr);
     return 2;
   }
-  if (doc.LastCommandHadNoFiles()) {
+  bool sent = true;
+  if (toStdout) sent = SendToStdout(outDir, ui);
+  if (outcome == CommandOutcome::NoFiles) {
     ui.Note("no input file found");
     return 1;
   }
-  return doc.LastOperationFailed() ? 1 : 0;
+  return outcome == CommandOutcome::Failed || !allThere || !sent ? 1 : 0;
 }
 
 }  // namespace korv

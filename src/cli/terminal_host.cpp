@@ -5,26 +5,42 @@
 #include "decode/decode_operation.h"
 #include "encode/encode_operation.h"
 #include "host/allocator.h"
+#include "platform/files.h"
+#include "platform/temp_file.h"
 
 namespace korv {
 
-void TerminalHost::RunDecode(const DecodeOptions& options) {
-  DecodeOperation op(options,
-                     DecodeServices{ui_, ui_, &ui_, nullptr, *random_, DefaultAllocator()});
+RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random) {
+  DecodeOperation op(options, DecodeServices{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
   // Both are read: taking the skip mark also clears it for the next run.
   const bool skipped = ui_.TakeSkipped();
-  failed_ = op.Failed() || skipped;
+  return op.Failed() || skipped ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
-void TerminalHost::RunEncode(const EncodeOptions& options) {
-  EncodeOperation op(options, EncodeServices{ui_, ui_, nullptr, *random_, clock_, DefaultAllocator()});
+RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {
+  EncodeOperation op(options, EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
   // Both are read: taking the skip mark also clears it for the next run.
   const bool skipped = ui_.TakeSkipped();
-  failed_ = op.Failed() || skipped;
+  return op.Failed() || skipped ? RunOutcome::Failed : RunOutcome::Completed;
+}
+
+TerminalHost::~TerminalHost() {
+  for (const std::string& path : privateCopies_) RemoveFile(path);
+}
+
+bool TerminalHost::RunConversion(ConvertTextModel& model) {
+  return ui_.RunConversion(model, [this](FileOutput& copy) {
+    std::string path;
+    int fd = -1;
+    if (!MakeTempFileName(*random_, path, fd)) return false;
+    copy.Adopt(fd, path);
+    privateCopies_.push_back(path);
+    return true;
+  });
 }
 
 void TerminalHost::ShowOutputList(const OutputList& outputs, int /*mode*/) {

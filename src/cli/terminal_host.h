@@ -7,36 +7,38 @@
 #include "app/document_host.h"
 #include "cli/terminal_ui.h"
 #include "platform/clock.h"
-#include "platform/random.h"
 
 namespace korv {
 
 class TerminalHost : public DocumentHost {
  public:
+  // `random` names the private converted copies.
   TerminalHost(TerminalUi& ui, Random& random) : ui_(ui), random_(&random) {}
-  // The document's own generator, once the document exists.
-  void UseRandom(Random& random) { random_ = &random; }
+  // Removes the private converted copies this run made.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
   Answer ShowMessage(const Message& message) override { return ui_.ShowMessage(message); }
   std::vector<std::string> AskOpenFiles(const std::vector<FileFilter>&) override { return {}; }
-  void RunDecode(const DecodeOptions& options) override;
-  void RunEncode(const EncodeOptions& options) override;
+  RunOutcome RunDecode(const DecodeOptions& options, Random& random) override;
+  RunOutcome RunEncode(const EncodeOptions& options, Random& random) override;
   // The written paths, one a line, on stdout.
   void ShowOutputList(const OutputList& outputs, int mode) override;
-  bool RunConversion(ConvertTextModel& model) override { return ui_.RunConversion(model); }
+  // Into a private temporary copy unless the user asks to keep one.
+  bool RunConversion(ConvertTextModel& model) override;
   void OpenHelp() override {}
   bool ClipboardHasText() override { return false; }
   bool ViewExists() override { return false; }
   void ClearList() override {}
   bool InsertEntry(const std::string&) override { return false; }
   void SetMaxTextWidth(int) override {}
-  bool LastRunFailed() override { return failed_; }
 
  private:
   TerminalUi& ui_;
-  Random* random_;
   Clock clock_;
-  bool failed_ = false;
+  Random* random_;
+  std::vector<std::string> privateCopies_;
 };
 
 }  // namespace korv

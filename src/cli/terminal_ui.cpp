@@ -28,7 +28,12 @@ constexpr std::size_t kMaxNameBytes = 255;
 constexpr int kMaxUnaskedRepeats = 5;
 
 constexpr const char* kExistsPrompt = "File already exists!";
+
+// Every line that starts a message on stderr starts with this; the lines that
+// continue a message are indented under it.
+constexpr const char* kPrefix = "korv32: ";
 constexpr const char* kNotFoundPrompt = "File was not found!";
+constexpr const char* kNoTempCopy = "Unable to create temporary file for decoding!";
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -44,9 +49,9 @@ const char* AnswerName(Answer a) {
   return "OK";
 }
 
-// "Error:" stays, "Korvane32" becomes "Korvane32:".
+// "Error:" stays, "Confirm?" too; the program's title is said by the prefix.
 std::string CaptionLead(const std::string& caption) {
-  if (caption.empty()) return "";
+  if (caption.empty() || caption == kAppTitle) return "";
   char last = caption.back();
   return caption + (last == ':' || last == '?' ? " " : ": ");
 }
@@ -123,7 +128,7 @@ TerminalUi::TerminalUi(TerminalStreams streams, const volatile std::sig_atomic_t
 
 void TerminalUi::Note(const std::string& text) {
   ClearLine();
-  std::fprintf(streams_.err, "korv32: %s\n", text.c_str());
+  std::fprintf(streams_.err, "%s%s\n", kPrefix, text.c_str());
   std::fflush(streams_.err);
 }
 
@@ -159,10 +164,11 @@ void TerminalUi::Draw(bool force) {
 
 void TerminalUi::SetStatus(std::string_view text) {
   status_ = std::string(text);
+  if (streams_.quiet) return;
   if (streams_.drawProgress) {
     Draw(false);
   } else if (status_ != lastPrinted_) {
-    std::fprintf(streams_.err, "%s\n", EscapeForTerminal(status_).c_str());
+    std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(status_).c_str());
     lastPrinted_ = status_;
   }
 }
@@ -170,7 +176,7 @@ void TerminalUi::SetStatus(std::string_view text) {
 void TerminalUi::SetProgress(int position, int range) {
   position_ = position;
   range_ = range;
-  if (streams_.drawProgress) Draw(false);
+  if (streams_.drawProgress && !streams_.quiet) Draw(false);
 }
 
 void TerminalUi::PumpMessages() {
@@ -183,8 +189,9 @@ void TerminalUi::PumpMessages() {
 void TerminalUi::OperationFinished(std::string_view finalStatus) {
   std::string text(finalStatus);
   ClearLine();
+  if (streams_.quiet) return;
   if (streams_.drawProgress || text != lastPrinted_)
-    std::fprintf(streams_.err, "%s\n", EscapeForTerminal(text).c_str());
+    std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(text).c_str());
   lastPrinted_ = text;
   std::fflush(streams_.err);
 }
@@ -199,7 +206,11 @@ Answer TerminalUi::ShowMessage(const Message& m) {
   for (;;) {
     std::size_t nl = text.find('\n', start);
     std::string line = EscapeForTerminal(text.substr(start, nl == std::string::npos ? nl : nl - start));
-    std::fprintf(streams_.err, "%s%s\n", first ? lead.c_str() : "  ", line.c_str());
+    if (first) {
+      std::fprintf(streams_.err, "%s%s%s\n", kPrefix, lead.c_str(), line.c_str());
+    } else {
+      std::fprintf(streams_.err, "  %s\n", line.c_str());
+    }
     first = false;
     if (nl == std::string::npos) break;
     start = nl + 1;
@@ -293,7 +304,8 @@ FilenameAnswer TerminalUi::AskFilename(const FilenameRequest& req) {
 
 FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
   ClearLine();
-  std::fprintf(streams_.err, "Filename Modification...: %s\n", EscapeForTerminal(req.prompt).c_str());
+  std::fprintf(streams_.err, "%sFilename Modification...: %s\n", kPrefix,
+               EscapeForTerminal(req.prompt).c_str());
   if (!streams_.interactive || inputEnded_) return AnswerUnasked(req);
 
   FilenameDialogModel model(req);
@@ -337,7 +349,7 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
 void TerminalUi::ShowPage(const LineSelectModel& model) {
   ClearLine();
   const auto& lines = model.Lines();
-  std::fprintf(streams_.err, "Select a line to begin decoding...  (lines %d-%d)\n",
+  std::fprintf(streams_.err, "%sSelect a line to begin decoding...  (lines %d-%d)\n", kPrefix,
                model.PageTop() + 1, model.PageTop() + static_cast<int>(lines.size()));
   std::size_t room = streams_.width > 12 ? static_cast<std::size_t>(streams_.width) - 9 : 40;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -400,29 +412,56 @@ bool TerminalUi::Run(LineSelectModel& model) {
   }
 }
 
-bool TerminalUi::RunConversion(ConvertTextModel& model) {
+bool TerminalUi::RunConversion(ConvertTextModel& model,
+                               const std::function<bool(FileOutput&)>& makePrivateCopy) {
   ClearLine();
-  std::fprintf(streams_.err, "%s\n  %s\n  From: %s\n", kConvertCaption, kConvertExplanation,
-               EscapeForTerminal(model.FromPath()).c_str());
+  std::fprintf(streams_.err, "%s%s\n  %s\n  From: %s\n", kPrefix, kConvertCaption,
+               kConvertExplanation, EscapeForTerminal(model.FromPath()).c_str());
   ConvertServices services{*this, *this, this};
+  // Unless the user asks to keep it, the copy is a private temporary file
+  // that is removed when the run ends.
+  bool keep = !makePrivateCopy;
   for (;;) {
-    std::fprintf(streams_.err, "  To:   %s\n", EscapeForTerminal(model.ToPath()).c_str());
-    if (streams_.interactive && !inputEnded_) {
+    const bool ask = streams_.interactive && !inputEnded_;
+    if (keep) {
+      std::fprintf(streams_.err, "  To:   %s\n", EscapeForTerminal(model.ToPath()).c_str());
+    } else if (ask) {
+      std::fprintf(streams_.err, "  To:   a temporary copy, removed when done (k keeps it as %s)\n",
+                   EscapeForTerminal(model.ToPath()).c_str());
+    }
+    if (ask) {
       std::optional<std::string> reply =
-          Ask("  Convert now? (Enter converts; type another To: name; e exit): ");
+          Ask(keep ? "  Convert now? (Enter converts; type another To: name; e exit): "
+                   : "  Convert now? (Enter converts; k keep the copy; type a To: name to keep "
+                     "it there; e exit): ");
       if (reply) {
         std::string r = Trimmed(*reply);
         if (Lower(r) == "e") return false;
-        if (!r.empty()) {
-          model.SetToPath(r);
+        if (!keep && Lower(r) == "k") {
+          keep = true;
+        } else if (!r.empty()) {
+          // A name alone stays in the directory shown; a path moves the copy there.
+          model.SetToPath(r.find('/') == std::string::npos ? DirectoryPart(model.ToPath()) + r : r);
+          keep = true;
           continue;
         }
       }
     }
     if (!streams_.interactive || inputEnded_)
-      Note("not asked (no terminal): converting, which writes a new file only");
+      Note(keep ? "not asked (no terminal): converting, which writes a new file only"
+                : "not asked (no terminal): converting into a temporary copy, removed when done");
     status_ = "Converting " + model.FromPath();
-    ConvertResult result = model.ConvertFile(services);
+    ConvertResult result;
+    if (keep) {
+      result = model.ConvertFile(services);
+    } else {
+      FileOutput copy;
+      if (!makePrivateCopy(copy)) {
+        ShowMessage({kNoTempCopy, kCaptionFileError, Buttons::Ok, Icon::Warning});
+        return false;
+      }
+      result = model.ConvertInto(services, copy);
+    }
     ClearLine();
     if (result == ConvertResult::Ok) return true;
     if (result == ConvertResult::Cancel) return false;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -25,6 +26,7 @@ struct TerminalStreams {
   bool interactive = false;    // stdin is a terminal: ask
   bool drawProgress = false;   // stderr is a terminal: one redrawn progress line
   bool outIsTerminal = false;  // stdout is a terminal: names printed there are escaped
+  bool quiet = false;          // no status lines and no progress: messages only
   int width = 80;
 
   // The streams of this process, with the flags from isatty and the width
@@ -59,8 +61,11 @@ class TerminalUi : public OperationUi,
 
   FilenameAnswer AskFilename(const FilenameRequest& request) override;
   bool Run(LineSelectModel& model) override;
-  // The text conversion dialog; true = closed with OK.
-  bool RunConversion(ConvertTextModel& model);
+  // The text conversion dialog; true = closed with OK. With `makePrivateCopy`
+  // the copy goes into the file it creates (a private temporary file) unless
+  // the user asks to keep it under the name shown.
+  bool RunConversion(ConvertTextModel& model,
+                     const std::function<bool(FileOutput&)>& makePrivateCopy = {});
 
   // Something was passed over at a prompt since the last call (for the exit status).
   bool TakeSkipped() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codecs/group_kernels.h"
+#include "codecs/text_blanks.h"
 
 namespace korv {
 
@@ -110,26 +111,44 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
       finishCarry();
       break;
     }
-    if (lineStart) {
-      const char* line = text + carried;
-      if ((len == 0 && ended) || (len >= 2 && line[0] == '-' && line[1] == '-')) {
+    char* piece = text + carried;
+    if (lineStart && len >= 2 && piece[0] == '-' && piece[1] == '-') {
+      finishCarry();
+      break;  // a MIME boundary ends the body; it stays consumed
+    }
+    // The usual piece: its whole groups decoded at once by a kernel that
+    // vouches for them holding no white space.
+    std::size_t n = carried + len;
+    std::size_t rest = n % 4;
+    std::size_t used = n - rest;
+    const bool decoded = len >= 4 && kernel.DecodeCleanLine(text, used, batch.Tail()) &&
+                         !HasTextBlank(text + used, rest);
+    if (!decoded) {
+      // White space is no data: it is dropped before the groups are counted,
+      // so a line that holds nothing else reads as an empty line.
+      if (HasTextBlank(piece, len)) len = DropTextBlanks(piece, len);
+      if (lineStart && len == 0 && ended) {
         finishCarry();
-        break;  // a blank line or a MIME boundary ends the body; it stays consumed
+        break;  // a blank line ends the body; it stays consumed
       }
+    }
+    if (lineStart) {
       lineFrom = batch.Produced();
       lineChars = carried;
       pads = 0;
     }
     lineChars += len;
-    std::size_t n = carried + len;
-    if (ended && lineChars < 4) {
-      std::fill(text + n, text + 4, '=');  // a short last line, "QQ" for "QQ=="
-      n = 4;
+    if (!decoded) {
+      n = carried + len;
+      if (ended && lineChars < 4) {
+        std::fill(text + n, text + 4, '=');  // a short last line, "QQ" for "QQ=="
+        n = 4;
+      }
+      rest = n % 4;
+      used = n - rest;
+      if (!kernel.DecodeLine(text, used, batch.Tail()))
+        DecodeGroups(table, text, used / 4, batch.Tail());
     }
-    std::size_t rest = n % 4;
-    std::size_t used = n - rest;
-    if (!kernel.DecodeLine(text, used, batch.Tail()))
-      DecodeGroups(table, text, used / 4, batch.Tail());
     batch.Grow(used / 4 * 3);
 
     std::size_t tail = TrailingPads(text, used);

@@ -95,8 +95,9 @@ bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_
   return true;
 }
 
-// Decodes one Base64 body from the first data line up to a blank line, a "--"
-// line (consumed), the end of the input or a skip request.
+// Decodes one Base64 body from the first data line up to a blank line (or one
+// of white space only), a "--" line (consumed), the end of the input or a skip
+// request. White space within the lines is skipped.
 void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 
 // Writes the body: 76-character lines with CR LF, then one empty line.

@@ -15,6 +15,15 @@ constexpr std::size_t kOutSize = 16384;
 constexpr std::size_t kOutShrink = 256;
 constexpr std::size_t kOutMinimum = 800;
 constexpr std::size_t kPiece = 1024;  // characters read at a time
+// Compressed bytes held: many lines' worth, so that the run-length layer and
+// the CRC work on long stretches rather than a line at a time.
+constexpr std::size_t kHeldSize = 32768;
+// Most bytes one line piece adds.
+constexpr std::size_t kMostPerPiece = kPiece / 4 * 3 + 3;
+// Most bytes a compressed byte can stand for (a run of 255 from three bytes),
+// and most a token cut off at the end of what is at hand can still give.
+constexpr uint64_t kMostExpansion = 85;
+constexpr uint64_t kMostCutToken = 255;
 constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kHeaderFixed = 22;  // header bytes besides the name
 
@@ -52,9 +61,15 @@ class HqxStream {
   // the reading.
   std::size_t Read(uint8_t* dst, std::size_t n);
   bool Skipped() const { return skipped_; }
+  // The caller will ask for at least this many bytes more (the rest of the
+  // data fork and its CRC). Lines that are certainly needed for them are
+  // then read before the bytes at hand run out; no line is read that would
+  // not have been read anyway.
+  void Expect(uint64_t bytes) { expect_ = bytes; }
 
  private:
   void ReadMore();
+  bool NextLineIsNeeded() const;
   void Unpack(const char* text, std::size_t len);
 
   TextInput& input_;
@@ -62,7 +77,6 @@ class HqxStream {
   CodecHost& host_;
   StepCounter steps_;
 
-  char piece_[kPiece];
   bool atLineStart_ = true;
   bool firstLine_ = true;
   bool ended_ = false;  // no more text will be read
@@ -71,7 +85,7 @@ class HqxStream {
   // 6-bit layer: characters into compressed bytes.
   unsigned phase_ = 0;
   uint8_t prev_ = 0;
-  uint8_t comp_[kPiece];
+  uint8_t comp_[kHeldSize];
   std::size_t compPos_ = 0;
   std::size_t compLen_ = 0;
 
@@ -81,7 +95,14 @@ class HqxStream {
   // The next token's first byte (always the byte it stands for) was handed
   // out before the token could be decided.
   bool headTaken_ = false;
+  uint64_t expect_ = 0;
 };
+
+bool HqxStream::NextLineIsNeeded() const {
+  const uint64_t atHand = compLen_ - compPos_;
+  return !ended_ && compLen_ + kMostPerPiece <= kHeldSize &&
+         expect_ > runLeft_ + kMostExpansion * atHand + kMostCutToken;
+}
 
 std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
   std::size_t got = 0;
@@ -93,10 +114,18 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
       runLeft_ -= static_cast<uint32_t>(k);
       continue;
     }
-    // Plain bytes, the common case, without the token reader.
-    while (!headTaken_ && got < n && compPos_ + 1 < compLen_ && comp_[compPos_] != kMarker &&
-           comp_[compPos_ + 1] != kMarker) {
-      dst[got++] = comp_[compPos_++];
+    // Plain bytes, the common case, without the token reader: every byte
+    // up to the one before the next marker (which may start a run), and
+    // never the last byte at hand (the next may be a marker).
+    if (!headTaken_ && compPos_ + 1 < compLen_) {
+      const uint8_t* from = comp_ + compPos_;
+      const std::size_t span = compLen_ - compPos_;
+      const auto* m = static_cast<const uint8_t*>(std::memchr(from, kMarker, span));
+      std::size_t plain = m ? (m == from ? 0 : static_cast<std::size_t>(m - from) - 1) : span - 1;
+      plain = std::min(plain, n - got);
+      std::memcpy(dst + got, from, plain);
+      got += plain;
+      compPos_ += plain;
     }
     if (got == n) break;
     if (compPos_ < compLen_) {
@@ -121,8 +150,11 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
       }
     }
     if (ended_) break;
-    ReadMore();
+    do {
+      ReadMore();
+    } while (NextLineIsNeeded());
   }
+  expect_ = expect_ > got ? expect_ - got : 0;
   return got;
 }
 
@@ -130,9 +162,10 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
 // ":" ends the text after its other characters, as do an empty line and the
 // end of the input.
 void HqxStream::ReadMore() {
+  const char* piece = nullptr;
   std::size_t len = 0;
   bool lineEnded = false;
-  if (!input_.ReadPiece(piece_, kPiece, len, lineEnded)) {
+  if (!input_.PeekPiece(kPiece, piece, len, lineEnded)) {
     ended_ = true;
     return;
   }
@@ -142,7 +175,7 @@ void HqxStream::ReadMore() {
     ended_ = true;
     return;
   }
-  const char* text = piece_;
+  const char* text = piece;
   std::size_t count = len;
   if (firstLine_ && count > 0 && text[0] == ':') {
     ++text;
@@ -167,10 +200,13 @@ void HqxStream::ReadMore() {
 // after the first of a group completes one byte, so a group cut by a line
 // break gives its bytes as far as its characters go.
 void HqxStream::Unpack(const char* text, std::size_t len) {
-  const std::size_t left = compLen_ - compPos_;
-  std::memmove(comp_, comp_ + compPos_, left);
-  compPos_ = 0;
-  uint8_t* o = comp_ + left;
+  if (compLen_ + kMostPerPiece > kHeldSize) {
+    const std::size_t left = compLen_ - compPos_;
+    std::memmove(comp_, comp_ + compPos_, left);
+    compPos_ = 0;
+    compLen_ = left;
+  }
+  uint8_t* o = comp_ + compLen_;
   const auto* c = reinterpret_cast<const uint8_t*>(text);
   const uint8_t* end = c + len;
   for (; c < end && phase_ != 0; ++c) {
@@ -332,6 +368,7 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
     // The announced length only bounds the loop; a length the text cannot
     // back just runs out of input.
     uint32_t remaining = BigEndian32(header + n + 12);
+    stream.Expect(uint64_t{remaining} + 2);
     std::size_t used = 0;
     while (remaining > 0) {
       const std::size_t want = std::min<std::size_t>(size - used, remaining);

@@ -20,15 +20,42 @@ bool CutShort(RleToken& token, std::size_t next, bool more) {
   return more ? false : Take(token, next);
 }
 
+// The CRC a byte adds when k zero bytes follow it, for k = 0..7: eight bytes
+// then take eight independent lookups instead of a chain of eight steps.
+struct CrcTables {
+  uint16_t t[8][256];
+};
+
+constexpr uint16_t CrcStep(unsigned c, unsigned byte) {
+  unsigned x = ((c >> 8) ^ byte) & 0xFFu;
+  x ^= x >> 4;
+  return static_cast<uint16_t>(((c << 8) ^ (x << 12) ^ (x << 5) ^ x) & 0xFFFFu);
+}
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
+  for (unsigned b = 0; b < 256; ++b) tables.t[0][b] = CrcStep(0, b);
+  for (int k = 1; k < 8; ++k)
+    for (unsigned b = 0; b < 256; ++b) {
+      const unsigned prev = tables.t[k - 1][b];
+      tables.t[k][b] = static_cast<uint16_t>(((prev << 8) & 0xFFFFu) ^ tables.t[0][prev >> 8]);
+    }
+  return tables;
+}
+
+constexpr CrcTables kCrc = MakeCrcTables();
+
 }  // namespace
 
 uint16_t BinHexCrc(uint16_t crc, const uint8_t* bytes, std::size_t count) {
   unsigned c = crc;
-  for (std::size_t i = 0; i < count; ++i) {
-    unsigned x = ((c >> 8) ^ bytes[i]) & 0xFFu;
-    x ^= x >> 4;
-    c = ((c << 8) ^ (x << 12) ^ (x << 5) ^ x) & 0xFFFFu;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const uint8_t* b = bytes + i;
+    c = kCrc.t[7][b[0] ^ (c >> 8)] ^ kCrc.t[6][b[1] ^ (c & 0xFFu)] ^ kCrc.t[5][b[2]] ^
+        kCrc.t[4][b[3]] ^ kCrc.t[3][b[4]] ^ kCrc.t[2][b[5]] ^ kCrc.t[1][b[6]] ^ kCrc.t[0][b[7]];
   }
+  for (; i < count; ++i) c = CrcStep(c, bytes[i]);
   return static_cast<uint16_t>(c);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace korv {
@@ -19,8 +21,6 @@ constexpr std::size_t kMaxCarry = 4;  // an unfinished group never exceeds four
 // Encoder working limits.
 constexpr std::size_t kBlockSize = 624;  // 156 groups
 constexpr std::size_t kTextSize = 2370;
-// Most text one group can add: five digits and a CR LF.
-constexpr std::size_t kMaxGroupText = 7;
 constexpr int kLineWidth = 78;
 
 constexpr char kEndKeyword[] = "xbtoa";
@@ -54,6 +54,16 @@ class ByteBatch {
     if (used_ > 0) output_.Write(data_, used_);
     used_ = 0;
   }
+  // Room for `bytes` more, written straight behind what is held.
+  uint8_t* Reserve(std::size_t bytes) {
+    if (used_ + bytes > limit_ + 4) Flush();
+    return reinterpret_cast<uint8_t*>(data_ + used_);
+  }
+  void Commit(const uint8_t* end) {
+    used_ = static_cast<std::size_t>(reinterpret_cast<const char*>(end) - data_);
+    if (used_ > limit_) Flush();
+  }
+  std::size_t Capacity() const { return limit_ + 4; }
 
  private:
   char* data_;
@@ -66,6 +76,46 @@ inline uint32_t GroupValue(const char* p) {
   uint32_t v = DigitValue(p[0]);
   for (int k = 1; k < 5; ++k) v = v * 85u + DigitValue(p[k]);
   return v;
+}
+
+// The same value as a sum of independent products (the arithmetic is modulo
+// 2^32 either way), so that the five digits are not one chain of multiplies.
+inline uint32_t GroupValueFlat(const char* p) {
+  constexpr uint32_t k85[5] = {52200625u, 614125u, 7225u, 85u, 1u};
+  constexpr uint32_t kBias = 33u * (52200625u + 614125u + 7225u + 85u + 1u);
+  uint32_t v = 0;
+  for (int k = 0; k < 5; ++k)
+    v += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[k]))) * k85[k];
+  return v - kBias;
+}
+
+inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(o, &v, 4);
+  return o + 4;
+}
+
+// The items of text[0, n) that have five characters from their start on,
+// without progress accounting (the caller adds what was used in one go);
+// returns the characters used. `o` must have room for four bytes a character.
+std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
+  std::size_t i = 0;
+  uint8_t* q = o;
+  while (n - i >= 5) {
+    const char c = text[i];
+    if (c == 'z') {
+      q = PutBigEndian(q, 0);
+      ++i;
+    } else if (c == 'y') {
+      q = PutBigEndian(q, 0x20202020u);
+      ++i;
+    } else {
+      q = PutBigEndian(q, GroupValueFlat(text + i));
+      i += 5;
+    }
+  }
+  o = q;
+  return i;
 }
 
 // Decodes the items of text[0, n). Unless `all` is set, an item is taken only
@@ -150,21 +200,25 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   host.ResetProgress();
 
   // The carry (the characters an earlier piece left undecoded) stays at the
-  // front; each piece is read in behind it.
+  // front of `text`. A piece is decoded where it lies in the input's buffer;
+  // only a piece whose progress steps fall inside it, or a short last line,
+  // is copied behind the carry and decoded item by item.
   char text[kMaxCarry + kPiece];
   std::size_t carry = 0;
   uint64_t cut = 0;
   bool atLineStart = true;
 
   while (!host.SkipRequested()) {
+    const char* piece = nullptr;
     std::size_t len = 0;
     bool ended = false;
-    if (!input.ReadPiece(text + carry, kPiece, len, ended)) {
+    if (!input.PeekPiece(kPiece, piece, len, ended)) {
       // No end line: what the carry holds is still data.
       DecodeItems(text, carry, true, out, host, steps);
       break;
     }
-    if (atLineStart && StartsWithEndKeyword(text + carry, len)) {
+    if (atLineStart && StartsWithEndKeyword(piece, len)) {
+      std::memcpy(text + carry, piece, len);
       cut = ReadEndCount(input, text + carry, len, ended);
       DecodeItems(text, carry, true, out, host, steps);
       break;
@@ -176,9 +230,48 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
     if (wholeLine && n == 0) break;  // an empty line ends the data
     // Only a short line is decoded to its last character; the pieces of a
     // long line join through the carry like lines do.
-    const std::size_t used = DecodeItems(text, n, wholeLine && n < 5, out, host, steps);
-    carry = n - used;
-    std::memmove(text, text + used, carry);
+    const bool all = wholeLine && n < 5;
+    if (!all && steps.Room() > n && 4 * n <= out.Capacity()) {
+      // No step of the bar falls in this piece: the items go without
+      // accounting one by one.
+      uint8_t* o = out.Reserve(4 * n);
+      // Items that begin in the carry take their other characters from the
+      // piece's first few.
+      std::size_t i = 0;
+      if (carry > 0) {
+        const std::size_t head = std::min<std::size_t>(len, 8);
+        std::memcpy(text + carry, piece, head);
+        while (i < carry && n - i >= 5) {
+          const char c = text[i];
+          if (c == 'z' || c == 'y') {
+            o = PutBigEndian(o, c == 'z' ? 0 : 0x20202020u);
+            ++i;
+          } else {
+            o = PutBigEndian(o, GroupValueFlat(text + i));
+            i += 5;
+          }
+        }
+      }
+      std::size_t left;
+      if (i < carry) {
+        // Fewer than five characters in all are left, from the carry on.
+        left = n - i;
+        std::memmove(text, text + i, left);
+      } else {
+        const std::size_t from = i - carry;
+        const std::size_t k = DecodeWholeItems(piece + from, len - from, o);
+        left = len - from - k;
+        std::memcpy(text, piece + from + k, left);
+      }
+      out.Commit(o);
+      steps.Add(host, n - left);
+      carry = left;
+    } else {
+      std::memcpy(text + carry, piece, len);
+      const std::size_t used = DecodeItems(text, n, all, out, host, steps);
+      carry = n - used;
+      std::memmove(text, text + used, carry);
+    }
     host.PumpMessages();
   }
 
@@ -211,12 +304,26 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   output.Write(name);
   output.Write("\r\n");
 
-  auto put = [&](char c) {
-    text[used++] = c;
-    if (++column == kLineWidth) {
-      text[used++] = '\r';
-      text[used++] = '\n';
-      column = 0;
+  // A block's characters are made first, without line breaks, and then
+  // copied into the text buffer a line at a time.
+  char chars[kBlockSize / 4 * 5];
+  auto putLines = [&](const char* c, std::size_t n) {
+    while (n > 0) {
+      const std::size_t k = std::min(n, static_cast<std::size_t>(kLineWidth - column));
+      if (used + k + 2 > kTextSize) {
+        output.Write(text, used);
+        used = 0;
+      }
+      std::memcpy(text + used, c, k);
+      used += k;
+      c += k;
+      n -= k;
+      column += static_cast<int>(k);
+      if (column == kLineWidth) {
+        text[used++] = '\r';
+        text[used++] = '\n';
+        column = 0;
+      }
     }
   };
 
@@ -224,29 +331,38 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
     const std::size_t got = input.Read(reinterpret_cast<char*>(block), kBlockSize);
     if (got == 0) break;
     if (got < kBlockSize) std::memset(block + got, 0, kBlockSize - got);
-    for (std::size_t g = 0; g < got; g += 4) {
-      const uint8_t* b = block + g;
-      for (int k = 0; k < 4; ++k) {
-        e ^= b[k];
-        s += b[k] + 1u;
-        r = ((r << 1) | (r >> 31)) + b[k];
-      }
-      uint32_t v = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    const std::size_t groups = (got + 3) / 4;
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+      const uint8_t* b = block + 4 * g;
+      e ^= b[0] ^ b[1] ^ b[2] ^ b[3];
+      s += b[0] + b[1] + b[2] + b[3] + 4u;
+      for (int k = 0; k < 4; ++k) r = ((r << 1) | (r >> 31)) + b[k];
+      const uint32_t v =
+          (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
       if (v == 0) {
-        put('z');
+        chars[n++] = 'z';
       } else {
-        char digits[5];
-        for (int k = 4; k >= 0; --k) {
-          digits[k] = static_cast<char>('!' + v % 85);
-          v /= 85;
-        }
-        for (char c : digits) put(c);
+        // Two short chains of divisions by constants instead of one long one.
+        const uint32_t high = v / 7225u;
+        const uint32_t low = v - high * 7225u;
+        const uint32_t d0 = high / 7225u;
+        const uint32_t mid = high - d0 * 7225u;
+        const uint32_t d1 = mid / 85u;
+        const uint32_t d3 = low / 85u;
+        chars[n] = static_cast<char>('!' + d0);
+        chars[n + 1] = static_cast<char>('!' + d1);
+        chars[n + 2] = static_cast<char>('!' + (mid - d1 * 85u));
+        chars[n + 3] = static_cast<char>('!' + d3);
+        chars[n + 4] = static_cast<char>('!' + (low - d3 * 85u));
+        n += 5;
       }
-      if (used > kTextSize - kMaxGroupText) {
-        output.Write(text, used);
-        used = 0;
-      }
-      steps.Add(host, 4);
+    }
+    putLines(chars, n);
+    if (steps.Room() > 4 * groups) {
+      steps.Add(host, 4 * groups);
+    } else {
+      for (std::size_t g = 0; g < groups; ++g) steps.Add(host, 4);
     }
     host.PumpMessages();
   }

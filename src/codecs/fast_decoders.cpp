@@ -6,6 +6,7 @@
 
 #include "codecs/base64.h"
 #include "codecs/fast_tuning.h"
+#include "codecs/text_blanks.h"
 #include "codecs/uuxx.h"
 
 namespace korv {
@@ -23,9 +24,9 @@ using LineDecoder = void (*)(TextInput&, Output&, const DecodeTable&, CodecHost&
 enum class LineKind { Data, End, HandOver };
 
 // Base64 lines that need neither a carry nor a fill are decoded here; the
-// first that would (a length that is not a multiple of 4) goes with the rest
-// of the body to DecodeBase64. Nothing is carried at the start of a line here,
-// so it takes over exactly where it would have stood.
+// first that would (a length that is not a multiple of 4, or white space to
+// drop) goes with the rest of the body to DecodeBase64. Nothing is carried at
+// the start of a line here, so it takes over exactly where it would have stood.
 struct Base64Lines {
   static constexpr LineDecoder kLineDecoder = DecodeBase64;
 
@@ -33,6 +34,7 @@ struct Base64Lines {
     if (n == 0) return LineKind::End;
     if (n > kMaxText) return LineKind::HandOver;
     if (n >= 2 && s[0] == '-' && s[1] == '-') return LineKind::End;  // a MIME boundary
+    if (HasTextBlank(s, n)) return LineKind::HandOver;
     return n % 4 == 0 ? LineKind::Data : LineKind::HandOver;
   }
   // Lines of this length can take the quick way.
@@ -51,7 +53,8 @@ struct Base64Lines {
   static bool DecodeQuick(const GroupKernel& kernel, const char* s, std::size_t n, uint8_t* dst,
                           std::size_t& kept) {
     if (s[n - 1] == '=' || (s[0] == '-' && s[1] == '-')) return false;
-    if (!kernel.DecodeLine(s, n, dst)) return false;
+    // A line with white space goes the careful way.
+    if (!kernel.DecodeCleanLine(s, n, dst)) return false;
     kept = n / 4 * 3;
     return true;
   }

@@ -59,6 +59,13 @@ bool ScalarLine(const GroupKernel& k, const char* src, std::size_t chars, uint8_
   return true;
 }
 
+// Any kernel, after a look for characters at or below the blank.
+bool CheckedLine(const GroupKernel& k, const char* src, std::size_t chars, uint8_t* dst) {
+  for (std::size_t i = 0; i < chars; ++i)
+    if (static_cast<unsigned char>(src[i]) <= ' ') return false;
+  return k.DecodeLine(src, chars, dst);
+}
+
 #ifdef KORV_X86_KERNELS
 
 // Each run: d = c - lo; the byte is in the run when d <= span (unsigned), and
@@ -190,9 +197,11 @@ __attribute__((target("avx2"))) __m256i Lanes<__m256i>(const int8_t (&t)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
 }
 
-__attribute__((target("ssse3"))) bool Ssse3Base64Line(const GroupKernel& k, const char* src,
-                                                      std::size_t chars, uint8_t* dst) {
-  if (chars < 16) return ScalarLine(k, src, chars, dst);
+// True when every character was in the alphabet; otherwise dst holds nothing
+// of use.
+__attribute__((target("ssse3"))) bool Ssse3Base64Clean(const GroupKernel& k, const char* src,
+                                                       std::size_t chars, uint8_t* dst) {
+  if (chars < 16) return CheckedLine(k, src, chars, dst);
   const __m128i hiBits = Lanes<__m128i>(kB64Hi), loBits = Lanes<__m128i>(kB64Lo);
   const __m128i shifts = Lanes<__m128i>(kB64Shift);
   const __m128i nibble = _mm_set1_epi8(0x0F), slash = _mm_set1_epi8('/');
@@ -209,13 +218,18 @@ __attribute__((target("ssse3"))) bool Ssse3Base64Line(const GroupKernel& k, cons
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), Pack(_mm_add_epi8(c, shift)));
     if (at == last) break;
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF) return true;
-  return Ssse3Line<5>(k, src, chars, dst);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
 }
 
-__attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const char* src,
-                                                    std::size_t chars, uint8_t* dst) {
-  if (chars < 32) return Ssse3Base64Line(k, src, chars, dst);
+__attribute__((target("ssse3"))) bool Ssse3Base64Line(const GroupKernel& k, const char* src,
+                                                      std::size_t chars, uint8_t* dst) {
+  if (chars < 16) return ScalarLine(k, src, chars, dst);
+  return Ssse3Base64Clean(k, src, chars, dst) || Ssse3Line<5>(k, src, chars, dst);
+}
+
+__attribute__((target("avx2"))) bool Avx2Base64Clean(const GroupKernel& k, const char* src,
+                                                     std::size_t chars, uint8_t* dst) {
+  if (chars < 32) return Ssse3Base64Clean(k, src, chars, dst);
   const __m256i hiBits = Lanes<__m256i>(kB64Hi), loBits = Lanes<__m256i>(kB64Lo);
   const __m256i shifts = Lanes<__m256i>(kB64Shift);
   const __m256i nibble = _mm256_set1_epi8(0x0F), slash = _mm256_set1_epi8('/');
@@ -233,8 +247,13 @@ __attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const 
                         Pack(_mm256_add_epi8(c, shift)));
     if (at == last) break;
   }
-  if (_mm256_testz_si256(bad, bad)) return true;
-  return Avx2Line<5>(k, src, chars, dst);
+  return _mm256_testz_si256(bad, bad) != 0;
+}
+
+__attribute__((target("avx2"))) bool Avx2Base64Line(const GroupKernel& k, const char* src,
+                                                    std::size_t chars, uint8_t* dst) {
+  if (chars < 32) return Ssse3Base64Line(k, src, chars, dst);
+  return Avx2Base64Clean(k, src, chars, dst) || Avx2Line<5>(k, src, chars, dst);
 }
 
 // Indexed by the number of runs.
@@ -248,7 +267,8 @@ static_assert(sizeof(kAvx2Lines) / sizeof(kAvx2Lines[0]) == TableRuns::kMax + 1)
 
 }  // namespace
 
-GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level) : table(t), line_(ScalarLine) {
+GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level)
+    : table(t), line_(ScalarLine), clean_(CheckedLine) {
   level = std::min(level, BestKernelLevel());  // never a kernel this CPU cannot run
   if (level == KernelLevel::Scalar || !SplitIntoRuns(t, runs) || runs.count == 0) return;
 #ifdef KORV_X86_KERNELS
@@ -256,7 +276,10 @@ GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level) : table(t), li
   line_ = level == KernelLevel::Avx2 ? kAvx2Lines[runs.count] : kSsse3Lines[runs.count];
   DecodeTables known;
   BuildDecodeTables(known);
-  if (t == known.base64) line_ = level == KernelLevel::Avx2 ? Avx2Base64Line : Ssse3Base64Line;
+  if (t == known.base64) {
+    line_ = level == KernelLevel::Avx2 ? Avx2Base64Line : Ssse3Base64Line;
+    clean_ = level == KernelLevel::Avx2 ? Avx2Base64Clean : Ssse3Base64Clean;
+  }
 #endif
 }
 

@@ -48,6 +48,14 @@ class GroupKernel {
   bool DecodeLine(const char* src, std::size_t chars, uint8_t* dst) const {
     return line_(*this, src, chars, dst);
   }
+  // As DecodeLine, but also false when a character at or below the blank
+  // (white space, a control character) is among them; it may be false for
+  // other characters outside the alphabet too. A true answer vouches that
+  // the line held only characters that are data, at no extra cost for the
+  // Base64 table, whose vector kernels check the alphabet anyway.
+  bool DecodeCleanLine(const char* src, std::size_t chars, uint8_t* dst) const {
+    return clean_(*this, src, chars, dst);
+  }
 
   using LineFn = bool (*)(const GroupKernel&, const char*, std::size_t, uint8_t*);
 
@@ -57,6 +65,7 @@ class GroupKernel {
  private:
   KernelLevel level_ = KernelLevel::Scalar;
   LineFn line_;
+  LineFn clean_;
 };
 
 }  // namespace korv

@@ -8,8 +8,10 @@
 #include "codecs/quoted_printable.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
+#include "decode/line_select.h"
 #include "decode/scanner.h"
 #include "decode/split_posts.h"
+#include "host/work_thread.h"
 #include "platform/files.h"
 #include "platform/temp_file.h"
 
@@ -30,13 +32,52 @@ const RunState& DecodeOperation::State() const { return ctx_.run; }
 
 bool DecodeOperation::Failed() const { return failed_ || ui_.failureShown || ctx_.run.abortRequested; }
 
+namespace {
+
+// The line selection dialog, shown on the thread that serves the work thread.
+class ForwardedLineSelect : public LineSelectPrompter {
+ public:
+  ForwardedLineSelect(WorkThread& thread, LineSelectPrompter& real) : thread_(thread), real_(real) {}
+  bool Run(LineSelectModel& model) override {
+    bool accepted = false;
+    thread_.Call([&] { accepted = real_.Run(model); });
+    return accepted;
+  }
+
+ private:
+  WorkThread& thread_;
+  LineSelectPrompter& real_;
+};
+
+}  // namespace
+
 void DecodeOperation::Run() {
+  if (ctx_.options.Priority.OwnThread()) {
+    RunOnWorkThread();
+    return;
+  }
   ctx_.host.ResetProgress();
   if (ctx_.options.ClipboardSource) {
     RunClipboard();
   } else {
     RunFileList();
   }
+}
+
+void DecodeOperation::RunOnWorkThread() {
+  WorkThread thread(services_.ui, services_.filenames, services_.clipboard);
+  std::unique_ptr<ForwardedLineSelect> lines;
+  if (services_.lineSelect != nullptr)
+    lines = std::make_unique<ForwardedLineSelect>(thread, *services_.lineSelect);
+  DecodeOptions options = ctx_.options;
+  options.Priority = WorkPriority{};
+  DecodeOperation work(options,
+                       DecodeServices{thread.Ui(), thread.Filenames(), lines.get(),
+                                      thread.ClipboardOrNull(), services_.random, services_.alloc,
+                                      services_.textBufferSize});
+  thread.Run(ctx_.options.Priority, [&work] { work.Run(); });
+  ctx_.run = work.State();
+  failed_ = work.Failed();
 }
 
 void DecodeOperation::RunFileList() {
@@ -54,8 +95,10 @@ void DecodeOperation::RunFileList() {
       continue;
     }
     ctx_.input = std::move(input);
-    ctx_.inputTitle = NamePart(files[i]);
-    ctx_.inputDirectory = DirectoryPart(files[i]);
+    const FileList* sources = ctx_.options.SourceNames;
+    const std::string& shown = sources && i < sources->size() ? (*sources)[i] : files[i];
+    ctx_.inputTitle = NamePart(shown);
+    ctx_.inputDirectory = DirectoryPart(shown);
     ctx_.section.Clear();
     ctx_.scanCount = 0;
     ctx_.mimeBoundary.clear();

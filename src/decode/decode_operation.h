@@ -51,6 +51,8 @@ class DecodeOperation {
  private:
   // Passes everything to the real dialog and notes every error or warning box
   // shown, whoever shows it (scanner, codecs, naming), for Failed().
+  // Run() with the work on a thread of its own at options.Priority.
+  void RunOnWorkThread();
   void RunFileList();
   void RunClipboard();
   bool ReadClipboardText(std::string& text);

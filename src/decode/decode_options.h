@@ -8,6 +8,7 @@
 #include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "host/types.h"
+#include "platform/priority.h"
 
 namespace korv {
 
@@ -27,7 +28,12 @@ struct DecodeOptions {
   std::string DefaultDirectory;  // empty, or ends with "/"
   const DecodeTables* tables = nullptr;
   const FileList* Files = nullptr;
+  // When given, the file each entry of Files stands for (a private converted
+  // copy stands for its original): its name is shown, and its directory gets
+  // the outputs when DefaultDirectory is empty.
+  const FileList* SourceNames = nullptr;
   OutputList* Outputs = nullptr;
+  WorkPriority Priority;  // the work's own thread and level, where it has one
 };
 
 }  // namespace korv

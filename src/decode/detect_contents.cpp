@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/text_blanks.h"
+
 namespace korv {
 namespace {
 
@@ -49,22 +51,57 @@ bool StartsWithNoCase(std::string_view s, std::string_view lowerPrefix) {
   return true;
 }
 
-// The lines that end a section's data for this purpose.
+// The state that stands for `format`; -1 for btoa, which has none among the four.
+int StateOf(CodeFormat format) {
+  switch (format) {
+    case CodeFormat::XX:
+      return kXx;
+    case CodeFormat::UU:
+      return kUu;
+    case CodeFormat::MIME:
+      return kBase64;
+    case CodeFormat::BinHex:
+      return kBinHex;
+    default:
+      return -1;
+  }
+}
+
+std::string_view TrimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && IsTextBlank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// The lines that end a section's data for this purpose, read before they are
+// examined: an empty line (or one of white space only), a MIME boundary (the
+// next part's headers are no data of this one), a short "end" line and an
+// "xbtoa" line.
 bool EndsData(std::string_view line) {
-  return line.empty() || (line.size() <= 3 && StartsWithNoCase(line, "end")) ||
-         StartsWithNoCase(line, "xbtoa");
+  line = TrimTrailingBlanks(line);
+  return line.empty() || (line.size() >= 2 && line[0] == '-' && line[1] == '-') ||
+         (line.size() <= 3 && StartsWithNoCase(line, "end")) || StartsWithNoCase(line, "xbtoa");
+}
+
+// BinHex text ends with the line that ends in ":" (the first line's opening
+// ":" does not count); what follows it is no data of the section.
+bool EndsBinHexText(std::string_view line, bool first) {
+  line = TrimTrailingBlanks(line);
+  if (first && !line.empty() && line.front() == ':') line.remove_prefix(1);
+  return !line.empty() && line.back() == ':';
 }
 
 }  // namespace
 
 bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format) {
   std::string line;
+  const CodeFormat header = format;
+  const int own = StateOf(header);
 
   // Examine from the first line that is not empty; the decoder later starts
   // where the input is now.
   const uint64_t start = input.Tell();
   uint64_t pos = start;
-  while (input.ReadLine(line) && line.empty()) pos = input.Tell();
+  while (input.ReadLine(line) && IsBlankText(line)) pos = input.Tell();
   input.Seek(pos);
   // yEnc data uses nearly every byte value, so its characters tell nothing;
   // its keyword lines do.
@@ -78,10 +115,12 @@ bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format
   uint8_t btoa = kUnseen;
   bool decided = false;
 
+  bool first = true;
   while (!decided && !ctx.host.SkipRequested() && input.ReadLine(line) && !EndsData(line)) {
     for (char ch : line) {
       unsigned char c = static_cast<unsigned char>(ch);
-      if (TellsNothing(c)) continue;
+      // White space is no data of any of the formats.
+      if (TellsNothing(c) || IsTextBlank(c)) continue;
       int sum = 0;
       for (int a = 0; a < kSixBitCount; ++a) {
         if (state[a] != kMisfit) state[a] = InClass(static_cast<Alphabet>(a), c) ? kFits : kMisfit;
@@ -95,13 +134,17 @@ bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format
           btoa = kMisfit;
         }
       }
-      // At most one of the four still fits: nothing more to learn.
-      if (sum >= 7) {
+      // Nothing fits any more, or only the header's own format: nothing more
+      // to learn. Another format that alone still fits has to fit the rest
+      // of the data too before it may replace the header's.
+      if (sum == 8 || (sum == 7 && (own < 0 || state[own] == kFits))) {
         decided = true;
         break;
       }
     }
     ctx.host.PumpMessages();
+    if (header == CodeFormat::BinHex && EndsBinHexText(line, first)) break;
+    first = false;
   }
   input.Seek(start);
 

@@ -48,7 +48,15 @@ bool ConfirmAbort(DecodeContext& ctx) {
 
 FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
                    const std::string& name) {
-  FilenameAnswer a = ctx.filenames.AskFilename({prompt, dir, name, true});
+  FilenameRequest request{prompt, dir, name, true, std::string()};
+  // Say which input the section comes from; the clipboard's text is read
+  // from a temporary file, which would mean nothing to the user.
+  if (ctx.options.ClipboardSource && !ctx.inputSwitched) {
+    request.input = "the clipboard";
+  } else if (ctx.input && !ctx.input->Path().empty()) {
+    request.input = ctx.input->Path();
+  }
+  FilenameAnswer a = ctx.filenames.AskFilename(request);
   a.directory = WithTrailingSlash(a.directory);
   return a;
 }
@@ -60,7 +68,7 @@ const char* ProbePromptText(FileCause cause) {
     case FileCause::None:
       return kExists;
     case FileCause::Generic:
-      return "An unknown error has occured!";
+      return "An unknown error has occurred!";
     case FileCause::FileNotFound:
       return "File was not found!";
     case FileCause::BadPath:

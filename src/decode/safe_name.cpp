@@ -7,6 +7,20 @@ namespace {
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The length of the UTF-8 form of a C1 control (U+0080 to U+009F) or a bidi
+// control (U+202A to U+202E, U+2066 to U+2069) at the start of `s`, else 0.
+// Neither belongs in a file name: one is invisible, the other reorders how
+// the rest of the name is shown ("gpj.exe" shown as "exe.jpg").
+std::size_t InvisibleControlLength(std::string_view s) {
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.size() >= 2 && at(0) == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F) return 2;
+  if (s.size() >= 3 && at(0) == 0xE2) {
+    if (at(1) == 0x80 && at(2) >= 0xAA && at(2) <= 0xAE) return 3;
+    if (at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) return 3;
+  }
+  return 0;
+}
+
 void TrimBlanks(std::string& s) {
   std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) {
@@ -26,8 +40,12 @@ std::string SafeFileName(std::string_view headerName) {
 
   std::string name;
   name.reserve(headerName.size());
-  for (char ch : headerName) {
-    if (!IsControl(static_cast<unsigned char>(ch))) name.push_back(ch);
+  for (std::size_t i = 0; i < headerName.size(); ++i) {
+    if (std::size_t skip = InvisibleControlLength(headerName.substr(i))) {
+      i += skip - 1;
+    } else if (!IsControl(static_cast<unsigned char>(headerName[i]))) {
+      name.push_back(headerName[i]);
+    }
   }
   TrimBlanks(name);
 

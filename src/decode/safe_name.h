@@ -13,7 +13,8 @@ namespace korv {
 inline constexpr std::size_t kMaxSafeNameBytes = 255;
 
 // The last path component of `headerName` (split on "/" and "\"), without
-// control characters and surrounding blanks, at most kMaxSafeNameBytes bytes.
+// control characters (C0, DEL, and the UTF-8 C1 and bidi controls) and
+// surrounding blanks, at most kMaxSafeNameBytes bytes.
 // "." and ".." (and an empty component) give an empty name.
 std::string SafeFileName(std::string_view headerName);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codecs/text_blanks.h"
 #include "codecs/yenc.h"
 #include "decode/detect_contents.h"
 #include "decode/line_select.h"
@@ -106,18 +107,16 @@ uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSing
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
-// After "begin " and the mode digits: the name, and the format from the first data line.
+// A "begin " line followed by no UU or XX data line is prose ("begin 2 weeks
+// from now"); the scan passes over it and goes on.
+constexpr uint8_t kNotAHeader = 0xFF;
+
+// After "begin " and the mode digits: the name, and the format from the first
+// data line; kNotAHeader, with nothing found, when that line is no data line.
 // `partName`: the name of the MIME part the section is the body of, which
 // names it before its begin line does.
 uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
                    bool partial, std::string_view partName) {
-  // Without a space the rest is only the mode; the section then has no name.
-  std::size_t space = rest.find(' ');
-  std::string_view name =
-      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
-  if (!partName.empty()) name = partName;
-  if (!name.empty()) StoreName(name, found);
-
   uint64_t at = input.Tell();
   std::string data;
   if (!input.ReadLine(data, 256)) data.clear();
@@ -128,8 +127,15 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   } else if (FitsDataLine(kXxAlphabet, data)) {
     fmt = CodeFormat::XX;
   } else {
-    return kNoSection;
+    return kNotAHeader;
   }
+
+  // Without a space the rest is only the mode; the section then has no name.
+  std::size_t space = rest.find(' ');
+  std::string_view name =
+      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+  if (!partName.empty()) name = partName;
+  if (!name.empty()) StoreName(name, found);
   if (name.empty()) {
     found.name = GeneratedName({});
     found.nameGenerated = true;
@@ -163,12 +169,13 @@ uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, S
 
 uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
                      bool partial) {
-  // The name is at the start of the first data line; some encoders put a
-  // blank line before it. The decoder itself starts right after the header line.
+  // Most encoders put a blank line (or a few) between the opening line and
+  // the first data line. Those are no data, and the decoder would take the
+  // first of them for the end of the text, so the section starts at the
+  // first line that is not blank; its start holds the name.
   uint64_t at = input.Tell();
   std::string data;
-  while (input.ReadLine(data, 4096) && data.empty()) {
-  }
+  while (input.ReadLine(data, 4096) && IsBlankText(data)) at = input.Tell();
   std::string_view text = data;
   if (!text.empty() && text.front() == ':') text.remove_prefix(1);
   std::size_t colon = text.rfind(':');
@@ -410,7 +417,7 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
           found.splitPost = true;
           return kMultipartSection;
         }
-        return r;
+        if (r != kNotAHeader) return r;
       }
       continue;
     }
@@ -561,8 +568,11 @@ uint8_t FindNextSection(DecodeContext& ctx) {
           ctx.options.Format = fmt;
           // yEnc data uses nearly every byte: its keyword line says all.
           if (fmt == CodeFormat::Yenc) return r;
+          // btoa's characters overlap every other alphabet, so its data can
+          // never outweigh its header: a btoa section stays btoa.
           CodeFormat seen = fmt;
-          if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA)
+          if (DetectFromContents(ctx, input, seen) && seen != CodeFormat::BtoA &&
+              fmt != CodeFormat::BtoA)
             ctx.options.Format = seen;
           return r;
         }

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "encode/encode_operation.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 
 #include "codecs/format_table.h"
@@ -15,7 +11,9 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
+#include "platform/whole_file.h"
 #include "host/watched_ui.h"
+#include "host/work_thread.h"
 
 namespace korv {
 
@@ -56,23 +54,17 @@ class TempFileGuard {
   std::string path_;
 };
 
-// Reads all of `fd` from its start into `text`. The buffer comes from the
+// Reads all of the file behind `file` into `text`. The buffer comes from the
 // allocator first so that a shortage is reported like any other.
 enum class ReadBack : uint8_t { NoMemory = 0, Read = 1, Failed = 2 };
 
-ReadBack ReadWholeFile(int fd, Allocator& alloc, std::string& text) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return ReadBack::Failed;
-  const auto size = static_cast<std::size_t>(st.st_size);
+ReadBack ReadWholeFile(const FileReadBack& file, Allocator& alloc, std::string& text) {
+  uint64_t length = 0;
+  if (!file.Size(length)) return ReadBack::Failed;
+  const auto size = static_cast<std::size_t>(length);
   Buffer buffer = alloc.Allocate(size + 1);
   if (!buffer) return ReadBack::NoMemory;
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::pread(fd, buffer.get() + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return ReadBack::Failed;
-    got += static_cast<std::size_t>(n);
-  }
+  if (!file.ReadAll(buffer.get(), size)) return ReadBack::Failed;
   try {
     text.assign(buffer.get(), size);
   } catch (const std::bad_alloc&) {
@@ -97,6 +89,10 @@ EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices se
 void EncodeOperation::Run() {
   state_ = RunState{};
   failed_ = false;
+  if (options_.Priority.OwnThread()) {
+    RunOnWorkThread();
+    return;
+  }
   services_.ui.Attach(&state_);
   WatchedUi ui(services_.ui);
   CodecHost host(ui, state_, services_.alloc);
@@ -115,6 +111,18 @@ void EncodeOperation::Run() {
   } else {
     Finish(kFilesCompleted, kFilesAborted);
   }
+}
+
+void EncodeOperation::RunOnWorkThread() {
+  WorkThread thread(services_.ui, services_.filenames, services_.clipboard);
+  EncodeOptions options = options_;
+  options.Priority = WorkPriority{};
+  EncodeOperation work(options, EncodeServices{thread.Ui(), thread.Filenames(),
+                                               thread.ClipboardOrNull(), services_.random,
+                                               services_.clock, services_.alloc});
+  thread.Run(options_.Priority, [&work] { work.Run(); });
+  state_ = work.State();
+  failed_ = work.Failed();
 }
 
 void EncodeOperation::EncodeAllToOne(CodecHost& host) {
@@ -188,10 +196,10 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
   TempFileGuard removeTemp(tempPath);
   // The text is read back through a descriptor of our own rather than by
   // opening the name again, which someone could have replaced meanwhile.
-  const int readFd = ::dup(fd);
+  const FileReadBack readBack(fd);
   FileOutput output;
   output.Adopt(fd, tempPath);
-  if (readFd < 0) {
+  if (!readBack.IsOpen()) {
     ShowFileError(host, kNoTempFile, Icon::Warning);
     return;
   }
@@ -200,15 +208,14 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
   const bool written = output.Close();
 
   std::string text;
-  ReadBack readBack = ReadBack::Failed;
-  if (written) readBack = ReadWholeFile(readFd, services_.alloc, text);
-  ::close(readFd);
-  if (!written || readBack == ReadBack::Failed) {
+  ReadBack read = ReadBack::Failed;
+  if (written) read = ReadWholeFile(readBack, services_.alloc, text);
+  if (!written || read == ReadBack::Failed) {
     // A cut-short message is not put on the clipboard.
     ShowFileError(host, kOutputWriteError + tempPath);
     return;
   }
-  if (readBack == ReadBack::NoMemory) {
+  if (read == ReadBack::NoMemory) {
     host.ShowNoMemory();
     return;
   }

@@ -41,6 +41,8 @@ class EncodeOperation {
   bool Failed() const { return failed_; }
 
  private:
+  // Run() with the work on a thread of its own at options.Priority.
+  void RunOnWorkThread();
   void EncodeAllToOne(CodecHost& host);
   void EncodeEach(CodecHost& host);
   void EncodeToClipboard(CodecHost& host);

@@ -7,6 +7,7 @@
 #include "codecs/code_format.h"
 #include "decode/decode_options.h"
 #include "host/types.h"
+#include "platform/priority.h"
 
 namespace korv {
 
@@ -19,6 +20,7 @@ struct EncodeOptions {
   std::string DefaultDirectory;  // empty = the input's own directory; else ends with "/"
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;  // null for the clipboard
+  WorkPriority Priority;          // the work's own thread and level, where it has one
 };
 
 }  // namespace korv

@@ -28,6 +28,16 @@ std::string MakeBoundary(Random& random, const Clock& clock) {
   return text;
 }
 
+std::string QuotedName(std::string_view name) {
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted;
+}
+
 bool WriteMimeHeader(Output& output, std::string_view boundary) {
   std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"qz";
   text += boundary;
@@ -41,15 +51,16 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
   text += boundary;
   text += "\r\n";
   const FormatRow& row = FormatOf(format);
+  const std::string quoted = QuotedName(name);
   text += "Content-Type: ";
   text += row.contentType;
   text += "; name=\"";
-  text += name;
+  text += quoted;
   text += "\"\r\n";
   text += row.partHeader;
   text += "\r\n";
   text += "Content-Disposition: attachment; filename=\"";
-  text += name;
+  text += quoted;
   text += "\"\r\n\r\n";
   return output.Write(text);
 }

@@ -20,10 +20,15 @@ std::string MakeBoundary(Random& random, const Clock& clock);
 // "MIME-Version: 1.0", the content-type line naming the boundary, an empty line.
 bool WriteMimeHeader(Output& output, std::string_view boundary);
 // The boundary line and the content lines of one part for `format`, ending
-// with the empty line after which the body goes.
+// with the empty line after which the body goes. The name goes inside double
+// quotes, its '"' and '\' escaped with a backslash (QuotedName).
 bool WritePartHeaders(Output& output, std::string_view boundary, std::string_view name,
                       CodeFormat format);
 // The last boundary line, "--qz<boundary>--".
+// `name` as the text between the quotes of a MIME parameter: '"' and '\'
+// get a backslash before them, so that the name reads back whole and can't
+// end the parameter early.
+std::string QuotedName(std::string_view name);
 bool WriteClosingBoundary(Output& output, std::string_view boundary);
 
 }  // namespace korv

@@ -9,14 +9,15 @@
 
 #include "app/version_info.h"
 #include "gui/object_names.h"
+#include "gui/svg_icon.h"
 
 namespace korv {
 
 // Four lines joined by CR LF, no line end after the last.
 const char* const CAboutDlg::kContactText =
     "Korvane32 for Linux\r\n"
+    "The user guide: Help, Contents (F1)\r\n"
     "Questions and bug reports: the project's issue tracker\r\n"
-    "Mail: korvane32@example.invalid\r\n"
     "Please include the version and the input that failed.";
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
@@ -26,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* version =
       new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
   auto* icon = new QLabel(this);
-  icon->setPixmap(QIcon(QStringLiteral(":/icons/korvane32.png")).pixmap(40, 40));
+  icon->setPixmap(SvgIcon(QStringLiteral(":/icons/korvane32.svg")).pixmap(40, 40));
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(ObjName("btn", 1));
   ok->setDefault(true);

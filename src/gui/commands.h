@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Command ids of menu 128, toolbar 128 and context menu 141, and the status
-// prompts ("prompt\ntool tip") of the commands that have one.
+// The commands of menu 128, toolbar 128 and context menu 141: one table row
+// per command holds everything about it (id, menu text, keys, status prompt,
+// tool bar image, radio group, what it does, when it is checked or enabled).
 #pragma once
+
+#include <span>
+
+namespace korv {
+class CKorvDoc;
+class CKorvView;
+class CMainFrame;
+}  // namespace korv
 
 namespace korv::cmd {
 
@@ -20,8 +29,9 @@ enum : int {
   kExit = 57665,
   kToolbar = 59392,
   kStatusBar = 59393,
-  kFormatMime = 32779,  // to kFormatBinHex = 32783, in CodeFormat order
-  kFormatBinHex = 32783,
+  kFormatMime = 32779,  // kFormatMime + CodeFormat, one per row of the format table
+  kFormatLast = 32784,  // the last id free for a format
+
   kEncOneFile = 32785,
   kEncIndividually = 32786,
   kIdleState = 32796,
@@ -50,14 +60,37 @@ enum : int {
   kHelp = 32826,
   kShowOutput = 32827,
   kValidateCrlf = 32828,
-  kFormatYenc = 32840,  // CodeFormat 5, after the five of the original menu
 };
 
 // Status bar panes.
 inline constexpr int kPaneSel = 59143;
 inline constexpr int kPaneTot = 59142;
 
-// The prompt of a command ("status text\ntool tip"), or null when it has none.
-const char* Prompt(int id);
+// What a command acts on.
+struct Target {
+  CKorvDoc& doc;
+  CMainFrame& frame;
+  CKorvView& view;
+};
+
+// The mutually exclusive choices; their items are radio items of one group.
+enum class Group { None, Format, Detect, Join, EncodeMode, Priority };
+
+struct Command {
+  int id;
+  const char* text;    // the menu text; after "\t" the key shown
+  const char* keys;    // the keys bound ("; " between several), or null
+  const char* prompt;  // "status text\ntool tip", or null
+  const char* image;   // tool bar image in :/toolbar/, or null
+  Group group;
+  void (*run)(const Target&);
+  bool (*checked)(const Target&);  // null: not checkable
+  bool (*enabled)(const Target&);  // null: always enabled
+};
+
+// Every command, in menu order.
+std::span<const Command> Commands();
+// The row of `id`, or null.
+const Command* Find(int id);
 
 }  // namespace korv::cmd

@@ -6,22 +6,25 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/object_names.h"
+#include "gui/svg_icon.h"
+#include "gui/ui_seam.h"
+#include "host/message.h"
 #include "platform/files.h"
 
 namespace korv {
 
 namespace {
-
-constexpr int kClosedImage = 0;
-constexpr int kOpenImage = 1;
 
 bool IsPlaceholder(const QTreeWidgetItem* item) {
   return item != nullptr && item->text(0).isEmpty();
@@ -44,16 +47,22 @@ std::vector<std::string> CDirPickerDlg::MountedRoots() {
   return roots;
 }
 
-CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& /*seam*/, RootLister roots)
+CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& seam, RootLister roots)
     : QDialog(parent),
+      seam_(seam),
       rootLister_(std::move(roots)),
-      closed_(QStringLiteral(":/icons/folder_closed.png")),
-      open_(QStringLiteral(":/icons/folder_open.png")) {
+      closed_(SvgIcon(QStringLiteral(":/icons/folder_closed.svg"))),
+      open_(SvgIcon(QStringLiteral(":/icons/folder_open.svg"))) {
   setObjectName(QStringLiteral("CDirPickerDlg"));
   setWindowTitle(tr("Select a Directory..."));
 
   drives_ = new QComboBox(this);
   drives_->setObjectName(ObjName("combo", 1000));
+  // A path can be typed or pasted here; Enter opens it in the tree.
+  typed_ = new QLineEdit(this);
+  typed_->setObjectName(QStringLiteral("editPath"));
+  typed_->setClearButtonEnabled(true);
+  typed_->installEventFilter(this);
   tree_ = new QTreeWidget(this);
   tree_->setObjectName(ObjName("tree", 1001));
   tree_->setHeaderHidden(true);
@@ -73,11 +82,12 @@ CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& /*seam*/, RootLister roots
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(drives_);
+  layout->addWidget(typed_);
   layout->addWidget(tree_, 1);
   layout->addLayout(buttons);
   resize(360, 420);
 
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ok, &QPushButton::clicked, this, &CDirPickerDlg::OkPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(tree_, &QTreeWidget::itemExpanded, this, &CDirPickerDlg::ItemExpanded);
   connect(tree_, &QTreeWidget::itemCollapsed, this,
@@ -91,6 +101,43 @@ void CDirPickerDlg::showEvent(QShowEvent* event) {
     opened_ = true;
     Open();
   }
+}
+
+bool CDirPickerDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == typed_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Enter in the path line opens the path instead of pressing "&Cancel".
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (TakeTypedPath()) tree_->setFocus();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CDirPickerDlg::TakeTypedPath() {
+  QString text = typed_->text().trimmed();
+  if (text.startsWith(QLatin1String("~/")) || text == QLatin1String("~"))
+    text = QDir::homePath() + text.mid(1);
+  if (text.startsWith(QLatin1String("file://"))) text = QUrl(text).toLocalFile();
+  const std::string typed = WithTrailingSlash(Ss(QDir::cleanPath(text)));
+  if (typed == path_) return true;
+  if (text.isEmpty() || !QDir::isAbsolutePath(text) || !IsDirectory(typed)) {
+    seam_.ShowMessage(this, {"The specified path was not found.\n" + Ss(typed_->text()),
+                             kCaptionError, Buttons::Ok, Icon::Error});
+    typed_->setFocus();
+    return false;
+  }
+  path_ = typed;
+  (void)QDir::setCurrent(Qs(path_));
+  SelectDriveEntry(RootOf(path_));
+  OpenAlongPath();
+  return true;
+}
+
+void CDirPickerDlg::OkPressed() {
+  if (typed_->isModified() && !TakeTypedPath()) return;
+  accept();
 }
 
 void CDirPickerDlg::Open() {
@@ -109,12 +156,14 @@ void CDirPickerDlg::Open() {
     path_ = WithTrailingSlash(path_);
     SelectDriveEntry(RootOf(path_));
     OpenAlongPath();
-    return;
+  } else {
+    path_ = RootOf(CurrentDirectory());
+    if (path_.empty()) path_ = roots_.empty() ? std::string("/") : roots_.front();
+    SelectDriveEntry(path_);
+    ResetToDriveRoot();
   }
-  path_ = RootOf(CurrentDirectory());
-  if (path_.empty()) path_ = roots_.empty() ? std::string("/") : roots_.front();
-  SelectDriveEntry(path_);
-  ResetToDriveRoot();
+  // The keyboard starts in the tree, not on a button.
+  tree_->setFocus();
 }
 
 std::string CDirPickerDlg::RootOf(const std::string& path) const {
@@ -132,8 +181,11 @@ void CDirPickerDlg::SelectDriveEntry(const std::string& root) {
 }
 
 void CDirPickerDlg::OpenAlongPath() {
+  // Deleting the items changes the selection, which rewrites path_: keep it.
+  const std::string wanted = path_;
   ++generation_;
   tree_->clear();
+  path_ = wanted;
   const std::string found = RootOf(path_);
   const std::string root = found.empty() ? std::string(1, '/') : found;
   const QStringList names =
@@ -238,6 +290,8 @@ void CDirPickerDlg::ItemExpanded(QTreeWidgetItem* item) {
 void CDirPickerDlg::SelectionChanged() {
   QTreeWidgetItem* item = tree_->currentItem();
   if (item != nullptr && !IsPlaceholder(item)) path_ = BuildItemPath(item);
+  typed_->setText(Qs(path_));
+  typed_->setModified(false);
 }
 
 void CDirPickerDlg::DriveChosen(int index) {

@@ -14,6 +14,7 @@
 #include "gui/pump_throttle.h"
 
 class QComboBox;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -40,6 +41,7 @@ class CDirPickerDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Open();
@@ -53,11 +55,17 @@ class CDirPickerDlg : public QDialog {
   void DriveChosen(int index);
   void ItemExpanded(QTreeWidgetItem* item);
   void SelectionChanged();
+  // Takes a path typed or pasted into the path line: an existing folder is
+  // opened in the tree. False (the user told) when there is no such folder.
+  bool TakeTypedPath();
+  void OkPressed();
 
+  UiSeam& seam_;
   RootLister rootLister_;
   std::vector<std::string> roots_;
   std::string path_;
   QComboBox* drives_;
+  QLineEdit* typed_;
   QTreeWidget* tree_;
   QIcon closed_;
   QIcon open_;

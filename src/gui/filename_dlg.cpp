@@ -8,10 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "gui/dir_picker_dlg.h"
 #include "gui/object_names.h"
+#include "gui/svg_icon.h"
 #include "gui/ui_seam.h"
 
 namespace korv {
@@ -27,6 +30,22 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, int id) {
 
 }  // namespace
 
+QPoint PlaceClearOf(const QRect& owner, const QSize& size, const QRect& available) {
+  const int x = std::clamp(owner.center().x() - size.width() / 2, available.left(),
+                           std::max(available.left(), available.right() - size.width() + 1));
+  const int y = std::clamp(owner.center().y() - size.height() / 2, available.top(),
+                           std::max(available.top(), available.bottom() - size.height() + 1));
+  const QPoint candidates[] = {
+      {x, owner.bottom() + 1},
+      {x, owner.top() - size.height()},
+      {owner.right() + 1, y},
+      {owner.left() - size.width(), y},
+  };
+  for (const QPoint& at : candidates)
+    if (available.contains(QRect(at, size))) return at;
+  return QPoint(owner.center().x() - size.width() / 2, owner.center().y() - size.height() / 2);
+}
+
 CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), seam_(seam) {
   setObjectName(QStringLiteral("CFilenameDlg"));
   setWindowTitle(tr("Filename Modification..."));
@@ -37,6 +56,12 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   prompt_->setAlignment(Qt::AlignCenter);
   prompt_->setTextFormat(Qt::PlainText);
   prompt_->setWordWrap(true);
+  input_ = new QLabel(this);
+  input_->setObjectName(QStringLiteral("labelInput"));
+  input_->setTextFormat(Qt::PlainText);
+  input_->setWordWrap(true);
+  input_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  input_->hide();
   auto* pathLabel = new QLabel(tr("Absolute File Path..."), this);
   // The directory is shown, never typed into: it changes only through "&Path"
   // and "Clear File &Path".
@@ -45,8 +70,8 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   directory_->setReadOnly(true);
   directory_->setFixedHeight(directory_->fontMetrics().lineSpacing() * 3);
   path_ = MakeButton(this, tr("&Path"), 1004);
-  path_->setIcon(QIcon(QStringLiteral(":/icons/folder_path.png")));
-  clearPath_ = MakeButton(this, tr("Clear File &Path"), 1010);
+  path_->setIcon(SvgIcon(QStringLiteral(":/icons/folder_path.svg")));
+  clearPath_ = MakeButton(this, tr("C&lear File Path"), 1010);
   nameLabel_ = new QLabel(tr("Enter Filename..."), this);
   nameLabel_->setObjectName(ObjName("label", 1009));
   name_ = new QLineEdit(this);
@@ -75,6 +100,7 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   buttons->addWidget(overwrite_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(prompt_);
+  layout->addWidget(input_);
   layout->addLayout(grid);
   layout->addLayout(buttons);
   resize(520, sizeHint().height());
@@ -94,14 +120,35 @@ CFilenameDlg::~CFilenameDlg() = default;
 
 FilenameAnswer CFilenameDlg::AskFilename(const FilenameRequest& request) {
   model_ = std::make_unique<FilenameDialogModel>(request);
-  Fill();
+  Fill(request);
+  PlaceClearOfOwner();
   seam_.Exec(*this);
   FilenameAnswer answer = model_->Answer();
   model_.reset();
   return answer;
 }
 
-void CFilenameDlg::Fill() {
+void CFilenameDlg::PlaceClearOfOwner() {
+  // Over a running operation, the prompt leaves its progress in sight.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (owner == nullptr || !owner->isVisible()) return;
+  const QScreen* screen = owner->screen();
+  if (screen == nullptr) return;
+  adjustSize();
+  const QSize size = frameGeometry().size().expandedTo(sizeHint());
+  move(PlaceClearOf(owner->frameGeometry(), size, screen->availableGeometry()));
+}
+
+void CFilenameDlg::Fill(const FilenameRequest& request) {
+  if (request.input.empty()) {
+    input_->hide();
+  } else {
+    QString text = tr("Input file: %1").arg(Qs(request.input));
+    if (request.fileNameMode && !request.name.empty())
+      text += QLatin1Char('\n') + tr("Section: %1").arg(Qs(request.name));
+    input_->setText(text);
+    input_->show();
+  }
   clearPath_->setEnabled(model_->ClearPathEnabled());
   name_->setEnabled(model_->NameEnabled());
   nameLabel_->setEnabled(model_->NameEnabled());

@@ -19,6 +19,11 @@ namespace korv {
 
 class UiSeam;
 
+// Where a dialog of `size` goes so that it doesn't hide `owner`: below it,
+// else above, else beside it, within `available`; centred on `owner` when
+// nothing fits.
+QPoint PlaceClearOf(const QRect& owner, const QSize& size, const QRect& available);
+
 class CFilenameDlg : public QDialog, public FilenamePrompter {
   Q_OBJECT
 
@@ -33,7 +38,8 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
   void reject() override;  // Escape: "&Cancel"
 
  private:
-  void Fill();
+  void Fill(const FilenameRequest& request);
+  void PlaceClearOfOwner();
   void OkPressed(bool overwrite);
   void PathPressed();
   void ClearPathPressed();
@@ -42,6 +48,7 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
   UiSeam& seam_;
   std::unique_ptr<FilenameDialogModel> model_;
   QLabel* prompt_;
+  QLabel* input_;
   QPlainTextEdit* directory_;
   QPushButton* path_;
   QPushButton* clearPath_;

@@ -8,8 +8,10 @@
 #include "app/ini_file.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
+#include "gui/padded_style.h"
 #include "gui/qt_clipboard.h"
 #include "gui/qt_document_host.h"
+#include "gui/recent_places.h"
 #include "gui/ui_seam.h"
 #include "platform/files.h"
 #include "platform/priority.h"
@@ -24,6 +26,7 @@ CKorvApp::CKorvApp() : CKorvApp(Setup{}) {}
 
 CKorvApp::CKorvApp(const Setup& setup) {
   InitResources();
+  PaddedStyle::Install();
   if (setup.seam == nullptr) ownSeam_ = std::make_unique<UiSeam>();
   seam_ = setup.seam != nullptr ? setup.seam : ownSeam_.get();
   PriorityControl* priority = setup.priority;
@@ -32,15 +35,15 @@ CKorvApp::CKorvApp(const Setup& setup) {
     priority = ownPriority_.get();
   }
   clipboard_ = std::make_unique<QtClipboard>();
-  host_ = std::make_unique<QtDocumentHost>(*seam_, *clipboard_);
-  doc_ = std::make_unique<CKorvDoc>(*host_, *priority,
-                                    setup.iniPath.empty() ? DefaultIniPath() : setup.iniPath);
-  host_->Attach(doc_.get(), nullptr);
+  const std::string iniPath = setup.iniPath.empty() ? DefaultIniPath() : setup.iniPath;
+  places_ = std::make_unique<RecentPlaces>(iniPath);
+  host_ = std::make_unique<QtDocumentHost>(*seam_, *clipboard_, *places_);
+  doc_ = std::make_unique<CKorvDoc>(*host_, *priority, iniPath);
 }
 
 CKorvApp::~CKorvApp() {
   // The frame's widgets refer to the document: they go first.
-  host_->Attach(doc_.get(), nullptr);
+  host_->Attach(nullptr);
   frame_.reset();
 }
 
@@ -55,22 +58,24 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
     // dialogs closing must not end the program before the operation has.
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    const bool startWindow = doc_->OpenCommandLine(text);
+    const CommandOutcome outcome = doc_->OpenCommandLine(text);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
-    if (!startWindow) {
-      status = doc_->LastOperationFailed() ? 1 : 0;
+    // A command line without an operation starts the window after its error.
+    if (outcome != CommandOutcome::NoOperation) {
+      status = outcome == CommandOutcome::Completed ? 0 : 1;
       return false;
     }
   }
   // The main window is made only when it is to be shown: a command-line
   // operation needs no more than its dialogs.
-  frame_ = std::make_unique<CMainFrame>(*doc_, *seam_);
-  host_->Attach(doc_.get(), frame_.get());
+  frame_ = std::make_unique<CMainFrame>(*doc_, *seam_, *places_);
+  host_->Attach(frame_.get());
   frame_->View().OnInitialUpdate();
   host_->SetViewReady(true);
   frame_->setWindowTitle(QStringLiteral("Korvane32 v4.0 beta-3"));
   frame_->UpdateCommandUi();
   frame_->show();
+  frame_->TakeFocus();
   return true;
 }
 

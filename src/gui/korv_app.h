@@ -14,6 +14,7 @@ class CMainFrame;
 class PriorityControl;
 class QtClipboard;
 class QtDocumentHost;
+class RecentPlaces;
 class UiSeam;
 
 // Makes the bundled images and icons available (the resources live in a library).
@@ -52,6 +53,7 @@ class CKorvApp {
   UiSeam* seam_;
   std::unique_ptr<PriorityControl> ownPriority_;
   std::unique_ptr<QtClipboard> clipboard_;
+  std::unique_ptr<RecentPlaces> places_;
   std::unique_ptr<QtDocumentHost> host_;
   std::unique_ptr<CKorvDoc> doc_;
   std::unique_ptr<CMainFrame> frame_;

@@ -2,20 +2,25 @@
 #include "gui/korv_view.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
-#include <QScrollBar>
-#include <QStyle>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/document.h"
+#include "gui/commands.h"
+#include "gui/file_list_model.h"
 #include "gui/filename_dlg.h"
-#include "gui/move_file.h"
 #include "gui/object_names.h"
+#include "gui/svg_icon.h"
 #include "gui/ui_seam.h"
 #include "platform/files.h"
+#include "platform/move_file.h"
 
 namespace korv {
 
@@ -30,61 +35,79 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-int LowestSelected(const QListWidget* list) {
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) return i;
-  return -1;
-}
+// The list; while it is empty it says how to fill it.
+class FileListView : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListView::paintEvent(event);
+    if (model() == nullptr || model()->rowCount() > 0) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+               tr("Drop files here or press F2"));
+  }
+};
 
 }  // namespace
 
 CKorvView::CKorvView(QWidget* parent, CKorvDoc& doc, UiSeam& seam)
-    : QWidget(parent), doc_(doc), seam_(seam) {
+    : QWidget(parent), doc_(doc), seam_(seam), model_(new FileListModel(doc, this)) {
   setObjectName(QStringLiteral("CKorvView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 }
 
+CKorvView::~CKorvView() = default;
+
 void CKorvView::OnInitialUpdate() {
   if (list_ == nullptr) {
-    list_ = new QListWidget(this);
+    list_ = new FileListView(this);
     list_->setObjectName(ObjName("list", kListId));
+    list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setFrameShape(QFrame::StyledPanel);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->installEventFilter(this);
     layout()->addWidget(list_);
-    connect(list_, &QListWidget::itemSelectionChanged, this, &CKorvView::ListChanged);
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { RenameOrMove(); });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CKorvView::ListChanged);
+    connect(list_, &QListView::doubleClicked, this, [this] { RenameOrMove(); });
     connect(list_, &QWidget::customContextMenuRequested, this, &CKorvView::ShowContextMenu);
   }
   RefillList();
 }
 
-QString CKorvView::DisplayText(const std::string& path) const {
-  return Qs(doc_.GetSettings().Fullpath ? path : NamePart(path));
+int CKorvView::Caret() const {
+  if (list_ == nullptr || Total() == 0) return -1;
+  // A list box's caret starts on its first entry.
+  return std::clamp(list_->currentIndex().row(), 0, Total() - 1);
 }
 
-int CKorvView::Caret() const {
-  if (list_ == nullptr || list_->count() == 0) return -1;
-  // A list box's caret starts on its first entry.
-  return std::clamp(list_->currentRow(), 0, list_->count() - 1);
+int CKorvView::CurrentRow() const { return list_ == nullptr ? -1 : list_->currentIndex().row(); }
+
+int CKorvView::LowestSelected() const {
+  int lowest = -1;
+  for (const QModelIndex& i : list_->selectionModel()->selectedIndexes())
+    if (lowest < 0 || i.row() < lowest) lowest = i.row();
+  return lowest;
 }
 
 void CKorvView::SelectRow(int row, bool makeCurrent) {
   if (makeCurrent)
-    list_->selectionModel()->setCurrentIndex(list_->model()->index(row, 0),
-                                             QItemSelectionModel::NoUpdate);
-  list_->item(row)->setSelected(true);
+    list_->selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
+  list_->selectionModel()->select(model_->index(row), QItemSelectionModel::Select);
 }
 
-bool CKorvView::InsertEntry(int index, const std::string& path) {
+bool CKorvView::InsertEntry(const std::string& path) {
   if (list_ == nullptr) return false;
-  const QString text = DisplayText(path);
-  list_->insertItem(index < 0 ? list_->count() : index, text);
-  UpdateHorizontalExtent(text);
+  model_->AnnounceAppended();
+  UpdateHorizontalExtent(Qs(doc_.GetSettings().Fullpath ? path : NamePart(path)));
   Q_EMIT ListChanged();
   return true;
 }
@@ -92,33 +115,42 @@ bool CKorvView::InsertEntry(int index, const std::string& path) {
 void CKorvView::UpdateHorizontalExtent(const QString& text) {
   // The list scrolls horizontally by itself as far as its widest entry; the
   // width is kept for the document, which resets it after each operation.
+  if (list_ == nullptr) return;
   const QFontMetrics metrics = list_->fontMetrics();
   if (!text.isEmpty()) {
     maxTextWidth_ = std::max(maxTextWidth_, metrics.horizontalAdvance(text));
     return;
   }
   maxTextWidth_ = 0;
-  for (int i = 0; i < list_->count(); ++i)
-    maxTextWidth_ = std::max(maxTextWidth_, metrics.horizontalAdvance(list_->item(i)->text()));
+  for (int i = 0; i < Total(); ++i)
+    maxTextWidth_ = std::max(maxTextWidth_, metrics.horizontalAdvance(model_->DisplayText(i)));
 }
 
 void CKorvView::RefillList() {
   if (list_ == nullptr) return;
-  maxTextWidth_ = 0;
-  list_->clear();
-  for (const std::string& path : doc_.Files()) InsertEntry(-1, path);
+  model_->Refill();
+  UpdateHorizontalExtent(QString());
   Q_EMIT ListChanged();
 }
 
 void CKorvView::ClearList() {
-  if (list_ != nullptr) list_->clear();
+  model_->AnnounceCleared();
   Q_EMIT ListChanged();
 }
 
-int CKorvView::Total() const { return list_ == nullptr ? 0 : list_->count(); }
+void CKorvView::Sync() {
+  model_->Sync();
+  Q_EMIT ListChanged();
+}
+
+void CKorvView::FocusList() {
+  if (list_ != nullptr) list_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+int CKorvView::Total() const { return model_->rowCount(); }
 
 int CKorvView::SelectedCount() const {
-  return list_ == nullptr ? 0 : static_cast<int>(list_->selectedItems().size());
+  return list_ == nullptr ? 0 : static_cast<int>(list_->selectionModel()->selectedRows().size());
 }
 
 void CKorvView::MoveUp() { MoveCaretEntry(true); }
@@ -126,44 +158,31 @@ void CKorvView::MoveUp() { MoveCaretEntry(true); }
 void CKorvView::MoveDown() { MoveCaretEntry(false); }
 
 void CKorvView::MoveCaretEntry(bool up) {
-  FileList& files = doc_.Files();
-  if (list_ == nullptr || files.size() < 2) return;
+  if (list_ == nullptr || doc_.Files().size() < 2 || Total() < 2) return;
   const int c = Caret();
-  const int n = list_->count();
+  const int n = Total();
   // Up from the first entry goes round to the end, down from the last to the top.
   const int to = up ? (c == 0 ? n - 1 : c - 1) : (c == n - 1 ? 0 : c + 1);
-  delete list_->takeItem(c);
-  list_->insertItem(to, DisplayText(files[static_cast<std::size_t>(c)]));
+  model_->Move(c, to);
   SelectRow(to, true);
-  std::string path = std::move(files[static_cast<std::size_t>(c)]);
-  files.erase(files.begin() + c);
-  files.insert(files.begin() + to, std::move(path));
   Q_EMIT ListChanged();
 }
 
 void CKorvView::Delete() {
-  FileList& files = doc_.Files();
-  if (list_ == nullptr || files.empty() || SelectedCount() == 0) return;
+  if (list_ == nullptr || doc_.Files().empty() || SelectedCount() == 0) return;
   WaitCursor wait;
-  for (int i = LowestSelected(list_); i >= 0; i = LowestSelected(list_)) {
-    delete list_->takeItem(i);
-    files.erase(files.begin() + i);
-  }
-  files.shrink_to_fit();
+  for (int i = LowestSelected(); i >= 0; i = LowestSelected()) (void)model_->Take(i);
+  doc_.Files().shrink_to_fit();
   UpdateHorizontalExtent(QString());
   Q_EMIT ListChanged();
 }
 
 void CKorvView::Cut() {
   if (list_ == nullptr) return;
-  FileList& files = doc_.Files();
   WaitCursor wait;
   bool cut = false;
-  for (int i = LowestSelected(list_); i >= 0 && i < static_cast<int>(files.size());
-       i = LowestSelected(list_)) {
-    buffer_.push_back(std::move(files[static_cast<std::size_t>(i)]));
-    files.erase(files.begin() + i);
-    delete list_->takeItem(i);
+  for (int i = LowestSelected(); i >= 0 && i < Total(); i = LowestSelected()) {
+    buffer_.push_back(model_->Take(i));
     cut = true;
   }
   if (cut) UpdateHorizontalExtent(QString());
@@ -172,21 +191,20 @@ void CKorvView::Cut() {
 
 void CKorvView::Paste() {
   if (list_ == nullptr) return;
-  FileList& files = doc_.Files();
   WaitCursor wait;
-  const int c = list_->count() == 0 ? -1 : Caret();
+  const int c = Total() == 0 ? -1 : Caret();
   const int s = c + 1;  // just after the caret entry
   const int k = static_cast<int>(buffer_.size());
   if (c < 0) {
     list_->clearSelection();
   } else {
-    list_->item(c)->setSelected(false);
+    list_->selectionModel()->select(model_->index(c), QItemSelectionModel::Deselect);
   }
   for (int i = 0; i < k; ++i) {
-    files.insert(files.begin() + s + i, buffer_[static_cast<std::size_t>(i)]);
-    InsertEntry(s + i, buffer_[static_cast<std::size_t>(i)]);
+    model_->Insert(s + i, buffer_[static_cast<std::size_t>(i)]);
+    UpdateHorizontalExtent(model_->DisplayText(s + i));
   }
-  for (int i = 0; i < (k < 2 ? std::min(k, 1) : k); ++i) list_->item(s + i)->setSelected(true);
+  for (int i = 0; i < (k < 2 ? std::min(k, 1) : k); ++i) SelectRow(s + i, false);
   buffer_.clear();
   Q_EMIT ListChanged();
 }
@@ -211,15 +229,15 @@ void CKorvView::RenameOrMove() {
 
   const std::string newPath = answer.Path();
   WaitCursor wait;
-  if (!MoveFileNoReplace(oldPath, newPath)) {
-    seam_.ShowMessage(
-        this, {"Error renaming file:\n" + oldPath, "Rename Failed!", Buttons::Ok, Icon::Error});
+  if (const int err = MoveFileNoReplace(oldPath, newPath)) {
+    // The reason goes under the path: the user can act on "target exists".
+    const std::string reason = err == EEXIST ? "target exists" : std::strerror(err);
+    seam_.ShowMessage(this, {"Error renaming file:\n" + oldPath + "\n" + reason, "Rename Failed!",
+                             Buttons::Ok, Icon::Error});
     return;
   }
-  files[static_cast<std::size_t>(c)] = newPath;
   // The new line shows the full path until the list is next refilled.
-  delete list_->takeItem(c);
-  list_->insertItem(c, Qs(newPath));
+  model_->Rename(c, newPath);
   UpdateHorizontalExtent(QString());
   Q_EMIT ListChanged();
 }
@@ -248,25 +266,40 @@ std::unique_ptr<QMenu> CKorvView::BuildContextMenu() {
     QAction* a = menu->addAction(text);
     a->setObjectName(ObjName("ctx", id));
     a->setEnabled(enabled);
+    // The main menu's image and keys, shown here for reference; the keys
+    // themselves belong to the main window.
+    if (const cmd::Command* c = cmd::Find(id)) {
+      if (c->image != nullptr)
+        a->setIcon(SvgIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(c->image))));
+      if (c->keys != nullptr) {
+        a->setShortcuts(QKeySequence::listFromString(QLatin1String(c->keys)));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+      } else if (id == cmd::kDelete) {
+        a->setShortcut(QKeySequence(Qt::Key_Delete));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+      }
+    }
     connect(a, &QAction::triggered, this, [this, id] { Q_EMIT CommandRequested(id); });
   };
   const bool haveFiles = !doc_.Files().empty();
   const bool haveBuffer = !buffer_.empty();
-  add(tr("&Cut"), 57635, haveFiles);
-  add(tr("&Paste"), 57637, haveBuffer);
-  add(tr("&Delete"), 32824, true);
-  add(tr("Clear &Buffer"), 32819, haveBuffer);
+  add(tr("&Cut"), cmd::kCut, haveFiles);
+  add(tr("&Paste"), cmd::kPaste, haveBuffer);
+  add(tr("&Delete"), cmd::kDelete, true);
+  add(tr("Clear &Buffer"), cmd::kClearBuffer, haveBuffer);
   menu->addSeparator();
-  add(tr("Move &Up"), 57645, true);
-  add(tr("Move D&own"), 57646, true);
+  add(tr("Move &Up"), cmd::kMoveUp, true);
+  add(tr("Move D&own"), cmd::kMoveDown, true);
   menu->addSeparator();
-  add(tr("Deselect &All"), 32820, true);
+  add(tr("Deselect &All"), cmd::kDeselectAll, true);
   menu->addSeparator();
-  add(tr("Add Files to Listbox"), 57603, true);
-  add(tr("Decode File(s)"), 57601, true);
-  add(tr("Encode File(s)"), 57602, true);
-  add(tr("Decode from Clipboard"), 57604, doc_.CanDecodeClipboard());
-  add(tr("Encode to Clipboard"), 57605, true);
+  add(tr("Add Files to Listbox"), cmd::kAddFiles, true);
+  add(tr("Decode File(s)"), cmd::kDecode, true);
+  add(tr("Encode File(s)"), cmd::kEncode, true);
+  add(tr("Decode from Clipboard"), cmd::kDecodeClipboard, doc_.CanDecodeClipboard());
+  add(tr("Encode to Clipboard"), cmd::kEncodeClipboard, true);
   return menu;
 }
 

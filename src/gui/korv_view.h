@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// CKorvView: the main window's list of input files. Entry i of the list box
-// always shows entry i of the document's FileList; every edit here changes
-// both at the same index. Cut entries wait in the view's private buffer.
+// CKorvView: the main window's list of input files. The list shows the
+// document's FileList through one model; every edit here goes through that
+// model, so entry i on screen is always entry i of the FileList. Cut entries
+// wait in the view's private buffer.
 #pragma once
 
 #include <QWidget>
@@ -9,12 +10,13 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
+class QListView;
 class QMenu;
 
 namespace korv {
 
 class CKorvDoc;
+class FileListModel;
 class UiSeam;
 
 class CKorvView : public QWidget {
@@ -24,20 +26,26 @@ class CKorvView : public QWidget {
   static constexpr int kListId = 61204;
 
   CKorvView(QWidget* parent, CKorvDoc& doc, UiSeam& seam);
+  ~CKorvView() override;
 
-  // Creates the list box (once) and fills it from the FileList.
+  // Creates the list (once) and shows the FileList afresh.
   void OnInitialUpdate();
   bool ListExists() const { return list_ != nullptr; }
-  QListWidget* List() const { return list_; }
+  QListView* List() const { return list_; }
+  FileListModel& Model() const { return *model_; }
 
-  // Shows one path at `index` (-1 = at the end); the FileList is the caller's.
-  bool InsertEntry(int index, const std::string& path);
+  // The document appends one path at the end of its list (before or after this call).
+  bool InsertEntry(const std::string& path);
   // Measures one displayed text, or every entry when `text` is empty.
   void UpdateHorizontalExtent(const QString& text);
   void RefillList();
+  // The document empties its list.
   void ClearList();
+  // Catches up with changes the document made to its list without a word.
+  void Sync();
   int MaxTextWidth() const { return maxTextWidth_; }
   void SetMaxTextWidth(int width) { maxTextWidth_ = width; }
+  void FocusList();
 
   // Commands of the list.
   void MoveUp();
@@ -56,6 +64,7 @@ class CKorvView : public QWidget {
   const std::vector<std::string>& PrivateBuffer() const { return buffer_; }
   int Total() const;
   int SelectedCount() const;
+  int CurrentRow() const;
   // Context menu 141, grayed as the commands allow; its items send CommandRequested.
   std::unique_ptr<QMenu> BuildContextMenu();
 
@@ -67,15 +76,16 @@ class CKorvView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QString DisplayText(const std::string& path) const;
   int Caret() const;
+  int LowestSelected() const;
   void MoveCaretEntry(bool up);
   void SelectRow(int row, bool makeCurrent);
   void ShowContextMenu(const QPoint& pos);
 
   CKorvDoc& doc_;
   UiSeam& seam_;
-  QListWidget* list_ = nullptr;
+  FileListModel* model_;
+  QListView* list_ = nullptr;
   std::vector<std::string> buffer_;  // cut paths waiting to be pasted
   int maxTextWidth_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/cli_entry.h"
+#include "gui/display_probe.h"
 #include "gui/gui_entry.h"
 #include "platform/files.h"
 
@@ -34,11 +35,22 @@ bool EnvSet(const char* name) {
 // QT_QPA_PLATFORM inherited from the environment alone does not count: test
 // and build environments set it for their own windows, and a program started
 // from there must not wait for answers in dialogs nobody can see.
+//
+// A set DISPLAY or WAYLAND_DISPLAY is not enough: a stale one (a closed ssh
+// forwarding, a sudo or cron environment) makes Qt abort while it starts. So
+// the server is asked once, through the client libraries Qt itself would
+// load, before anything of Qt is in the process.
 bool DisplayAvailable(int argc, char** argv) {
-  if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY")) return true;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
     if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  const bool x11 = EnvSet("DISPLAY") && korv::CanOpenX11Display();
+  if (x11) return true;
+  if (EnvSet("WAYLAND_DISPLAY") && korv::CanOpenWaylandDisplay()) {
+    // Only Wayland answers: Qt must not try a stale X display first.
+    if (!EnvSet("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "wayland", 1);
+    return true;
   }
   return false;
 }

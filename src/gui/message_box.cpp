@@ -47,7 +47,7 @@ void SetUpMessageBox(QMessageBox& box, const Message& message) {
       break;
     case Buttons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
+      box.setDefaultButton(message.defaultNo ? QMessageBox::No : QMessageBox::Yes);
       box.setEscapeButton(QMessageBox::No);
       break;
     case Buttons::YesNoCancel:

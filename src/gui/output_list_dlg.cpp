@@ -1,34 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "gui/output_list_dlg.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
-#include <cerrno>
+#include <QKeyEvent>
+#include <QMenu>
 
 #include "gui/object_names.h"
 #include "gui/ui_seam.h"
 #include "host/message.h"
 #include "platform/files.h"
+#include "platform/move_file.h"
 
 namespace korv {
 
 const char* OpenFailureText(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == EACCES) return "The operating system denied access to the specified file.";
-    const std::string dir = DirectoryPart(path);
-    if (!dir.empty() && !IsDirectory(dir)) return "The specified path was not found.";
-    return "The specified file was not found.";
+  switch (ProbeForOpening(path)) {
+    case OpenProblem::None:
+      return nullptr;
+    case OpenProblem::AccessDenied:
+      return "The operating system denied access to the specified file.";
+    case OpenProblem::PathNotFound:
+      return "The specified path was not found.";
+    case OpenProblem::FileNotFound:
+      break;
   }
-  if (::access(path.c_str(), R_OK) != 0) {
-    return "The operating system denied access to the specified file.";
-  }
-  return nullptr;
+  return "The specified file was not found.";
 }
 
 COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& outputs, int mode)
@@ -40,14 +39,22 @@ COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& 
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   for (const std::string& path : outputs_) list_->addItem(Qs(path));
+  if (!outputs_.empty()) list_->setCurrentRow(0);
+  list_->installEventFilter(this);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* folder = new QPushButton(tr("Open Containing &Folder"), this);
+  folder->setObjectName(QStringLiteral("btnFolder"));
+  folder->setAutoDefault(false);
+  folder->setEnabled(!outputs_.empty());
   auto* exit = new QPushButton(tr("E&xit"), this);
   exit->setObjectName(ObjName("btn", 1));
   exit->setDefault(true);
 
   // The list grows with the dialog; "E&xit" keeps to the bottom-right corner.
   auto* layout = new QGridLayout(this);
-  layout->addWidget(list_, 0, 0, 1, 2);
-  layout->addWidget(exit, 1, 1);
+  layout->addWidget(list_, 0, 0, 1, 3);
+  layout->addWidget(folder, 1, 1);
+  layout->addWidget(exit, 1, 2);
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(0, 1);
   resize(480, 260);
@@ -60,6 +67,17 @@ COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& 
 
   connect(list_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { OpenEntry(list_->row(item)); });
+  connect(folder, &QPushButton::clicked, this, [this] { OpenFolder(list_->currentRow()); });
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int row = list_->indexAt(at).row();
+    if (row < 0) return;
+    QMenu menu(this);
+    QAction* open = menu.addAction(tr("&Open"));
+    QAction* folder = menu.addAction(tr("Open Containing &Folder"));
+    QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(at));
+    if (chosen == open) OpenEntry(row);
+    if (chosen == folder) OpenFolder(row);
+  });
   connect(exit, &QPushButton::clicked, this, [this] {
     list_->clear();
     accept();
@@ -75,6 +93,32 @@ void COutputListDlg::OpenEntry(int index) {
   }
   if (failure != nullptr)
     seam_.ShowMessage(this, {failure, kCaptionError, Buttons::Ok, Icon::Error});
+}
+
+void COutputListDlg::OpenFolder(int index) {
+  if (index < 0 || index >= static_cast<int>(outputs_.size())) return;
+  const std::string dir = DirectoryPart(outputs_[static_cast<std::size_t>(index)]);
+  if (dir.empty() || !IsDirectory(dir)) {
+    seam_.ShowMessage(this, {"The specified path was not found.", kCaptionError, Buttons::Ok,
+                             Icon::Error});
+    return;
+  }
+  if (!seam_.OpenUrl(QUrl::fromLocalFile(Qs(dir)))) {
+    seam_.ShowMessage(this, {"There is no application associated with the given filename extension.",
+                             kCaptionError, Buttons::Ok, Icon::Error});
+  }
+}
+
+bool COutputListDlg::eventFilter(QObject* watched, QEvent* event) {
+  // In the list, Enter opens the selected file instead of pressing "E&xit".
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenEntry(list_->currentRow());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace korv

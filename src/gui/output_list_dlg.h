@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // COutputListDlg: the files the last operation wrote. Double-clicking an entry
-// opens it with the user's associated application.
+// (or Enter on it) opens it with the user's associated application; "Open
+// Containing Folder" opens the folder that holds it.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,11 @@ class COutputListDlg : public QDialog {
 
   // Opens entry `index`; shows why when that fails.
   void OpenEntry(int index);
+  // Opens the folder that holds entry `index`.
+  void OpenFolder(int index);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   UiSeam& seam_;

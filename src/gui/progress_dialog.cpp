@@ -67,6 +67,8 @@ void ProgressDialog::PumpMessages() {
   if (throttle_.Due()) QCoreApplication::processEvents();
 }
 
+void ProgressDialog::PumpAllMessages() { QCoreApplication::processEvents(); }
+
 void ProgressDialog::Repaint() { repaint(); }
 
 void ProgressDialog::OperationFinished(std::string_view finalStatus) {

@@ -34,6 +34,7 @@ class ProgressDialog : public QDialog, public OperationUi {
   void SetStatus(std::string_view text) override;
   void SetProgress(int position, int range) override;
   void PumpMessages() override;
+  void PumpAllMessages() override;
   void Repaint() override;
   void OperationFinished(std::string_view finalStatus) override;
   Answer ShowMessage(const Message& message) override;

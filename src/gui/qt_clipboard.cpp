@@ -22,8 +22,11 @@ bool QtClipboard::GetText(std::string& text) {
 }
 
 bool QtClipboard::SetText(const std::string& text) {
-  QGuiApplication::clipboard()->setText(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // Text on a Linux clipboard has LF line ends (editors show a CR as ^M);
+  // the decoders read either.
+  QString lf = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QGuiApplication::clipboard()->setText(lf);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "gui/main_frame.h"
 #include "gui/object_names.h"
 #include "gui/output_list_dlg.h"
+#include "gui/recent_places.h"
 #include "gui/ui_seam.h"
 #include "host/clipboard.h"
 
@@ -48,21 +49,23 @@ std::vector<std::string> QtDocumentHost::AskOpenFiles(const std::vector<FileFilt
   QStringList list;
   for (const FileFilter& f : filters) list << QtFilterText(f);
   std::vector<std::string> chosen;
-  for (const QString& path : seam_.AskOpenFiles(Parent(), QObject::tr("Open"), list))
+  for (const QString& path :
+       seam_.AskOpenFiles(Parent(), QObject::tr("Open"), list, Qs(places_.LastFolder())))
     chosen.push_back(Ss(path));
+  places_.NoteAdded(chosen);
   return chosen;
 }
 
-void QtDocumentHost::RunDecode(const DecodeOptions& options) {
-  CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& random) {
+  CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
   seam_.Exec(dialog);
-  lastFailed_ = dialog.LastRunFailed();
+  return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
-void QtDocumentHost::RunEncode(const EncodeOptions& options) {
-  CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, doc_->Rand());
+RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& random) {
+  CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
   seam_.Exec(dialog);
-  lastFailed_ = dialog.LastRunFailed();
+  return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
 void QtDocumentHost::ShowOutputList(const OutputList& outputs, int mode) {
@@ -106,7 +109,7 @@ void QtDocumentHost::ClearList() {
 }
 
 bool QtDocumentHost::InsertEntry(const std::string& path) {
-  return frame_ != nullptr && frame_->View().InsertEntry(-1, path);
+  return frame_ != nullptr && frame_->View().InsertEntry(path);
 }
 
 void QtDocumentHost::SetMaxTextWidth(int width) {

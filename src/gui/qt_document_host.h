@@ -12,27 +12,25 @@ class QWidget;
 
 namespace korv {
 
-class CKorvDoc;
 class CMainFrame;
 class Clipboard;
+class RecentPlaces;
 class UiSeam;
 
 class QtDocumentHost : public DocumentHost {
  public:
-  QtDocumentHost(UiSeam& seam, Clipboard& clipboard) : seam_(seam), clipboard_(clipboard) {}
+  QtDocumentHost(UiSeam& seam, Clipboard& clipboard, RecentPlaces& places)
+      : seam_(seam), clipboard_(clipboard), places_(places) {}
 
-  void Attach(CKorvDoc* doc, CMainFrame* frame) {
-    doc_ = doc;
-    frame_ = frame;
-  }
+  void Attach(CMainFrame* frame) { frame_ = frame; }
   // The list box counts as there once the window has had its initial update;
   // until then a call from the document is the start-up command line.
   void SetViewReady(bool ready) { viewReady_ = ready; }
 
   Answer ShowMessage(const Message& message) override;
   std::vector<std::string> AskOpenFiles(const std::vector<FileFilter>& filters) override;
-  void RunDecode(const DecodeOptions& options) override;
-  void RunEncode(const EncodeOptions& options) override;
+  RunOutcome RunDecode(const DecodeOptions& options, Random& random) override;
+  RunOutcome RunEncode(const EncodeOptions& options, Random& random) override;
   void ShowOutputList(const OutputList& outputs, int mode) override;
   bool RunConversion(ConvertTextModel& model) override;
   void OpenHelp() override;
@@ -41,7 +39,6 @@ class QtDocumentHost : public DocumentHost {
   void ClearList() override;
   bool InsertEntry(const std::string& path) override;
   void SetMaxTextWidth(int width) override;
-  bool LastRunFailed() override { return lastFailed_; }
 
   // The bundled user guide: installed beside the program, else in the source tree.
   static std::string HelpFile();
@@ -51,10 +48,9 @@ class QtDocumentHost : public DocumentHost {
 
   UiSeam& seam_;
   Clipboard& clipboard_;
-  CKorvDoc* doc_ = nullptr;
+  RecentPlaces& places_;
   CMainFrame* frame_ = nullptr;
   bool viewReady_ = false;
-  bool lastFailed_ = false;
 };
 
 // The filter text of the file-open dialog for one filter: its description,

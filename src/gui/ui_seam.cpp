@@ -19,8 +19,8 @@ Answer UiSeam::ShowMessage(QWidget* parent, const Message& message) {
 int UiSeam::Exec(QDialog& dialog) { return dialog.exec(); }
 
 QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
-                                 const QStringList& filters) {
-  QFileDialog dialog(parent, caption);
+                                 const QStringList& filters, const QString& folder) {
+  QFileDialog dialog(parent, caption, folder);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // The descriptions already name their patterns; the appended pattern group
@@ -28,6 +28,9 @@ QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters.value(0));
+  // Wide enough for the Size, Type and Date columns to be read.
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(860, 520);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }

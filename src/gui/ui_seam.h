@@ -22,9 +22,10 @@ class UiSeam {
   virtual Answer ShowMessage(QWidget* parent, const Message& message);
   // Runs a dialog modally; returns its result code.
   virtual int Exec(QDialog& dialog);
-  // The file-open dialog with multiple selection; empty when cancelled.
+  // The file-open dialog with multiple selection, opening in `folder` (empty:
+  // the dialog's own choice); empty when cancelled.
   virtual QStringList AskOpenFiles(QWidget* parent, const QString& caption,
-                                   const QStringList& filters);
+                                   const QStringList& filters, const QString& folder);
   // Opens a file or page with the user's associated application.
   virtual bool OpenUrl(const QUrl& url);
 };

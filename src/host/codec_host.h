@@ -75,6 +75,9 @@ class StepCounter {
       count_ = 0;
     }
   }
+  // How much can be added before the next step is due: adding less than
+  // this in one go steps exactly as adding it bit by bit would.
+  uint64_t Room() const { return count_ < step_ ? step_ - count_ : 0; }
 
  private:
   uint64_t step_;

@@ -12,6 +12,8 @@ struct FilenameRequest {
   std::string directory;  // empty, or ends with "/"
   std::string name;       // at most 256 characters are kept
   bool fileNameMode = true;  // false: only the directory is edited
+  // The input file the request is about (a decoded section's), or empty.
+  std::string input = {};
 };
 
 enum class FilenameResult { Ok, OkOverwrite, Cancel, Abort };

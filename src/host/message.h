@@ -15,6 +15,8 @@ struct Message {
   std::string caption;
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
+  // The No button is the default: for questions where Yes loses something.
+  bool defaultNo = false;
 };
 
 // Anything that can show a message box and return the button pressed.

@@ -18,6 +18,9 @@ class OperationUi : public MessageHost {
   virtual void SetProgress(int position, int range) = 0;
   // Handle pending user-interface events; cheap enough to call once per line.
   virtual void PumpMessages() = 0;
+  // Handle every pending event now, unthrottled: the loop of a thread that
+  // waits for an operation's work thread calls it every few milliseconds.
+  virtual void PumpAllMessages() { PumpMessages(); }
   // Redraw the dialog now (called once a codec has reset its bar).
   virtual void Repaint() = 0;
   // The operation has ended: disable "skip", show "Done!" on the second button.

@@ -15,6 +15,7 @@ class WatchedUi : public OperationUi {
   void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
   void SetProgress(int position, int range) override { inner_.SetProgress(position, range); }
   void PumpMessages() override { inner_.PumpMessages(); }
+  void PumpAllMessages() override { inner_.PumpAllMessages(); }
   void Repaint() override { inner_.Repaint(); }
   void OperationFinished(std::string_view status) override { inner_.OperationFinished(status); }
   void Notice(std::string_view text) override { inner_.Notice(text); }

@@ -44,16 +44,22 @@ std::unique_ptr<FileSource> FileSource::Open(const std::string& path, FileCause&
     ::close(fd);
     return nullptr;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays set: on a regular file it changes nothing, and
+  // clearing it would cost two more system calls for every input.
   cause = FileCause::None;
   return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<uint64_t>(st.st_size)));
 }
 
 long FileSource::ReadAt(uint64_t offset, char* dst, std::size_t n) {
+  // A regular file read short has ended there: asking again past that point
+  // would only return 0 (one more system call for every small input).
+  if (offset >= end_) return 0;
   for (;;) {
     ssize_t r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
-    if (r >= 0) return static_cast<long>(r);
+    if (r >= 0) {
+      if (static_cast<std::size_t>(r) < n) end_ = offset + static_cast<uint64_t>(r);
+      return static_cast<long>(r);
+    }
     if (errno == EINTR) continue;
     cause_ = CauseFromErrno(errno);
     return -1;

@@ -47,6 +47,7 @@ class FileSource : public ByteSource {
   FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
   int fd_;
   uint64_t size_;
+  uint64_t end_ = UINT64_MAX;  // where a short read found the end
   FileCause cause_ = FileCause::None;
 };
 

@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace korv {
@@ -42,11 +44,29 @@ std::vector<DirEntry> ListMatching(const std::string& spec) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!WildMatch(pattern.c_str(), name.c_str())) continue;
-    bool isDir = IsDirectory(dir + name);
+    // The entry's type where the file system gives it; a link or an unknown
+    // type is looked up (a link to a directory counts as a directory).
+    bool isDir;
+    if (e->d_type == DT_DIR)
+      isDir = true;
+    else if (e->d_type == DT_REG)
+      isDir = false;
+    else
+      isDir = IsDirectory(dir + name);
     out.push_back({name, isDir});
   }
   ::closedir(d);
   return out;
+}
+
+std::vector<std::string> FilesInFolder(const std::string& dir) {
+  const std::string base = WithTrailingSlash(dir);
+  std::vector<std::string> files;
+  for (const DirEntry& e : ListMatching(base + "*")) {
+    if (!e.isDirectory) files.push_back(base + e.name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace korv

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Wildcard enumeration for the command line: "*" and "?" in the last component.
+// Listing folders: wildcard enumeration for the command line ("*" and "?" in
+// the last component) and the files of a dropped folder.
 #pragma once
 
 #include <string>
@@ -16,5 +17,9 @@ struct DirEntry {
 // component, in the order the file system returns them ("." and ".." left
 // out). An empty list when the directory can't be read.
 std::vector<DirEntry> ListMatching(const std::string& spec);
+
+// The full paths of the files directly in `dir` (not in its subfolders; no
+// folders), sorted by name. Empty when the folder can't be read.
+std::vector<std::string> FilesInFolder(const std::string& dir);
 
 }  // namespace korv

@@ -3,8 +3,10 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace korv {
 
@@ -12,7 +14,7 @@ namespace {
 
 // Niceness added to the niceness the program started with, for each thread
 // priority of the normal class. Negative steps need privileges; without them
-// the kernel refuses and the program simply runs on at its own level.
+// the kernel refuses and the thread simply runs on at its own level.
 int NiceStep(ThreadPriority p) {
   switch (p) {
     case ThreadPriority::Idle: return 19;
@@ -26,10 +28,26 @@ int NiceStep(ThreadPriority p) {
   return 0;
 }
 
+// On Linux niceness and scheduling policy belong to each thread; these act on
+// the calling one.
 int CurrentNice() {
   errno = 0;
-  int n = getpriority(PRIO_PROCESS, 0);
+  int n = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   return errno == 0 ? n : 0;
+}
+
+bool SetPolicy(int policy) {
+  sched_param sp{};
+  return sched_setscheduler(0, policy, &sp) == 0;
+}
+
+// Whether a thread of ours may leave SCHED_IDLE once in it: tried on a thread
+// made for the question, which ends with its answer.
+bool ReturnFromIdleAllowed() {
+  bool allowed = false;
+  std::thread probe([&allowed] { allowed = SetPolicy(SCHED_IDLE) && SetPolicy(SCHED_OTHER); });
+  probe.join();
+  return allowed;
 }
 
 }  // namespace
@@ -37,30 +55,28 @@ int CurrentNice() {
 SystemPriority::SystemPriority() : baseNice_(CurrentNice()) {}
 
 void SystemPriority::SetClass(PriorityClass c) {
-  class_ = c;
-  Apply();
+  const bool idleNow = sched_getscheduler(0) == SCHED_IDLE;
+  if (c == PriorityClass::Idle) {
+    // A thread that couldn't come back would keep the window and every later
+    // operation at idle until the program ends: rather not go there at all.
+    if (!idleNow && ReturnFromIdleAllowed()) (void)SetPolicy(SCHED_IDLE);
+  } else if (idleNow) {
+    (void)SetPolicy(SCHED_OTHER);
+  }
+  class_ = sched_getscheduler(0) == SCHED_IDLE ? PriorityClass::Idle : PriorityClass::Normal;
 }
 
 void SystemPriority::SetThreadPriority(ThreadPriority p) {
-  thread_ = p;
-  Apply();
-}
-
-void SystemPriority::Apply() {
-  // The idle class maps onto SCHED_IDLE, the normal class onto SCHED_OTHER
-  // with a niceness relative to the one the user started us with (so that
-  // "nice korv32" keeps its meaning). Refusals are ignored on purpose.
-  sched_param sp{};
-  int policy = sched_getscheduler(0);
-  if (class_ == PriorityClass::Idle) {
-    if (policy != SCHED_IDLE) (void)sched_setscheduler(0, SCHED_IDLE, &sp);
+  // The idle level is the idle policy, taken only by an operation's own
+  // thread, which ends with the operation. Refusals are ignored on purpose.
+  if (p == ThreadPriority::Idle) {
+    if (sched_getscheduler(0) != SCHED_IDLE) (void)SetPolicy(SCHED_IDLE);
     return;
   }
-  if (policy == SCHED_IDLE) (void)sched_setscheduler(0, SCHED_OTHER, &sp);
-  int nice = baseNice_ + NiceStep(thread_);
+  int nice = baseNice_ + NiceStep(p);
   if (nice < -20) nice = -20;
   if (nice > 19) nice = 19;
-  if (nice != CurrentNice()) (void)setpriority(PRIO_PROCESS, 0, nice);
+  if (nice != CurrentNice()) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
 }  // namespace korv

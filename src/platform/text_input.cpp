@@ -8,8 +8,8 @@ namespace korv {
 
 TextInput::TextInput(std::size_t bufferSize)
     : readSize_(std::max<std::size_t>(bufferSize, 1)),
-      capacity_(std::max<std::size_t>(bufferSize, 2)),
-      buf_(new char[capacity_]) {}
+      bufferSize_(std::max<std::size_t>(bufferSize, 2)),
+      capacity_(0) {}  // the buffer is made when a source is attached
 
 TextInput::~TextInput() = default;
 
@@ -25,6 +25,13 @@ FileCause TextInput::Open(const std::string& path) {
 void TextInput::Attach(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
   path_.clear();
+  // A small file takes a buffer of its own size, not the full one: a list
+  // of thousands of small files then costs no large allocation apiece.
+  const uint64_t want = std::min<uint64_t>(bufferSize_, source_ ? source_->Size() + 2 : 2);
+  if (!buf_ || (want != capacity_ && (want > capacity_ || capacity_ > kSmallBuffer))) {
+    capacity_ = static_cast<std::size_t>(std::max<uint64_t>(want, 2));
+    buf_.reset(new char[capacity_]);
+  }
   bufStart_ = 0;
   bufLen_ = 0;
   bufPos_ = 0;
@@ -138,6 +145,51 @@ bool TextInput::ReadPiece(char* dst, std::size_t max, std::size_t& len, bool& en
     dst[len++] = '\r';  // a lone CR is an ordinary character
     ++bufPos_;
   }
+}
+
+bool TextInput::PeekPiece(std::size_t max, const char*& piece, std::size_t& len, bool& ended) {
+  len = 0;
+  ended = false;
+  piece = nullptr;
+  // The piece and its line end must lie in the buffer together.
+  const std::size_t need = max + 2;
+  if (bufLen_ - bufPos_ < need) {
+    if (capacity_ < need) {
+      std::unique_ptr<char[]> bigger(new char[need]);
+      if (bufLen_ > bufPos_) std::memcpy(bigger.get(), buf_.get() + bufPos_, bufLen_ - bufPos_);
+      bufStart_ += bufPos_;
+      bufLen_ -= bufPos_;
+      bufPos_ = 0;
+      buf_ = std::move(bigger);
+      capacity_ = need;
+    }
+    Ensure(need);  // fewer only at the end of the input (or after a read error)
+  }
+  const std::size_t avail = bufLen_ - bufPos_;
+  if (avail == 0) return false;
+  const char* p = buf_.get() + bufPos_;
+  piece = p;
+  const auto* q = static_cast<const char*>(std::memchr(p, '\n', std::min(avail, need)));
+  std::size_t n;      // the line's characters at hand, without a CR of CR LF
+  std::size_t taken;  // with the line end
+  if (q) {
+    const std::size_t i = static_cast<std::size_t>(q - p);
+    n = i > 0 && p[i - 1] == '\r' ? i - 1 : i;
+    taken = i + 1;
+  } else {
+    // No line feed in reach: a longer line, or the last line of the input.
+    n = avail;
+    taken = avail;
+  }
+  if (n <= max) {
+    len = n;
+    ended = true;
+    bufPos_ += taken;
+  } else {
+    len = max;
+    bufPos_ += max;
+  }
+  return true;
 }
 
 std::size_t TextInput::ReadRaw(char* dst, std::size_t n) {

@@ -41,6 +41,10 @@ class TextInput {
   // piece; it is then consumed, so a line of exactly `max` characters comes
   // back whole with `ended` set. False at the end of the input, nothing read.
   bool ReadPiece(char* dst, std::size_t max, std::size_t& len, bool& ended);
+  // As ReadPiece, but the piece is left where it lies in the input's buffer:
+  // `piece` points at it until the next call that reads or seeks. Spares the
+  // copy where a decoder looks at every character once anyway.
+  bool PeekPiece(std::size_t max, const char*& piece, std::size_t& len, bool& ended);
 
   // Raw bytes from the current position, line ends untranslated. Returns the
   // count; 0 at the end of the input.
@@ -63,7 +67,11 @@ class TextInput {
 
   std::unique_ptr<ByteSource> source_;
   std::string path_;
+  // Below this a buffer is kept for the next file rather than made anew.
+  static constexpr std::size_t kSmallBuffer = 64 * 1024;
+
   std::size_t readSize_;  // bytes asked of the source per read
+  std::size_t bufferSize_;  // the buffer asked for
   std::size_t capacity_;
   std::unique_ptr<char[]> buf_;
   uint64_t bufStart_ = 0;  // file offset of buf_[0]

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "util/line_ends.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/binary_input.h"
 #include "platform/files.h"
 
@@ -13,7 +8,6 @@ namespace korv {
 
 namespace {
 
-constexpr const char* kOpenCheckFailed = "Error opening input file...\n";
 constexpr const char* kNoFileSelected = "No file selected!";
 constexpr const char* kNoBuffers =
     "Cannot allocate enough memory for decoding!\nClosing a few running applications might help.";
@@ -28,12 +22,11 @@ constexpr std::size_t kCheckBlock = 200;
 
 }  // namespace
 
-bool NeedsConversion(const std::string& path, MessageHost& messages) {
+bool NeedsConversion(const std::string& path) {
+  // A file that can't be opened is the decode's to report, with its reason:
+  // one problem, one box.
   BinaryInput in;
-  if (in.Open(path) != FileCause::None) {
-    messages.ShowMessage({kOpenCheckFailed + path, kAppTitle, Buttons::Ok, Icon::None});
-    return false;
-  }
+  if (in.Open(path) != FileCause::None) return false;
   char block[kCheckBlock];
   bool crSeen = false;  // a CR ended the previous block
   for (;;) {
@@ -130,20 +123,9 @@ ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
     } else if (exists && !overwrite) {
       messages.ShowMessage({kOutputExists, kAppTitle, Buttons::Ok, Icon::None});
     } else {
-      FileCause cause = FileCause::None;
-      if (overwrite) {
-        cause = out.Open(to_, OpenMode::CreateTruncate);
-      } else {
-        int fd = ::open(to_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-          out.Adopt(fd, to_);
-          created = true;
-        } else if (errno == EEXIST) {
-          continue;  // taken since the test: ask again
-        } else {
-          cause = CauseFromErrno(errno);
-        }
-      }
+      FileCause cause = out.Open(to_, overwrite ? OpenMode::CreateTruncate : OpenMode::CreateNew);
+      if (cause == FileCause::FileExists) continue;  // taken since the test: ask again
+      created = !overwrite && cause == FileCause::None;
       if (cause != FileCause::None) {
         messages.ShowMessage(
             {kCreateFailed + to_ + kConversionAborted, kCaptionFileError, Buttons::Ok, Icon::Error});
@@ -158,16 +140,41 @@ ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
     overwrite = answer.result == FilenameResult::OkOverwrite;
   }
 
+  return Copy(services, in, out, created, block.get(), outBuffer.get());
+}
+
+ConvertResult ConvertTextModel::ConvertInto(const ConvertServices& services, FileOutput& out) {
+  MessageHost& messages = services.messages;
+  converted_ = false;
+  SetBar(services, 0);
+  Buffer block = alloc_.Allocate(kConvertReadBlock);
+  Buffer outBuffer = alloc_.Allocate(kConvertOutBuffer);
+  if (!block || !outBuffer) {
+    messages.ShowMessage({kNoBuffers, kAppTitle, Buttons::Ok, Icon::None});
+    return ConvertResult::StayOpen;
+  }
+  BinaryInput in;
+  if (in.Open(from_) != FileCause::None) {
+    messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
+    return ConvertResult::Ok;
+  }
+  to_ = out.Path();
+  return Copy(services, in, out, true, block.get(), outBuffer.get());
+}
+
+ConvertResult ConvertTextModel::Copy(const ConvertServices& services, BinaryInput& in,
+                                     FileOutput& out, bool created, char* block, char* outBuffer) {
+  MessageHost& messages = services.messages;
   const uint64_t unit = in.Length() / 30 > 0 ? in.Length() / 30 : 1;
   uint64_t count = 0;
   bool pendingCr = false;
   bool written = true;
   for (;;) {
-    std::size_t n = in.Read(block.get(), kConvertReadBlock);
+    std::size_t n = in.Read(block, kConvertReadBlock);
     if (n == 0) break;
     bool endsWithCr = block[n - 1] == '\r';
     if (endsWithCr) --n;
-    written = ConvertLineEnds(out, block.get(), n, pendingCr, outBuffer.get());
+    written = ConvertLineEnds(out, block, n, pendingCr, outBuffer);
     if (!written) break;
     pendingCr = endsWithCr;
     for (count += n; count >= unit; count -= unit)

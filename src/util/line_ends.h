@@ -12,20 +12,22 @@
 #include "host/allocator.h"
 #include "host/filename_prompt.h"
 #include "host/message.h"
+#include "platform/binary_input.h"
 #include "platform/output.h"
 
 namespace korv {
 
 inline constexpr const char* kConvertCaption = "Convert Text Format (Unix/Mac -->> PC)";
 inline constexpr const char* kConvertExplanation =
-    "Korvane requires the selected file to be converted to PC format before it can be "
-    "decoded. Unix or Mac text files will cause Korvane to produce incorrect results.";
+    "The selected file has old Mac line ends (a CR alone). PC (CR LF) and Unix (LF) text "
+    "is read as it is, but a Mac text file must be converted to PC format before it can be "
+    "decoded, or the decoded files will be wrong.";
 inline constexpr const char* kConvertRenameHint =
-    "If desire, rename the output filename in the (To:) field.";
+    "If desired, rename the output filename in the (To:) field.";
 
 // True when the file's first line end is a lone CR. A file that can't be
-// opened is reported ("Error opening input file...") and answers false.
-bool NeedsConversion(const std::string& path, MessageHost& messages);
+// opened answers false; the decode that follows reports it.
+bool NeedsConversion(const std::string& path);
 
 // Sizes of one conversion's working storage.
 inline constexpr std::size_t kConvertReadBlock = 2048;
@@ -77,8 +79,14 @@ class ConvertTextModel {
 
   // "&OK- Convert it now!".
   ConvertResult ConvertFile(const ConvertServices& services);
+  // Converts into `out`, a file the caller has created for the purpose (a
+  // private temporary copy): no name is settled or asked for, and ToPath
+  // becomes its path. A copy that fails is removed.
+  ConvertResult ConvertInto(const ConvertServices& services, FileOutput& out);
 
  private:
+  ConvertResult Copy(const ConvertServices& services, BinaryInput& in, FileOutput& out,
+                     bool created, char* block, char* outBuffer);
   enum class Target { Chosen, Cancelled };
   Target ChooseOutput(const ConvertServices& services, bool& overwrite);
   void SetBar(const ConvertServices& services, int position);

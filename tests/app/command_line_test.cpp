@@ -116,7 +116,8 @@ TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
       // Not exactly a switch: a name.
       {{"/Dx", "/tmp/f", "/D"}, "/D \"/Dx\"", {"/tmp/f"}},
       {{"--", "/D", "/E"}, "\"/D\"", {"/E"}},
-      {{"/E", "it\"s", "b"}, "/E \"b\"", {"it\"s"}},
+      {{"/E", "it\"s", "b"}, "/E \"./\"", {"it\"s", "b"}},
+      {{"/E", "it\"s", "out/"}, "/E \"./\" \"out/\"", {"it\"s"}},
   };
   for (const Case& c : cases) {
     CommandLineText t = RebuildCommandLine(c.args);

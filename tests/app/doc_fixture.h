@@ -49,6 +49,7 @@ class ScriptedDocumentHost : public DocumentHost {
   std::vector<Message> messages;
   std::vector<DecodeOptions> decodes;
   std::vector<EncodeOptions> encodes;
+  std::vector<const Random*> randoms;  // the generator each run was given
   std::vector<FileList> filesSeenByRun;
   std::vector<bool> commandLineModeSeen;
   std::vector<std::vector<FileFilter>> openFilters;
@@ -72,13 +73,17 @@ class ScriptedDocumentHost : public DocumentHost {
     openAnswers.pop_front();
     return a;
   }
-  void RunDecode(const DecodeOptions& o) override {
+  RunOutcome RunDecode(const DecodeOptions& o, Random& random) override {
     decodes.push_back(o);
+    randoms.push_back(&random);
     Ran("decode", o.Files, o.Outputs);
+    return runFails ? RunOutcome::Failed : RunOutcome::Completed;
   }
-  void RunEncode(const EncodeOptions& o) override {
+  RunOutcome RunEncode(const EncodeOptions& o, Random& random) override {
     encodes.push_back(o);
+    randoms.push_back(&random);
     Ran("encode", o.Files, o.Outputs);
+    return runFails ? RunOutcome::Failed : RunOutcome::Completed;
   }
   void ShowOutputList(const OutputList& outputs, int mode) override {
     log_.push_back("outputs " + std::to_string(mode) + " x" + std::to_string(outputs.size()));
@@ -96,7 +101,6 @@ class ScriptedDocumentHost : public DocumentHost {
     return insertSucceeds;
   }
   void SetMaxTextWidth(int width) override { log_.push_back("width " + std::to_string(width)); }
-  bool LastRunFailed() override { return runFails; }
 
  private:
   void Ran(const char* what, const FileList* files, OutputList* outputs) {

@@ -9,6 +9,13 @@
 namespace korv::test {
 namespace {
 
+// A command line as the desktop program passes it: one text, nothing else.
+CommandLineText Text(std::string raw) {
+  CommandLineText text;
+  text.raw = std::move(raw);
+  return text;
+}
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -30,10 +37,11 @@ TEST(DocumentCommands, DecodeWithEmptyListAsksAndNeverShowsTheFiles) {
 
   ASSERT_EQ(f.host.openFilters.size(), 1u);
   const auto& filters = f.host.openFilters[0];
-  ASSERT_EQ(filters.size(), 5u);
+  ASSERT_EQ(filters.size(), 6u);
   EXPECT_EQ(filters[0].description, "All Files (*.*)");
   EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A");
   EXPECT_EQ(filters[4].description, "Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])");
+  EXPECT_EQ(filters[5].description, "Mail and news (*.eml *.msg *.mbox *.txt *.nws)");
   EXPECT_THAT(f.host.filesSeenByRun[0], ElementsAre("/in/a.eml", "/in/b.eml"));
   EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "decode", "clear list", "width 0",
                                  "outputs 1 x1", "thread 0"));
@@ -66,7 +74,7 @@ TEST(DocumentCommands, AddFilesShowsEntriesAndClearsOnlyAnEmptyList) {
 
 TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard) {
   struct Case {
-    void (CKorvDoc::*command)();
+    CommandOutcome (CKorvDoc::*command)();
     int showOutput;
     bool wroteSomething;
     const char* expected;  // the outputs line, or "" for none
@@ -93,7 +101,11 @@ TEST(DocumentCommands, OutputListShownOnlyWhenWantedAndNeverAfterEncodeClipboard
     if (shown) {
       EXPECT_NE(std::find(f.log.begin(), f.log.end(), c.expected), f.log.end());
     }
-    EXPECT_THAT(f.doc.Files(), IsEmpty());
+    if (c.command == &CKorvDoc::DecodeClipboard) {
+      EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
+    } else {
+      EXPECT_THAT(f.doc.Files(), IsEmpty());
+    }
   }
 }
 
@@ -107,14 +119,14 @@ TEST(DocumentCommands, EncodeClipboardClearsTheViewFirstAndHandsNoOutputList) {
   EXPECT_EQ(f.host.encodes[0].Outputs, nullptr);
 }
 
-TEST(DocumentCommands, DecodeClipboardEmptiesTheListItDidNotDecode) {
+TEST(DocumentCommands, DecodeClipboardLeavesTheListAlone) {
   DocFixture f;
   f.doc.Files() = {"/1", "/2", "/3", "/4", "/5"};
   f.doc.DecodeClipboard();
   ASSERT_EQ(f.host.decodes.size(), 1u);
   EXPECT_TRUE(f.host.decodes[0].ClipboardSource);
-  EXPECT_THAT(f.doc.Files(), IsEmpty());
-  EXPECT_THAT(f.log, ElementsAre("decode", "clear list", "width 0", "thread 0"));
+  EXPECT_THAT(f.doc.Files(), ElementsAre("/1", "/2", "/3", "/4", "/5"));
+  EXPECT_THAT(f.log, ElementsAre("decode", "thread 0"));
 }
 
 TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
@@ -154,18 +166,26 @@ TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
   EXPECT_NE(e.Outputs, nullptr);
 }
 
-TEST(DocumentPriority, EachLevelSetsItsThreadPriorityAndNormalMakesNoCall) {
-  const char* before[] = {"thread -15", "thread -2", "thread -1", nullptr,
-                          "thread 1",   "thread 2",  "thread 15"};
+TEST(DocumentPriority, EachLevelGoesToTheOperationAndTheUserInterfaceThreadKeepsItsOwn) {
+  const ThreadPriority levels[] = {ThreadPriority::Idle,        ThreadPriority::Lowest,
+                                   ThreadPriority::BelowNormal, ThreadPriority::Normal,
+                                   ThreadPriority::AboveNormal, ThreadPriority::Highest,
+                                   ThreadPriority::TimeCritical};
   for (int level = 0; level <= 6; ++level) {
     DocFixture f;
     f.doc.SetPriority(level);
     f.doc.Files() = {"/in/x"};
     f.doc.Encode();
-    Log expected;
-    if (before[level]) expected.push_back(before[level]);
-    expected.insert(expected.end(), {"encode", "thread 0"});
-    EXPECT_EQ(PriorityAndRun(f.log), expected) << "level " << level;
+    f.doc.Files() = {"/in/x"};
+    f.doc.Decode();
+    // Only the way back to normal is asked of this thread, after each run.
+    EXPECT_THAT(PriorityAndRun(f.log), ElementsAre("encode", "thread 0", "thread 0"))
+        << "level " << level;
+    for (const WorkPriority& p : {f.host.encodes.at(0).Priority, f.host.decodes.at(0).Priority}) {
+      EXPECT_EQ(p.level, levels[level]) << "level " << level;
+      EXPECT_EQ(p.control, &f.priority);
+      EXPECT_EQ(p.OwnThread(), level != 3);
+    }
   }
 }
 
@@ -199,7 +219,7 @@ TEST(DocumentFrame, ClosingWithLeftoverFilesAsks) {
   EXPECT_THAT(f.doc.Files(), ElementsAre("/in/x"));
   EXPECT_TRUE(f.doc.CanCloseFrame());
   const Message& m = f.host.messages.at(0);
-  EXPECT_EQ(m.text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(m.text, "Do you really want to exit with leftover files?");
   EXPECT_EQ(m.caption, "Korvane32");
   EXPECT_EQ(m.buttons, Buttons::YesNo);
   EXPECT_EQ(m.icon, Icon::Question);
@@ -231,21 +251,22 @@ TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
   dir.Write("a.uue", "begin 644 a\r\n`\r\nend\r\n");
   DocFixture f;
   f.host.outputsToWrite = {"/out/a"};
-  EXPECT_FALSE(f.doc.OnOpenDocument("/D \"" + dir.Path() + "*.uue\" \"/out\""));
+  EXPECT_EQ(f.doc.OpenCommandLine(Text("/D \"" + dir.Path() + "*.uue\" \"/out\"")),
+            CommandOutcome::Completed);
   EXPECT_THAT(f.log, ElementsAre("decode", "outputs 1 x1", "thread 0"));
   EXPECT_THAT(f.host.commandLineModeSeen, ElementsAre(true));
   EXPECT_FALSE(f.doc.CommandLineMode());
   EXPECT_EQ(f.host.decodes.at(0).DefaultDirectory, "/out/");
-  EXPECT_FALSE(f.doc.LastOperationFailed());
+  // The run is given the document's own generator.
+  EXPECT_THAT(f.host.randoms, ElementsAre(&f.doc.Rand()));
 }
 
 TEST(DocumentCommandLine, NothingMatchedEndsSilentlyWithoutAskingForFiles) {
   ScratchDir dir;
   DocFixture f;
-  EXPECT_FALSE(f.doc.OnOpenDocument("/E \"" + dir.Path() + "*.none\""));
+  EXPECT_EQ(f.doc.OpenCommandLine(Text("/E \"" + dir.Path() + "*.none\"")),
+            CommandOutcome::NoFiles);
   EXPECT_THAT(f.log, IsEmpty());
-  EXPECT_TRUE(f.doc.LastCommandHadNoFiles());
-  EXPECT_TRUE(f.doc.LastOperationFailed());
 }
 
 TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
@@ -254,6 +275,7 @@ TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
   EXPECT_TRUE(f.doc.OnOpenDocument("/CF-U \"x\""));
   EXPECT_THAT(f.log, ElementsAre("message Error in command line arguments!"));
   EXPECT_EQ(f.doc.GetSettings(), before);
+  EXPECT_EQ(f.doc.OpenCommandLine(Text("/CF-U \"x\"")), CommandOutcome::NoOperation);
 }
 
 TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
@@ -262,16 +284,27 @@ TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
   std::filesystem::create_directory(dir / "sub");
   DocFixture f;
   f.doc.GetSettings().ValidateCRLF = 0;
-  EXPECT_FALSE(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})));
+  EXPECT_EQ(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})),
+            CommandOutcome::Completed);
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(a, b, c));
 }
 
-TEST(DocumentCommandLine, FailureOfTheRunIsReported) {
+TEST(DocumentCommands, EachCommandReturnsHowItsRunEnded) {
   DocFixture f;
   f.host.runFails = true;
   f.doc.Files() = {"/x"};
-  f.doc.Encode();
-  EXPECT_TRUE(f.doc.LastOperationFailed());
+  EXPECT_EQ(f.doc.Encode(), CommandOutcome::Failed);
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Failed);
+  EXPECT_EQ(f.doc.DecodeClipboard(), CommandOutcome::Failed);
+  f.host.runFails = false;
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.EncodeClipboard(), CommandOutcome::Completed);
+  f.doc.Files() = {"/x"};
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Completed);
+  // Left before it ran: the file dialog was cancelled.
+  EXPECT_EQ(f.doc.Encode(), CommandOutcome::Failed);
+  EXPECT_EQ(f.host.encodes.size(), 2u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using ::testing::HasSubstr;
 Settings LoadFrom(const std::string& body, WindowPlacement* placement = nullptr) {
   ScratchDir dir;
   IniFile ini;
-  EXPECT_TRUE(ini.Load(dir.Write("korv32.ini", "[Korvane32 v4.0 beta-3]\n" + body)));
+  EXPECT_EQ(ini.Load(dir.Write("korv32.ini", "[Korvane32 v4.0 beta-3]\n" + body)), IniLoad::Loaded);
   Settings s;
   WindowPlacement p;
   LoadSettings(ini, s, p);
@@ -153,8 +153,38 @@ TEST(Settings, SaveWritesThroughALinkAndReportsFailure) {
   EXPECT_EQ(f.host.messages[0].caption, "File Error:");
 }
 
+TEST(Settings, NeverReplacesAnythingButARegularFile) {
+  // A FIFO stands in for a device node: neither is read at start-up (one
+  // warning, the defaults) nor replaced by "Save Settings".
+  ScratchDir dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, dir / "korv32.ini");
+  DocFixture f;
+  CKorvDoc doc(f.host, f.priority, dir / "korv32.ini");
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text,
+            "The settings file is not a regular file of at most 1 MB; it is ignored and the "
+            "defaults are used:\n" + (dir / "korv32.ini"));
+  EXPECT_EQ(doc.GetSettings(), Settings{});
+  EXPECT_FALSE(doc.SaveSettings({}));
+  ASSERT_EQ(f.host.messages.size(), 2u);
+  EXPECT_EQ(f.host.messages[1].text, "Unable to save the settings to:\n" + (dir / "korv32.ini"));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "korv32.ini"));
+
+  // A file too big to be ours is not read, and not replaced either.
+  std::string big = dir.Write("big.ini", std::string(kMaxIniBytes + 1, ';'));
+  CKorvDoc large(f.host, f.priority, big);
+  EXPECT_FALSE(large.SaveSettings({}));
+  EXPECT_EQ(std::filesystem::file_size(big), kMaxIniBytes + 1);
+}
+
 TEST(IniLocation, BesideTheProgramElseTheConfigDirectory) {
   ScratchDir dir;
+  // A writable program directory alone is no portable install.
+  EXPECT_EQ(LocateIniFile(dir.Path(), nullptr, "/home/u"), "/home/u/.config/korvane32/korv32.ini");
+  dir.Write("korv32.ini", "");
   EXPECT_EQ(LocateIniFile(dir.Path(), nullptr, "/home/u"), dir / "korv32.ini");
   std::string gone = dir / "gone/";
   EXPECT_EQ(LocateIniFile(gone, "/xdg", "/home/u"), "/xdg/korvane32/korv32.ini");

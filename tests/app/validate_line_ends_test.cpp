@@ -25,12 +25,11 @@ TEST(ValidateLineEnds, ExitOnTheSecondOfThreeEndsTheDecode) {
   f.doc.Files() = {a, b, c};
   int shown = 0;
   f.host.convert = [&](ConvertTextModel& m) { return ++shown == 1 && ConvertNow(m); };
-  f.doc.Decode();
+  EXPECT_EQ(f.doc.Decode(), CommandOutcome::Failed);
 
   EXPECT_THAT(f.log, ElementsAre("convert " + a, "convert " + b));  // no priority call, no run
   EXPECT_THAT(f.doc.Files(), ElementsAre(a + ".out", b, c));
   EXPECT_EQ(ReadFile(a + ".out"), "x\r\ny\r\n");
-  EXPECT_TRUE(f.doc.LastOperationFailed());
 }
 
 TEST(ValidateLineEnds, OnlyMacTextIsOffered) {
@@ -46,14 +45,12 @@ TEST(ValidateLineEnds, OnlyMacTextIsOffered) {
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(pc, unix, none, mac + ".out"));
 }
 
-TEST(ValidateLineEnds, UnreadableFilesAreReportedAndPassedOver) {
+TEST(ValidateLineEnds, UnreadableFilesArePassedOverForTheDecodeToReport) {
   ScratchDir dir;
   DocFixture f;
   f.doc.Files() = {dir / "missing.txt"};
   f.doc.Decode();
-  ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Error opening input file...\n" + (dir / "missing.txt"));
-  EXPECT_EQ(f.host.messages[0].caption, "Korvane32");
+  EXPECT_TRUE(f.host.messages.empty());
   EXPECT_EQ(f.host.decodes.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-korv_test(cli_tests cli_test.cpp mail_input_test.cpp yenc_cli_test.cpp)
+korv_test(cli_tests cli_test.cpp cli_conventions_test.cpp mail_input_test.cpp
+          yenc_cli_test.cpp)
 target_link_libraries(cli_tests PRIVATE GTest::gmock)
 add_dependencies(cli_tests korv32)
 

@@ -87,17 +87,17 @@ TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* out;  // expected in stdout
-    const char* err;  // expected in stderr
+    std::string out;  // expected in stdout
+    std::string err;  // expected in stderr
   } cases[] = {
-      {{}, 2, "", "Usage: korv32"},
+      {{}, 2, "", "korv32: Error in command line arguments!\nTry 'korv32 --help'"},
       {{"--help"}, 0, "Usage: korv32", ""},
       {{"--version"}, 0, "korv32 (Korvane32) ", ""},
-      {{"--bogus"}, 2, "", "unknown option --bogus"},
-      {{"notes.txt"}, 2, "", "Korvane32: Error in command line arguments!\n\nUsage:"},
+      {{"--bogus"}, 2, "", "unrecognized option '--bogus'"},
+      {{"notes.txt"}, 2, "", "korv32: Error in command line arguments!\nTry 'korv32 --help'"},
       {{"/CF-U", "x"}, 2, "", "Error in command line arguments!"},
-      {{"/D", dir / "*.none"}, 1, "", "korv32: no input file found"},
-      {{"/D", plain, out}, 1, "", "Error: Unable to find file header info:\n  plain.txt\n"},
+      {{"/D", dir / "*.none"}, 1, "", "korv32: no file matches '" + (dir / "*.none") + "'"},
+      {{"/D", plain, out}, 1, "", "korv32: Error: Unable to find file header info:\n  plain.txt\n"},
       {{"/D", "/Pri-N", "--console", in + "/good.eml", out}, 0, "a.bin", ""},
   };
   for (const Case& c : cases) {
@@ -153,20 +153,40 @@ TEST_F(Cli, QuestionsWithoutATerminalGetTheSafeAnswerAndSaySo) {
   EXPECT_THAT(r.err, HasSubstr("manual line selection needs a terminal"));
 }
 
-TEST_F(Cli, MacTextIsConvertedToANewFileFirst) {
+TEST_F(Cli, MacTextIsConvertedIntoAPrivateCopyThatGoesAway) {
   if (!HaveTool("uuencode")) GTEST_SKIP() << "sharutils uuencode is not installed";
   std::string data = dir.Write("src/mac.bin", RandomBytes(2000, 6));
   std::string uue = in + "/mac.uue";
   ASSERT_EQ(std::system(("uuencode " + Quoted(data) + " mac.bin | tr '\\n' '\\r' > " + Quoted(uue)).c_str()), 0);
   std::string original = ReadFile(uue);
+  std::string tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  // The input directory can't be written (for a user without privileges);
+  // the copy never goes there anyway.
+  fs::permissions(in, fs::perms::owner_read | fs::perms::owner_exec);
 
-  RunResult r = RunKorv({"/D", uue, out});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("Convert Text Format (Unix/Mac -->> PC)"));
-  EXPECT_THAT(r.err, HasSubstr("not asked (no terminal): converting, which writes a new file only"));
-  EXPECT_EQ(ReadFile(uue), original);
-  EXPECT_EQ(ReadFile(uue + ".out").find('\r') , ReadFile(uue + ".out").find("\r\n"));
-  EXPECT_EQ(ReadFile(out + "/mac.bin"), ReadFile(data));
+  struct Case {
+    std::vector<std::string> args;
+    std::string decoded;
+  } cases[] = {
+      {{"/D", uue, out}, out + "/mac.bin"},
+      {{"--decode", uue, dir / "new/"}, dir / "new/mac.bin"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunKorv(c.args, "/dev/null", {"TMPDIR=" + tmp});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("korv32: Convert Text Format (Unix/Mac -->> PC)"));
+    EXPECT_THAT(r.err, HasSubstr("not asked (no terminal): converting into a temporary copy, "
+                                 "removed when done"));
+    // Named after the input, not after the copy.
+    EXPECT_THAT(r.err, HasSubstr("korv32: Decoding: mac.uue\n"));
+    EXPECT_EQ(ReadFile(c.decoded), ReadFile(data));
+    EXPECT_EQ(Tree(in), std::set<std::string>{"mac.uue"});
+    EXPECT_EQ(ReadFile(uue), original);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the private copy was left behind";
+    EXPECT_EQ(r.out, c.decoded + "\n");
+  }
+  fs::permissions(in, fs::perms::owner_all);
 }
 
 TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {

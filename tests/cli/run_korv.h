@@ -27,7 +27,10 @@ struct RunResult {
 
 inline const char* KorvBinary() { return std::getenv("KORV32"); }
 
-inline RunResult RunKorv(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
+// `env` entries ("NAME=value") are added to (or replace) those of this
+// process; `cwd`, when given, is the working directory of the run.
+inline RunResult RunKorv(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+                         const std::vector<std::string>& env = {}, const std::string& cwd = "") {
   RunResult r;
   ScratchDir capture;
   std::string outPath = capture / "out", errPath = capture / "err";
@@ -38,13 +41,26 @@ inline RunResult RunKorv(const std::vector<std::string>& args, const std::string
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> envText = env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& mine : env) replaced = replaced || mine.starts_with(name);
+    if (!replaced) envText.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY, 0);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   if (spawned != 0) return r;
   int ws = 0;

@@ -87,7 +87,11 @@ TEST(TerminalAnswers, UnaskedQuestionsGetTheSafeChoice) {
   }
   Term t("", false);
   t.ui->ShowMessage({"Unable to read selected file!", "File Error:", Buttons::Ok, Icon::Warning});
-  EXPECT_EQ(t.Err(), "File Error: Unable to read selected file!\n");
+  EXPECT_EQ(t.Err(), "korv32: File Error: Unable to read selected file!\n");
+  // The program's title as a caption is said by the prefix alone.
+  Term titled("", false);
+  titled.ui->ShowMessage({"Output file already exists!", "Korvane32", Buttons::Ok, Icon::None});
+  EXPECT_EQ(titled.Err(), "korv32: Output file already exists!\n");
 }
 
 TEST(TerminalAnswers, TypedAnswersToQuestions) {
@@ -221,6 +225,43 @@ TEST(TerminalProgress, RedrawsAFewTimesASecondAndInterruptAborts) {
   t.ui->PumpMessages();
   EXPECT_TRUE(state.abortRequested);
   EXPECT_THAT(t.Err(), HasSubstr("\r\033[Kkorv32: interrupted: aborting"));
+}
+
+TEST(TerminalConversion, APrivateCopyUnlessTheUserKeepsOne) {
+  ScratchDir dir;
+  const std::string mac = dir.Write("mac.txt", "a\rb\r");
+  struct Case {
+    const char* typed;
+    bool interactive;
+    const char* kept;  // below dir, or "" for the private copy
+    bool converted;
+  } cases[] = {
+      {"\n", true, "", true},                 // Enter: the private copy
+      {"k\n", true, "mac.txt.out", true},     // keep it under the name shown
+      {"mine.txt\n\n", true, "mine.txt", true},
+      {"e\n", true, "", false},
+      {"", false, "", true},  // nobody to ask: the private copy
+  };
+  for (const Case& c : cases) {
+    Term t(c.typed, c.interactive);
+    ConvertTextModel model;
+    model.SetPaths(mac, dir / "mac.txt.out");
+    const std::string privatePath = dir / "private.tmp";
+    bool made = false;
+    bool ok = t.ui->RunConversion(model, [&](FileOutput& copy) {
+      made = copy.Open(privatePath, OpenMode::CreateNew) == FileCause::None;
+      return made;
+    });
+    EXPECT_EQ(ok, c.converted) << c.typed;
+    EXPECT_EQ(model.Converted(), c.converted) << c.typed;
+    const std::string expected = *c.kept ? dir / c.kept : privatePath;
+    if (c.converted) {
+      EXPECT_EQ(model.ToPath(), expected) << c.typed;
+      EXPECT_EQ(ReadFile(expected), "a\r\nb\r\n") << c.typed;
+    }
+    EXPECT_EQ(made, c.converted && !*c.kept) << c.typed;
+    for (const char* name : {"private.tmp", "mac.txt.out", "mine.txt"}) std::remove((dir / name).c_str());
+  }
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST(DecodeBase64, GroupsEndLinesAndCarryAtEveryBufferSize) {
       {"carry filled at the end of input", "QUJDRA", "ABCD", ""},
       {"= only takes back its own line's bytes", "QUJD\n====\n", "ABC", ""},
       {"= after carried characters", "QUJDRA=\n=\n", "ABCD", ""},
+      // White space is no data; a line of nothing else is a blank line.
+      {"trailing blanks and tabs", "QUJD  \nQUJD\t\nQUI= \t\n\nrest", "ABCABCAB", "rest"},
+      {"CR CR LF line ends", "QUJD\r\r\nQUI=\r\r\n\r\r\nrest", "ABCAB", "rest"},
+      {"a blank inside a line", "QU JD\nQ UI=\n\nrest", "ABCAB", "rest"},
+      {"blanks move the carry", "QUJ D RA\n==\n", "ABCD", ""},
+      {"a line of white space ends the body", "QUJD\n \t \nQUJD\n", "ABC", "QUJD\n"},
+      {"a short line of blanks and data", " QQ \n", "A", ""},
   };
   for (const auto& c : cases) {
     for (std::size_t size : kBufferSizes) {

@@ -135,6 +135,23 @@ TEST(BinHexCrc, KnownValuesAndContinuation) {
   EXPECT_EQ(BinHexCrc(BinHexCrc(0, p, 4), p + 4, 5), 0x31C3);
 }
 
+// The table-driven CRC against the bit formula, byte by byte, at every length
+// around its eight-byte steps and from any starting value.
+TEST(BinHexCrc, MatchesTheFormulaAtEveryLength) {
+  const std::string data = RandomBytes(64, 7);
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+  for (unsigned start : {0x0000u, 0x1234u, 0xFFFFu, 0x9090u}) {
+    unsigned want = start;
+    for (std::size_t n = 0; n <= data.size(); ++n) {
+      ASSERT_EQ(BinHexCrc(static_cast<uint16_t>(start), p, n), want) << n;
+      if (n == data.size()) break;
+      unsigned x = ((want >> 8) ^ p[n]) & 0xFFu;
+      x ^= x >> 4;
+      want = ((want << 8) ^ (x << 12) ^ (x << 5) ^ x) & 0xFFFFu;
+    }
+  }
+}
+
 TEST(BinHexRle, CompressesRuns) {
   struct Case {
     Bytes in, out;

@@ -205,11 +205,24 @@ Sample Base64Sample(Maker& m) {
   if (style == 7) length = m.Pick(1, 300);
   if (style == 8) length = 0;
   const bool oddLines = m.Chance(20);
+  // White space as mailers leave it: blanks or tabs at line ends, a doubled
+  // CR, a blank inside a line, now and then a line of white space only.
+  const bool blanks = m.Chance(15);
   for (std::size_t at = 0; at < flat.size();) {
     std::size_t n = length != 0 ? length : m.Pick(1, 90);
     if (oddLines && m.Chance(3)) n = std::max<std::size_t>(1, n + m.Pick(0, 6) - 3);
     if (m.Chance(1)) n = m.Pick(250, 400);  // a line too long to read at once
-    s.text += flat.substr(at, n) + m.End();
+    std::string line = flat.substr(at, n);
+    if (blanks && m.Chance(40)) {
+      static constexpr const char* kWhite[] = {" ", "\t", "  \t", "\r"};
+      const char* w = kWhite[m.Pick(0, 3)];
+      if (m.Chance(30) && !line.empty())
+        line.insert(m.Pick(0, line.size() - 1), w);
+      else
+        line += w;
+      if (m.Chance(2)) line += m.End() + " \t";
+    }
+    s.text += line + m.End();
     at += n;
   }
   m.Corrupt(s.text, s.start);

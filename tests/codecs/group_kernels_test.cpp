@@ -134,6 +134,40 @@ TEST(GroupKernels, LineFeedAnywhereIsReported) {
   }
 }
 
+// A clean line is vouched for with the bytes of DecodeLine; white space or
+// a control character anywhere is never vouched for.
+TEST(GroupKernels, CleanLinesOnlyWithoutWhiteSpace) {
+  std::mt19937 gen(11);
+  for (const Named& t : KernelTables()) {
+    for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
+      if (level > BestKernelLevel()) continue;
+      const GroupKernel kernel(t.table, level);
+      for (std::size_t chars : {4u, 16u, 32u, 44u, 76u, 256u}) {
+        SCOPED_TRACE(std::string(t.name) + ", level " + std::to_string(static_cast<int>(level)) +
+                     ", " + std::to_string(chars) + " characters");
+        std::string line = Characters(gen, t.table, chars, 0);
+        for (char& c : line)
+          if (static_cast<unsigned char>(c) <= ' ') c = 'A';
+        std::vector<uint8_t> want(chars + kKernelSlack), got(chars + kKernelSlack);
+        ASSERT_TRUE(kernel.DecodeLine(line.data(), chars, want.data()));
+        if (t.table == Tables().base64) {
+          ASSERT_TRUE(kernel.DecodeCleanLine(line.data(), chars, got.data()));
+        }
+        if (kernel.DecodeCleanLine(line.data(), chars, got.data())) {
+          EXPECT_TRUE(std::equal(want.begin(), want.begin() + chars / 4 * 3, got.begin()));
+        }
+        for (std::size_t at = 0; at < chars; ++at) {
+          for (char blank : {' ', '\t', '\r', '\v', '\f', '\n', '\0'}) {
+            std::string dirty = line;
+            dirty[at] = blank;
+            ASSERT_FALSE(kernel.DecodeCleanLine(dirty.data(), chars, got.data())) << "at " << at;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(GroupKernels, TablesSplitIntoRuns) {
   TableRuns runs;
   EXPECT_TRUE(SplitIntoRuns(Tables().base64, runs));

@@ -47,7 +47,7 @@ struct ConflictRig {
 TEST(ProbePromptText, TextPerCause) {
   const std::pair<FileCause, const char*> table[] = {
       {FileCause::None, kExists},
-      {FileCause::Generic, "An unknown error has occured!"},
+      {FileCause::Generic, "An unknown error has occurred!"},
       {FileCause::FileNotFound, kNotFound},
       {FileCause::BadPath, kBadPath},
       {FileCause::TooManyOpenFiles, "Unknown Error!"},

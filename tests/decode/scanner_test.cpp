@@ -131,6 +131,9 @@ const HeaderCase kUuXxCases[] = {
     {"begin without mode digits is passed over", "begin here\nbegin 644 b\n" + kUuFull + "\n", 1,
      CodeFormat::UU, "b", kUuFull},
     {"length character does not fit", "begin 644 x\nMabc\nend\n", 0},
+    {"begin in prose is passed over and the scan goes on",
+     "begin 2 weeks from now, says the plan.\nSee you.\nbegin 644 b\n" + kUuFull + "\n", 1,
+     CodeFormat::UU, "b", kUuFull},
     {"begin line at the end of the input", "text\nbegin 644 a.txt\n", 0},
     {"begin line at the end, no line end", "begin 644 a.txt", 0},
 };
@@ -149,11 +152,18 @@ const HeaderCase kBtoaBinHexCases[] = {
      ":#'&KB@)ZG(Kd!&4&@&4dG(Kd!!!!!!!-!!!!!$pjD'9XE'mJGfpbE'3+`R)!!!!\n!:\n",
      1, CodeFormat::BinHex, "aaab.txt",
      ":#'&KB@)ZG(Kd!&4&@&4dG(Kd!!!!!!!-!!!!!$pjD'9XE'mJGfpbE'3+`R)!!!!"},
-    // As macutils binhex writes it: other words, and a blank line before the data.
+    // As macutils binhex writes it: other words, and a blank line before the
+    // data, where the section starts.
     {"BinHex opening of another encoder",
      "(This file must be converted; you knew that already.)\n\n"
      ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:\n",
-     1, CodeFormat::BinHex, "aaab.txt", ""},
+     1, CodeFormat::BinHex, "aaab.txt",
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:"},
+    {"several blank lines, one of white space, before the BinHex data",
+     "(This file must be converted with BinHex 4.0)\r\n\r\n \t\r\n\r\n"
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:\r\n",
+     1, CodeFormat::BinHex, "aaab.txt",
+     ":#'&KB@)ZG(Kd!&4&@&40380\"!*!&$!!!!!#qefKPE'a[)(G[FQaN#X*b!!!:"},
 };
 INSTANTIATE_TEST_SUITE_P(BtoaBinHex, ScanHeaderTable, ::testing::ValuesIn(kBtoaBinHexCases));
 
@@ -362,13 +372,15 @@ TEST(FindNextSection, ByContentsOverridesHeaderButNeverWithBtoa) {
   } cases[] = {
       // Data with only XX-class telling characters, under a MIME header.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\nstu-vwxyz\n", CodeFormat::XX,
-       false},
+       true},
       // Nothing telling: the header's format stays.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\nQUJD0123+\n",
        CodeFormat::MIME, false},
       // btoa-looking data keeps the header's format; its "y" marks version 5.
       {"Content-Type: x; name=a\nContent-Transfer-Encoding: base64\n\ny{\n", CodeFormat::MIME,
        true},
+      // btoa data that alone reads as BinHex stays btoa.
+      {"xbtoa Begin a\nab!\nxbtoa End N 2 2 E 1 S 1 R 1\n", CodeFormat::BtoA, false},
   };
   for (const Case& c : cases) {
     ScanFixture f(c.text, DetectMode::ByContents);

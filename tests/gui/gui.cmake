@@ -5,11 +5,15 @@ if(TARGET korvgui)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   korv_test(gui_tests
     gui_test_main.cpp
+    gui_desktop_test.cpp
     gui_dialogs_test.cpp
     gui_list_test.cpp
     gui_operations_test.cpp
+    gui_launch_test.cpp
+    gui_work_thread_test.cpp
   )
   target_link_libraries(gui_tests PRIVATE korvgui Qt6::Test)
+  add_dependencies(gui_tests korv32)
   target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(gui_tests PROPERTIES AUTOMOC ON)
 endif()

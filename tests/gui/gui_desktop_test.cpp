@@ -1,105 +1,283 @@
 // SPDX-License-Identifier: MIT
-// The desktop integration: files a file manager passes open in the list, the
-// About box carries the licence, and the user's language is loaded.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibraryInfo>
+// What a desktop program is expected to do beyond its own commands: fit the
+// screen, take the keyboard, remember places, take drops as copies, and keep
+// the user's list when the clipboard is decoded.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QTranslator>
-#include <filesystem>
-#include <fstream>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
 
-#include "app/document.h"
-#include "app/version_info.h"
-#include "gui/about_dlg.h"
-#include "gui/korv_app.h"
-#include "gui/korv_view.h"
-#include "gui/main_frame.h"
+#include "app/ini_file.h"
+#include "gui/commands.h"
+#include "gui/dir_picker_dlg.h"
+#include "gui/message_box.h"
 #include "gui/object_names.h"
-#include "gui/translations.h"
+#include "gui/output_list_dlg.h"
+#include "gui/svg_icon.h"
 #include "gui_fixture.h"
-#include "script_seam.h"
-#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {
 
-struct OpenCase {
-  const char* what;
-  std::vector<std::string> names;  // "@" + name: a file made in the scratch directory
-  bool windowShown;
-  int listed;
-  std::vector<std::string> messages;
-};
-
-TEST(DesktopStart, FilesWithoutASwitchFillTheList) {
-  const std::vector<std::string> kError = {"Error in command line arguments!"};
-  for (const OpenCase& c : std::vector<OpenCase>{
-           {"two files", {"@a.uue", "@b.eml"}, true, 2, {}},
-           {"after --", {"--", "@a.uue"}, true, 1, {}},
-           {"a missing file", {"@a.uue", "missing.uue"}, true, 0, kError},
-           {"a mistyped switch", {"/X", "@a.uue"}, true, 0, kError},
-       }) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    std::vector<std::string> args;
-    for (const std::string& n : c.names) {
-      if (n[0] != '@') {
-        args.push_back(n);
-        continue;
-      }
-      args.push_back(dir / n.substr(1));
-      std::ofstream(args.back()) << "begin 644 x\n`\nend\n";
-    }
-    ScriptSeam seam;
-    QuietPriority priority;
-    CKorvApp app(CKorvApp::Setup{&seam, dir / "korv32.ini", &priority});
-    int status = -1;
-    EXPECT_EQ(app.InitInstance(args, status), c.windowShown);
-    EXPECT_EQ(seam.MessageTexts(), c.messages);
-    EXPECT_TRUE(seam.dialogs.empty());  // no operation ran
-    ASSERT_TRUE(app.HasFrame());
-    EXPECT_EQ(app.Frame().View().List()->count(), c.listed);
-    EXPECT_EQ(static_cast<int>(app.Doc().Files().size()), c.listed);
-    if (c.listed > 0) {
-      EXPECT_EQ(app.Doc().Files().front(), args[c.names[0] == "--" ? 1 : 0]);
-    }
-  }
+std::string Str(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height())
+      .toStdString();
 }
 
-TEST(DesktopStart, AboutBoxShowsTheLicence) {
-  CAboutDlg about(nullptr);
-  auto* licence = about.findChild<QPlainTextEdit*>("licence");
-  ASSERT_NE(licence, nullptr);
-  EXPECT_TRUE(licence->isReadOnly());
-  EXPECT_EQ(licence->toPlainText(), QString::fromUtf8(LicenceText()));
-  EXPECT_TRUE(licence->toPlainText().startsWith(QStringLiteral("MIT License")));
-  EXPECT_TRUE(licence->toPlainText().contains(QStringLiteral("The Korvane32 developers")));
+using FileList = std::vector<std::string>;
+
+TEST(ClampToArea, KeepsTheWholeWindowOnTheScreen) {
+  const QRect screen(0, 0, 1600, 1000);
+  struct Case {
+    QRect wanted;
+    QRect expected;
+  } cases[] = {
+      {{100, 100, 800, 600}, {100, 100, 800, 600}},     // fits: unchanged
+      {{0, 0, 2000, 1200}, {0, 0, 1600, 1000}},         // larger than the screen
+      {{1200, 700, 800, 600}, {800, 400, 800, 600}},    // hangs off the bottom right
+      {{-300, -50, 800, 600}, {0, 0, 800, 600}},        // off the top left
+      {{3000, 2000, 400, 300}, {1200, 700, 400, 300}},  // saved on a screen now gone
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClampToArea(c.wanted, screen), c.expected) << Str(c.wanted);
+  // A panel at the top: the area starts below it.
+  EXPECT_EQ(ClampToArea({0, 0, 400, 300}, QRect(0, 32, 1600, 968)), QRect(0, 32, 400, 300));
 }
 
-// Qt's German catalogue (qt6-translations-l10n) translates the standard
-// buttons; a missing program catalogue is no failure.
-TEST(DesktopStart, QtTranslationsAreLoaded) {
-  const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  if (!QFileInfo::exists(qtDir + QStringLiteral("/qtbase_de.qm")))
-    GTEST_SKIP() << "qtbase_de.qm is not installed";
-  ScratchDir none;
-  QCoreApplication& app = *QCoreApplication::instance();
-  EXPECT_EQ(InstallTranslations(app, QLocale(QLocale::German), qtDir, Qs(none.Path())), 1);
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
-  // The core's texts pass through unchanged where no catalogue has them,
-  // and the path after a fixed first line is kept as it is.
-  EXPECT_EQ(CoreText("Error opening output file:\n/tmp/x"),
-            QStringLiteral("Error opening output file:\n/tmp/x"));
-  for (QTranslator* t : app.findChildren<QTranslator*>()) {
-    QCoreApplication::removeTranslator(t);
-    delete t;
+TEST_F(GuiTest, ASavedRectangleLargerThanTheScreenIsBroughtOnIt) {
+  IniFile ini;
+  ini.SetInt(kIniSection, "posleft", 100);
+  ini.SetInt(kIniSection, "postop", 100);
+  ini.SetInt(kIniSection, "posright", 2100);
+  ini.SetInt(kIniSection, "posbottom", 1300);
+  ASSERT_TRUE(ini.Save(dir_ + "big.ini"));
+  ScriptSeam seam;
+  QuietPriority priority;
+  CKorvApp again(CKorvApp::Setup{&seam, dir_ + "big.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(again.InitInstance({}, status));
+  ASSERT_EQ(again.Doc().Placement().right, 2100);  // read as saved
+  const QRect area = again.Frame().screen()->availableGeometry();
+  const QRect shown(again.Frame().pos(), again.Frame().size());
+  EXPECT_TRUE(area.contains(shown)) << Str(shown) << " on " << Str(area);
+}
+
+TEST_F(GuiTest, TheWindowHasTheKeyboardAtStartAndAfterADialog) {
+  QTRY_VERIFY(List().hasFocus());
+  Frame().menuBar()->setFocus();
+  Frame().Action(cmd::kAbout)->trigger();  // the script closes the box at once
+  EXPECT_EQ(seam_.dialogs, std::vector<QString>{"CAboutDlg"});
+  QTRY_VERIFY(List().hasFocus());
+}
+
+TEST_F(GuiTest, LeavingWithFilesListedDefaultsToNo) {
+  AddByDoc({"/x/a"});
+  seam_.answers = {Answer::No};
+  EXPECT_FALSE(Frame().close());
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_TRUE(seam_.messages[0].defaultNo);
+  QMessageBox box;
+  SetUpMessageBox(box, seam_.messages[0]);
+  EXPECT_EQ(box.standardButton(box.defaultButton()), QMessageBox::No);
+}
+
+TEST_F(GuiTest, ExclusiveChoicesAreRadioItems) {
+  for (int id :
+       {cmd::kFormatMime, cmd::kDetectHeader, cmd::kAutoJoin, cmd::kEncOneFile, cmd::kPriIdle}) {
+    QActionGroup* group = Frame().Action(id)->actionGroup();
+    ASSERT_NE(group, nullptr) << id;
+    EXPECT_TRUE(group->isExclusive()) << id;
   }
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-  EXPECT_EQ(InstallTranslations(app, QLocale(QLocale::C), qtDir, Qs(none.Path())), 0);
+  EXPECT_EQ(Frame().Action(cmd::kDetectHeader)->actionGroup()->actions().size(), 3);
+  EXPECT_EQ(Frame().Action(cmd::kPriIdle)->actionGroup()->actions().size(), 7);
+  EXPECT_EQ(Frame().Action(cmd::kFastDec)->actionGroup(), nullptr);  // a plain toggle
+  Frame().Action(cmd::kDetectContents)->trigger();
+  EXPECT_TRUE(Frame().Action(cmd::kDetectContents)->isChecked());
+  EXPECT_FALSE(Frame().Action(cmd::kDetectHeader)->isChecked());
+}
+
+TEST_F(GuiTest, AddFilesOpensInTheLastFolderAndFillsRecentFiles) {
+  const std::string a = Write("mail/a.eml", "a");
+  const std::string b = Write("mail/b.eml", "b");
+  seam_.openFiles = {{Qs(a), Qs(b)}, {}};
+  Frame().Action(cmd::kAddFiles)->trigger();
+  EXPECT_EQ(Doc().Files(), (FileList{a, b}));
+  EXPECT_TRUE(seam_.LastFilters().contains(
+      QStringLiteral("Mail and news (*.eml *.msg *.mbox *.txt *.nws) (*.EML *.eml *.MSG *.msg "
+                     "*.MBOX *.mbox *.TXT *.txt *.NWS *.nws)")));
+  Frame().Action(cmd::kAddFiles)->trigger();  // cancelled
+  EXPECT_EQ(seam_.LastFolder(), Qs(dir_ + "mail/"));
+
+  // Another run finds both in the INI file.
+  Frame().OnCommand(cmd::kNew);
+  ScriptSeam seam;
+  QuietPriority priority;
+  CKorvApp again(CKorvApp::Setup{&seam, dir_ + "korv32.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(again.InitInstance({}, status));
+  QMenu* recent = again.Frame().RecentMenu();
+  Q_EMIT recent->aboutToShow();
+  QStringList items;
+  for (QAction* item : recent->actions())
+    if (!item->isSeparator()) items << item->text();
+  EXPECT_EQ(items, (QStringList{"&1 " + Qs(b), "&2 " + Qs(a), "&Clear Recent Files"}));
+  recent->actions().at(1)->trigger();
+  EXPECT_EQ(again.Doc().Files(), (FileList{a}));
+  seam.openFiles = {{}};
+  again.Frame().Action(cmd::kAddFiles)->trigger();
+  EXPECT_EQ(seam.LastFolder(), Qs(dir_ + "mail/"));
+}
+
+TEST_F(GuiTest, SaveSettingsSaysSoInTheStatusBar) {
+  Frame().Action(cmd::kSaveSettings)->trigger();
+  EXPECT_EQ(Frame().statusBar()->currentMessage(),
+            QStringLiteral("Settings saved to %1").arg(Qs(dir_ + "korv32.ini")));
+}
+
+TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
+  const std::string one = Write("drop/one.eml", "1");
+  const std::string two = Write("drop/two.eml", "2");
+  Write("drop/sub/deeper.eml", "3");
+  const std::string single = Write("single.uue", "4");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Qs(dir_ + "drop")), QUrl::fromLocalFile(Qs(single))});
+
+  // A source that proposes a move is told copy: it must not delete anything.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+  enter.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(&Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
+  drop.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(&Frame(), &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(Doc().Files(), (FileList{one, two, single}));  // one level, sorted
+  EXPECT_EQ(Lines(), (QStringList{Qs(one), Qs(two), Qs(single)}));
+
+  // Something that is not a local file is refused as soon as it arrives.
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/file.eml"))});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST(DirPickerKeys, TreeHasTheFocusAndATypedPathIsTaken) {
+  char pattern[] = "/tmp/korv_pick_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = std::string(pattern) + "/";
+  std::filesystem::create_directories(root + "typed/here");
+  ScriptSeam seam;
+  const QString cwd = QDir::currentPath();
+  CDirPickerDlg picker(nullptr, seam, [root] { return std::vector<std::string>{root}; });
+  picker.SetPath(root);
+  seam.On("CDirPickerDlg", [&](QDialog& d) {
+    auto* tree = d.findChild<QTreeWidget*>("tree1001");
+    QTRY_VERIFY(tree->hasFocus());
+    auto* path = d.findChild<QLineEdit*>("editPath");
+    EXPECT_EQ(path->text(), Qs(root));
+    // A path that isn't there is explained, and the dialog stays.
+    path->selectAll();
+    QTest::keyClicks(path, Qs(root + "nowhere"));
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_EQ(seam.MessageTexts(),
+              std::vector<std::string>{"The specified path was not found.\n" + root + "nowhere"});
+    EXPECT_TRUE(d.isVisible());
+    // An existing one opens in the tree; Enter doesn't press "&Cancel".
+    path->selectAll();
+    QTest::keyClicks(path, Qs(root + "typed/here"));
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("here"));
+    Click(d, "btn1");
+  });
+  EXPECT_EQ(seam.Exec(picker), QDialog::Accepted);
+  EXPECT_EQ(picker.Path(), root + "typed/here/");
+  QDir::setCurrent(cwd);
+  std::filesystem::remove_all(root);
+}
+
+TEST(OutputListKeys, EnterOpensTheSelectedFileAndTheFolderCanBeOpened) {
+  char pattern[] = "/tmp/korv_out_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = std::string(pattern) + "/";
+  std::ofstream(dir + "one.bin") << "1";
+  std::ofstream(dir + "two.bin") << "2";
+  const OutputList outputs = {dir + "one.bin", dir + "two.bin"};
+  ScriptSeam seam;
+  COutputListDlg dialog(nullptr, seam, outputs, COutputListDlg::kDecoded);
+  seam.On("COutputListDlg", [&](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>("list1011");
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());  // "E&xit" was not pressed
+    ASSERT_EQ(seam.opened.size(), 1u);
+    EXPECT_EQ(seam.opened[0], QUrl::fromLocalFile(Qs(dir + "two.bin")));
+    Click(d, "btnFolder");
+    ASSERT_EQ(seam.opened.size(), 2u);
+    EXPECT_EQ(seam.opened[1], QUrl::fromLocalFile(Qs(dir)));
+    Click(d, "btn1");
+  });
+  EXPECT_EQ(seam.Exec(dialog), QDialog::Accepted);
+  EXPECT_TRUE(seam.messages.empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GuiTest, AMissingInputGivesOneBox) {
+  const std::string gone = dir_ + "in/gone.eml";
+  AddByDoc({gone});
+  Frame().Action(cmd::kDecode)->trigger();
+  // The decode says it; the line-end check before it stays quiet.
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].text.find(gone), std::string::npos);
+  EXPECT_EQ(seam_.messages[0].caption, "File Error:");
+}
+
+TEST(SvgIcons, DrawnAtTheScreensScaleAndLightOnADarkPalette) {
+  InitResources();
+  const QIcon icon = SvgIcon(QStringLiteral(":/toolbar/about.svg"));
+  const QPixmap sharp = icon.pixmap(QSize(35, 26), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(70, 52));  // drawn at 2x, not scaled up
+  const QImage light = icon.pixmap(QSize(35, 26), 1.0).toImage();
+
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(DarkPalette());
+  const QImage onDark = icon.pixmap(QSize(35, 26), 1.0).toImage();
+  QApplication::setPalette(saved);
+  EXPECT_FALSE(DarkPalette());
+  // The navy strokes are lighter on the dark palette.
+  auto lightness = [](const QImage& image) {
+    long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 200) sum += QColor(image.pixel(x, y)).lightness();
+    return sum;
+  };
+  EXPECT_GT(lightness(onDark), lightness(light));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "app/document.h"
 #include "gui/korv_app.h"
+#include "gui/file_list_model.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
 #include "platform/priority.h"
@@ -46,7 +48,18 @@ class GuiTest : public testing::Test {
   CKorvDoc& Doc() { return app_->Doc(); }
   CMainFrame& Frame() { return app_->Frame(); }
   CKorvView& View() { return Frame().View(); }
-  QListWidget& List() { return *View().List(); }
+  QListView& List() { return *View().List(); }
+  int Count() { return View().Model().rowCount(); }
+  void Select(int row) {
+    List().selectionModel()->select(View().Model().index(row), QItemSelectionModel::Select);
+  }
+  void SetCurrent(int row) {
+    List().selectionModel()->setCurrentIndex(View().Model().index(row),
+                                             QItemSelectionModel::NoUpdate);
+  }
+  bool IsSelected(int row) {
+    return List().selectionModel()->isSelected(View().Model().index(row));
+  }
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + name;
@@ -64,13 +77,14 @@ class GuiTest : public testing::Test {
   }
   QStringList Lines() {
     QStringList lines;
-    for (int i = 0; i < List().count(); ++i) lines << List().item(i)->text();
+    for (int i = 0; i < Count(); ++i)
+      lines << View().Model().index(i).data(Qt::DisplayRole).toString();
     return lines;
   }
   std::vector<int> SelectedRows() {
     std::vector<int> rows;
-    for (int i = 0; i < List().count(); ++i)
-      if (List().item(i)->isSelected()) rows.push_back(i);
+    for (int i = 0; i < Count(); ++i)
+      if (IsSelected(i)) rows.push_back(i);
     return rows;
   }
 

@@ -37,7 +37,7 @@ TEST_F(GuiTest, DroppedFilesJoinTheListAndTheCounters) {
 
   EXPECT_EQ(Doc().Files(), (FileList{a, b}));
   EXPECT_EQ(Lines(), (QStringList{Qs(a), Qs(b)}));
-  List().item(1)->setSelected(true);
+  Select(1);
   EXPECT_EQ(Frame().findChild<QLabel*>("pane59142")->text(), QStringLiteral("Tot: 2"));
   EXPECT_EQ(Frame().findChild<QLabel*>("pane59143")->text(), QStringLiteral("Sel: 1"));
 
@@ -56,17 +56,17 @@ TEST_F(GuiTest, EmptyListCountsZero) {
 
 TEST_F(GuiTest, MoveUpAndDownWrapAroundTheEnds) {
   AddByDoc({"/x/1", "/x/2", "/x/3"});
-  List().setCurrentRow(0);
+  SetCurrent(0);
   Frame().Action(cmd::kMoveUp)->trigger();
   EXPECT_EQ(Doc().Files(), (FileList{"/x/2", "/x/3", "/x/1"}));
   EXPECT_EQ(Lines(), (QStringList{"/x/2", "/x/3", "/x/1"}));
-  EXPECT_TRUE(List().item(2)->isSelected());
+  EXPECT_TRUE(IsSelected(2));
 
   // The caret follows the moved entry, so it moves on down from the end to the top.
   Frame().Action(cmd::kMoveDown)->trigger();
   EXPECT_EQ(Doc().Files(), (FileList{"/x/1", "/x/2", "/x/3"}));
   EXPECT_EQ(Lines(), (QStringList{"/x/1", "/x/2", "/x/3"}));
-  EXPECT_EQ(List().currentRow(), 0);
+  EXPECT_EQ(View().CurrentRow(), 0);
 
   // One entry: nothing moves.
   Frame().OnCommand(cmd::kNew);
@@ -78,18 +78,18 @@ TEST_F(GuiTest, MoveUpAndDownWrapAroundTheEnds) {
 TEST_F(GuiTest, CutAccumulatesAndPasteInsertsAfterTheCaret) {
   AddByDoc({"/x/a", "/x/b", "/x/c", "/x/d", "/x/e"});
   EXPECT_FALSE(Frame().Action(cmd::kPaste)->isEnabled());
-  List().item(1)->setSelected(true);
-  List().item(3)->setSelected(true);
+  Select(1);
+  Select(3);
   Frame().Action(cmd::kCut)->trigger();
   List().clearSelection();
-  List().item(2)->setSelected(true);  // now "/x/e"
+  Select(2);  // now "/x/e"
   Frame().Action(cmd::kCut)->trigger();
   EXPECT_EQ(View().PrivateBuffer(), (FileList{"/x/b", "/x/d", "/x/e"}));
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a", "/x/c"}));
   EXPECT_TRUE(Frame().Action(cmd::kPaste)->isEnabled());
 
   List().clearSelection();
-  List().setCurrentRow(0);
+  SetCurrent(0);
   Frame().Action(cmd::kPaste)->trigger();
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a", "/x/b", "/x/d", "/x/e", "/x/c"}));
   EXPECT_EQ(Lines(), (QStringList{"/x/a", "/x/b", "/x/d", "/x/e", "/x/c"}));
@@ -100,9 +100,9 @@ TEST_F(GuiTest, CutAccumulatesAndPasteInsertsAfterTheCaret) {
 
 TEST_F(GuiTest, PasteIntoAnEmptyListStartsAtTheTop) {
   AddByDoc({"/x/a"});
-  List().item(0)->setSelected(true);
+  Select(0);
   View().Cut();
-  ASSERT_EQ(List().count(), 0);
+  ASSERT_EQ(Count(), 0);
   View().Paste();
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
@@ -110,25 +110,25 @@ TEST_F(GuiTest, PasteIntoAnEmptyListStartsAtTheTop) {
 
 TEST_F(GuiTest, NewClearKeepsTheCutBuffer) {
   AddByDoc({"/x/a", "/x/b"});
-  List().item(0)->setSelected(true);
+  Select(0);
   View().Cut();
   Frame().Action(cmd::kNew)->trigger();
   EXPECT_TRUE(Doc().Files().empty());
-  EXPECT_EQ(List().count(), 0);
+  EXPECT_EQ(Count(), 0);
   View().Paste();
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));
 }
 
 TEST_F(GuiTest, DeleteKeyRemovesTheSelection) {
   AddByDoc({"/x/a", "/x/bb", "/x/ccc"});
-  List().item(0)->setSelected(true);
-  List().item(2)->setSelected(true);
+  Select(0);
+  Select(2);
   QTest::keyClick(&List(), Qt::Key_Delete);
   EXPECT_EQ(Doc().Files(), (FileList{"/x/bb"}));
   EXPECT_EQ(Lines(), (QStringList{"/x/bb"}));
   EXPECT_GT(View().MaxTextWidth(), 0);
 
-  List().item(0)->setSelected(true);
+  Select(0);
   QTest::keyClick(&List(), Qt::Key_Delete);
   EXPECT_TRUE(Doc().Files().empty());
   EXPECT_EQ(View().MaxTextWidth(), 0);
@@ -152,7 +152,7 @@ TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
   EXPECT_TRUE(enabled(*menu, cmd::kDelete));
 
   AddByDoc({"/x/a", "/x/b"});
-  List().item(0)->setSelected(true);
+  Select(0);
   View().Cut();
   QGuiApplication::clipboard()->setText(QStringLiteral("text"));
   menu = View().BuildContextMenu();
@@ -161,6 +161,14 @@ TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
   EXPECT_TRUE(enabled(*menu, cmd::kClearBuffer));
   EXPECT_TRUE(enabled(*menu, cmd::kDecodeClipboard));
   EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
+
+  // The main menu's images and keys, shown for reference.
+  QAction* add = menu->findChild<QAction*>(ObjName("ctx", cmd::kAddFiles));
+  EXPECT_FALSE(add->icon().isNull());
+  EXPECT_EQ(add->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(add->shortcutContext(), Qt::WidgetShortcut);
+  EXPECT_EQ(menu->findChild<QAction*>(ObjName("ctx", cmd::kDelete))->shortcut(),
+            QKeySequence(Qt::Key_Delete));
 
   // Its items run the commands: "Clear &Buffer".
   menu->findChild<QAction*>(ObjName("ctx", cmd::kClearBuffer))->trigger();
@@ -187,7 +195,7 @@ TEST_F(GuiTest, DoubleClickRenamesOrReportsFailure) {
 
   rename("taken.txt");
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_EQ(seam_.messages[0].text, "Error renaming file:\n" + a);
+  EXPECT_EQ(seam_.messages[0].text, "Error renaming file:\n" + a + "\ntarget exists");
   EXPECT_EQ(seam_.messages[0].caption, "Rename Failed!");
   EXPECT_EQ(Read(dir_ + "taken.txt"), "T");
   EXPECT_EQ(Doc().Files(), (FileList{a}));
@@ -253,6 +261,11 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "  Decode Clipboard\tF5",
                                 "  Encode Clipboard\tF6",
                                 "  -",
+                                "  &Recent Files",
+                                "    (none)",
+                                "    -",
+                                "    &Clear Recent Files",
+                                "  -",
                                 "  E&xit",
                                 "&Edit",
                                 "  &Cut\tCtrl+X",
@@ -290,7 +303,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "    &Empty Clipboard",
                                 "    Validate File(s) for CR/LF",
                                 "  &Encoding",
-                                "    &Set DefaultDirectory",
+                                "    &Set Default Directory",
                                 "    -",
                                 "    Save All to &One File",
                                 "    Save Files &Individually",
@@ -334,8 +347,13 @@ TEST_F(GuiTest, ToolbarOrderTipsAndKeys) {
             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X),
                                  QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
   EXPECT_EQ(Frame().Action(cmd::kDecodeClipboard)->shortcut(), QKeySequence(Qt::Key_F5));
-  EXPECT_TRUE(Frame().Action(cmd::kNew)->shortcut().isEmpty());  // Ctrl+N is shown, not bound
-  EXPECT_TRUE(Frame().Action(cmd::kDelete)->shortcut().isEmpty());
+  // The keys of every desktop program as well.
+  EXPECT_EQ(Frame().Action(cmd::kNew)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_EQ(Frame().Action(cmd::kHelp)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(Frame().Action(cmd::kExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(Frame().Action(cmd::kAddFiles)->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_O)}));
+  EXPECT_TRUE(Frame().Action(cmd::kDelete)->shortcut().isEmpty());  // the list's own key
 }
 
 TEST_F(GuiTest, OptionItemsCheckTheirSetting) {
@@ -354,7 +372,7 @@ TEST_F(GuiTest, OptionItemsCheckTheirSetting) {
     int id;
     bool on;
   };
-  for (const Check c : {Check{cmd::kFormatMime, false}, Check{cmd::kFormatBinHex, true},
+  for (const Check c : {Check{cmd::kFormatMime, false}, Check{cmd::kFormatMime + static_cast<int>(CodeFormat::BinHex), true},
                         Check{cmd::kDetectHeader, false}, Check{cmd::kDetectManual, true},
                         Check{cmd::kPriLowest + 2, false}, Check{cmd::kPriTimeCritical, true},
                         Check{cmd::kEncOneFile, true}, Check{cmd::kEncIndividually, false},
@@ -374,7 +392,7 @@ TEST_F(GuiTest, ClosingWithLeftoverFilesAsks) {
   seam_.answers = {Answer::No};
   EXPECT_FALSE(Frame().close());
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_EQ(seam_.messages[0].text, "You you really want to exit with leftover files?");
+  EXPECT_EQ(seam_.messages[0].text, "Do you really want to exit with leftover files?");
   EXPECT_EQ(seam_.messages[0].caption, "Korvane32");
   EXPECT_EQ(seam_.messages[0].buttons, Buttons::YesNo);
   EXPECT_EQ(Doc().Files(), (FileList{"/x/a"}));

@@ -58,9 +58,17 @@ TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
   Doc().SetDecPath(dir_ + "out/");
   AddByDoc({msg});
 
-  seam_.On("CFilenameDlg", [](QDialog& d) {
+  seam_.On("CFilenameDlg", [msg](QDialog& d) {
     EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(), QStringLiteral("File already exists!"));
     EXPECT_EQ(d.findChild<QLineEdit*>("edit1005")->text(), QStringLiteral("data.bin"));
+    // The prompt says which input and section it is about, and leaves the
+    // progress window in sight.
+    auto* input = d.findChild<QLabel*>("labelInput");
+    EXPECT_TRUE(input->isVisibleTo(&d));
+    EXPECT_EQ(input->text(), QStringLiteral("Input file: %1\nSection: data.bin").arg(Qs(msg)));
+    QWidget* progress = d.parentWidget()->window();
+    EXPECT_EQ(progress->objectName(), QStringLiteral("CDecodeDlg"));
+    EXPECT_FALSE(d.frameGeometry().intersects(progress->frameGeometry()));
     Click(d, "btn1006");
   });
   seam_.answers = {Answer::Yes};
@@ -75,7 +83,7 @@ TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
   EXPECT_EQ(shown, QStringList{Qs(out)});
   EXPECT_EQ(caption, QStringLiteral("List of Decoded Files..."));
   EXPECT_TRUE(Doc().Files().empty());
-  EXPECT_EQ(List().count(), 0);
+  EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
@@ -180,17 +188,24 @@ TEST_F(GuiTest, EncodeClipboardThenDecodeClipboard) {
   const std::string pa = Write("in/clip.bin", bytes);
   AddByDoc({pa});
   Frame().Action(cmd::kEncodeClipboard)->trigger();
+  // Linux clipboard text: LF line ends only.
   const QString text = QGuiApplication::clipboard()->text();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("MIME-Version: 1.0\r\n")));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("MIME-Version: 1.0\n")));
+  EXPECT_FALSE(text.contains(QLatin1Char('\r')));
   EXPECT_EQ(seam_.dialogs, std::vector<QString>{"CEncodeDlg"});  // no output list after this one
   EXPECT_TRUE(Doc().Files().empty());
   EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
 
+  // Decoding the clipboard leaves the user's list as it was.
+  const std::string listed = Write("in/listed.txt", "nothing encoded here\n");
+  AddByDoc({listed});
   Doc().SetDecPath(dir_ + "out/");
   fs::create_directories(dir_ + "out");
   QStringList shown;
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecodeClipboard)->trigger();
+  EXPECT_EQ(Doc().Files(), std::vector<std::string>{listed});
+  EXPECT_EQ(Lines(), QStringList{Qs(listed)});
   EXPECT_EQ(Read(dir_ + "out/clip.bin"), bytes);
   EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/clip.bin")});
   EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());  // "&Empty Clipboard" is on
@@ -216,14 +231,16 @@ TEST_F(GuiTest, MacTextIsConvertedBeforeDecodingOrTheDecodeCancelled) {
   seam_.On("CConvertTextDlg", [&](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Convert Text Format (Unix/Mac -->> PC)"));
     EXPECT_EQ(d.findChild<QLineEdit*>("edit1021")->text(), Qs(in));
-    EXPECT_EQ(d.findChild<QLineEdit*>("edit1022")->text(), Qs(in + ".out"));
+    // A copy that is kept goes where the outputs go.
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1022")->text(), Qs(dir_ + "out/mac.eml.out"));
     Click(d, "btn1");
   });
   QStringList shown;
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecode)->trigger();
   EXPECT_EQ(Read(in), mac);                                     // the original is kept
-  EXPECT_EQ(Read(in + ".out"), MimeMessage("mac.bin", bytes));  // CR LF again
+  EXPECT_EQ(Read(dir_ + "out/mac.eml.out"), MimeMessage("mac.bin", bytes));  // CR LF again
+  EXPECT_FALSE(fs::exists(in + ".out"));
   EXPECT_EQ(Read(dir_ + "out/mac.bin"), bytes);
   EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/mac.bin")});
 }

@@ -12,7 +12,8 @@ namespace {
 // The offscreen platform says on every window that it can't pass size hints on.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (text.contains(QLatin1String("propagateSizeHints")) ||
-      text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+      text.contains(QLatin1String("XDG_RUNTIME_DIR")) ||
+      text.contains(QLatin1String("does not support raise()")))
     return;
   qt_message_output(type, context, text);
 }

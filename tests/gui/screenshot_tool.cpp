@@ -3,11 +3,16 @@
 // saves pictures of its windows (scripts/screenshots.sh runs it under Xvfb):
 // the main window with a filled list, the decode dialog while it runs, the
 // filename dialog of an output conflict, and the list of decoded files.
+//   korv32_shots OUTPUT-DIRECTORY [--dark] [--suffix=TEXT]
+// --dark runs with a dark palette; TEXT goes before ".png" in every name (the
+// script runs once at 2x scale with "_2x").
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -61,22 +66,32 @@ void WriteMime(const std::string& path, const std::string& name, const std::stri
 QImage Framed(QWidget& w) {
   const QPixmap content = w.grab();
   const int caption = 26;
-  QImage image(content.width() + 2, content.height() + caption + 1, QImage::Format_RGB32);
+  const qreal dpr = content.devicePixelRatio();
+  const int captionPx = qRound(caption * dpr);
+  QImage image(content.width() + 2, content.height() + captionPx + 1, QImage::Format_RGB32);
   image.fill(QColor(0x2b, 0x4a, 0x6f));
   QPainter p(&image);
-  p.drawPixmap(1, caption, content);
+  QPixmap raw = content;
+  raw.setDevicePixelRatio(1.0);
+  p.drawPixmap(1, captionPx, raw);
   p.setPen(Qt::white);
   QFont f = w.font();
   f.setBold(true);
   p.setFont(f);
-  p.drawText(QRect(8, 0, image.width() - 16, caption), Qt::AlignVCenter | Qt::AlignLeft,
+  f.setPixelSize(qRound(13 * dpr));
+  p.setFont(f);
+  p.drawText(QRect(8, 0, image.width() - 16, captionPx), Qt::AlignVCenter | Qt::AlignLeft,
              w.windowTitle());
   return image;
 }
 
+QString gSuffix;
+
 bool Save(QWidget& w, const QString& dir, const char* name) {
   QCoreApplication::processEvents();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+  QString file = QLatin1String(name);
+  file.insert(file.lastIndexOf(QLatin1Char('.')), gSuffix);
+  const QString path = dir + QLatin1Char('/') + file;
   const bool ok = Framed(w).save(path);
   std::fprintf(stderr, "%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
   return ok;
@@ -86,9 +101,40 @@ bool Save(QWidget& w, const QString& dir, const char* name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: korv32_shots OUTPUT-DIRECTORY\n");
+  bool dark = false;
+  for (int i = 2; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("--dark")) {
+      dark = true;
+    } else if (arg.startsWith(QLatin1String("--suffix="))) {
+      gSuffix = arg.mid(9);
+    } else {
+      argc = 0;
+    }
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: korv32_shots OUTPUT-DIRECTORY [--dark] [--suffix=TEXT]\n");
     return 2;
+  }
+  if (dark) {
+    // A dark palette as desktop themes give it.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2f, 0x33));
+    p.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Base, QColor(0x1f, 0x21, 0x24));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2c, 0x30));
+    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3d, 0x42));
+    p.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xc6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3d, 0x42));
+    p.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(p);
   }
   const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   char pattern[] = "/tmp/demo-XXXXXX";
@@ -115,10 +161,10 @@ int main(int argc, char** argv) {
   for (const char* name :
        {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
     doc.OnOpenDocument(mail + name);
-  QListWidget& list = *frame.View().List();
-  list.setCurrentRow(1);
-  list.item(1)->setSelected(true);
-  list.item(2)->setSelected(true);
+  QListView& list = *frame.View().List();
+  const QAbstractItemModel& model = *list.model();
+  list.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::Select);
+  list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
   frame.UpdateCommandUi();
   QTest::qWait(200);
   bool ok = Save(frame, outDir, "main_window.png");

@@ -77,14 +77,17 @@ class ScriptSeam : public UiSeam {
     return dialog.exec();
   }
 
-  QStringList AskOpenFiles(QWidget*, const QString&, const QStringList& filters) override {
+  QStringList AskOpenFiles(QWidget*, const QString&, const QStringList& filters,
+                           const QString& folder) override {
     filters_ = filters;
+    folder_ = folder;
     if (openFiles.empty()) return {};
     QStringList files = openFiles.front();
     openFiles.pop_front();
     return files;
   }
   const QStringList& LastFilters() const { return filters_; }
+  const QString& LastFolder() const { return folder_; }
 
   bool OpenUrl(const QUrl& url) override {
     opened.push_back(url);
@@ -100,6 +103,7 @@ class ScriptSeam : public UiSeam {
  private:
   std::deque<std::pair<QString, Handler>> handlers_;
   QStringList filters_;
+  QString folder_;
 };
 
 // Clicks the button with this object name; false when there is none or it is disabled.
@@ -111,11 +115,12 @@ inline bool Click(QWidget& parent, const char* name) {
 }
 
 // Double-clicks a list entry once the list has laid out its items.
-inline void DoubleClick(QListWidget& list, int row) {
+inline void DoubleClick(QAbstractItemView& list, int row) {
   QTest::qWait(20);
-  list.scrollToItem(list.item(row));
+  const QModelIndex index = list.model()->index(row, 0);
+  list.scrollTo(index);
   QCoreApplication::processEvents();
-  const QPoint at = list.visualItemRect(list.item(row)).center();
+  const QPoint at = list.visualRect(index).center();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
 }

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/binary_input.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
 
@@ -127,6 +130,40 @@ TEST_F(TempDir, WildcardsMatchStarAndQuestionOnly) {
   EXPECT_TRUE(names("*.zip").empty());
 }
 
+// A link to a directory lists as a directory, a link to a file as a file.
+TEST_F(TempDir, LinksListAsWhatTheyPointTo) {
+  Write("f.eml", "");
+  ::mkdir((dir_ + "d").c_str(), 0700);
+  ASSERT_EQ(::symlink((dir_ + "d").c_str(), (dir_ + "ld.eml").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "f.eml").c_str(), (dir_ + "lf.eml").c_str()), 0);
+  std::vector<std::string> dirs, files;
+  for (auto& e : ListMatching(dir_ + "*.eml")) (e.isDirectory ? dirs : files).push_back(e.name);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(dirs, std::vector<std::string>{"ld.eml"});
+  EXPECT_EQ(files, (std::vector<std::string>{"f.eml", "lf.eml"}));
+}
+
+// Encoders read in small blocks from a read-ahead: whatever the block sizes,
+// the bytes and offsets are the file's and blocks are full until the last.
+TEST_F(TempDir, BinaryInputBlocksAtAnySize) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7 + i / 256);
+  Write("in.bin", data);
+  for (std::size_t block : {1u, 200u, 624u, 65535u, 65536u, 70000u}) {
+    BinaryInput in;
+    ASSERT_EQ(in.Open(dir_ + "in.bin"), FileCause::None);
+    std::string got, buf(block, '\0');
+    for (std::size_t n; (n = in.Read(buf.data(), block)) > 0;) {
+      got.append(buf.data(), n);
+      if (got.size() < data.size()) {
+        ASSERT_EQ(n, block);
+      }
+      ASSERT_EQ(in.Tell(), got.size());
+    }
+    EXPECT_EQ(got, data) << block;
+  }
+}
+
 TEST(Paths, SplitAndSlash) {
   EXPECT_EQ(DirectoryPart("/a/b/c.txt"), "/a/b/");
   EXPECT_EQ(NamePart("/a/b/c.txt"), "c.txt");
@@ -134,6 +171,76 @@ TEST(Paths, SplitAndSlash) {
   EXPECT_EQ(WithTrailingSlash("/x"), "/x/");
   EXPECT_EQ(WithTrailingSlash(""), "");
   EXPECT_EQ(CurrentDirectory().back(), '/');
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+class FileMoves : public TempDir {};
+
+TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
+  Write("a", "A");
+  Write("taken", "T");
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "taken"), EEXIST);
+  EXPECT_TRUE(FileExists(dir_ + "a"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "a"), 0);  // onto its own name
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "a", dir_ + "b"), 0);
+  EXPECT_FALSE(FileExists(dir_ + "a"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "gone", dir_ + "c"), ENOENT);
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "b", dir_ + "nodir/b"), ENOENT);
+  std::ifstream in(dir_ + "b");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A");
+
+  Write("unreadable", "x");
+  ::chmod((dir_ + "unreadable").c_str(), 0);
+  struct Case {
+    std::string path;
+    OpenProblem expected;
+  } cases[] = {
+      {dir_ + "b", OpenProblem::None},
+      {dir_ + "missing", OpenProblem::FileNotFound},
+      {dir_ + "nodir/x", OpenProblem::PathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProbeForOpening(c.path), c.expected) << c.path;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ProbeForOpening(dir_ + "unreadable"), OpenProblem::AccessDenied);
+  }
+}
+
+TEST_F(FileMoves, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
+  struct stat here {}, shm {};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  char pattern[] = "/dev/shm/korv_move_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string other = std::string(pattern) + "/";
+  Write("big", std::string(200000, 'z'));
+  ::chmod((dir_ + "big").c_str(), 0640);
+  std::ofstream(other + "taken") << "T";
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "taken"), EEXIST);
+  EXPECT_TRUE(FileExists(dir_ + "big"));
+  EXPECT_EQ(MoveFileNoReplace(dir_ + "big", other + "big"), 0);
+  EXPECT_FALSE(FileExists(dir_ + "big"));
+  struct stat st {};
+  ASSERT_EQ(::stat((other + "big").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 200000);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::system(("rm -rf '" + other + "'").c_str());
+}
+
+TEST_F(FileMoves, AFolderGivesItsOwnFilesSorted) {
+  Write("b.eml", "b");
+  Write("a.eml", "a");
+  ::mkdir((dir_ + "sub").c_str(), 0700);
+  Write("sub/deep.eml", "d");
+  EXPECT_EQ(FilesInFolder(dir_), (std::vector<std::string>{dir_ + "a.eml", dir_ + "b.eml"}));
+  EXPECT_EQ(FilesInFolder(dir_.substr(0, dir_.size() - 1)).size(), 2u);  // without the "/"
+  EXPECT_TRUE(FilesInFolder(dir_ + "none").empty());
 }
 
 }  // namespace

@@ -104,6 +104,39 @@ TEST(TextInput, PiecesAtEveryBufferSize) {
   }
 }
 
+// Peeking gives the pieces reading gives, ends them alike and leaves the
+// input at the same offsets, whatever the text, piece and buffer sizes.
+TEST(TextInput, PeekedPiecesMatchReadPieces) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  const char kAlphabet[] = "ab\r\n";
+  for (int round = 0; round < 300; ++round) {
+    std::string data;
+    const std::size_t length = next() % 40;
+    for (std::size_t i = 0; i < length; ++i) data += kAlphabet[next() % 4];
+    for (std::size_t max : {1, 2, 3, 5, 8}) {
+      for (std::size_t size : {1, 3, 7, 4096}) {
+        TextInput read(size), peek(size);
+        Load(read, data);
+        Load(peek, data);
+        std::string buf(max, '\0');
+        for (;;) {
+          std::size_t readLen = 0, peekLen = 0;
+          bool readEnded = false, peekEnded = false;
+          const char* piece = nullptr;
+          const bool r = read.ReadPiece(buf.data(), max, readLen, readEnded);
+          const bool p = peek.PeekPiece(max, piece, peekLen, peekEnded);
+          ASSERT_EQ(r, p) << data;
+          if (!r) break;
+          ASSERT_EQ(std::string(buf.data(), readLen), std::string(piece, peekLen)) << data;
+          ASSERT_EQ(readEnded, peekEnded) << data;
+          ASSERT_EQ(read.Tell(), peek.Tell()) << data;
+        }
+      }
+    }
+  }
+}
+
 TEST(TextInput, RawReadKeepsLineEnds) {
   TextInput t(2);
   Load(t, "ab\r\ncd");

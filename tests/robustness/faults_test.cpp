@@ -268,9 +268,9 @@ TEST_P(Planted, AskedAboutAndLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Planted,
     ::testing::Values(PlantCase{"DanglingLink", DanglingLink,
-                                std::vector<std::string>(3, "An unknown error has occured!")},
+                                std::vector<std::string>(3, "An unknown error has occurred!")},
                       PlantCase{"LinkToAFile", LinkToAFile,
-                                std::vector<std::string>(3, "An unknown error has occured!")},
+                                std::vector<std::string>(3, "An unknown error has occurred!")},
                       PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
                       PlantCase{"Directory", Directory,
                                 std::vector<std::string>(3, "Invalid filepath!")}),

@@ -432,9 +432,9 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   TerminalRun run = RunOnTerminal({korv32, "--console", "/D", first, second, dir / "out/"});
   if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
 
-  // The decoded files carry the names as given.
-  EXPECT_TRUE(HasBytes(dir / ("out/evil" + rlo + "txt.exe"), "1"));
-  EXPECT_TRUE(HasBytes(dir / ("out/c1" + csi + "31m.bin"), "2"));
+  // The decoded files' names lose the bidi and C1 controls.
+  EXPECT_TRUE(HasBytes(dir / "out/eviltxt.exe", "1"));
+  EXPECT_TRUE(HasBytes(dir / "out/c131m.bin", "2"));
   // Nothing reached the terminal that it would act on: no BEL, no bidi
   // override, no C1 control, and no escape sequence but the program's own
   // "erase to end of line".
@@ -447,8 +447,7 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   }
   // The names are there, in a form the user can read.
   EXPECT_NE(out.find("x\\e[2J.txt"), std::string::npos) << out;
-  EXPECT_NE(out.find("evil\\u202Etxt.exe"), std::string::npos) << out;
-  EXPECT_NE(out.find("c1\\u009B31m.bin"), std::string::npos) << out;
+  EXPECT_NE(out.find("in\\e]0;owned\\x07\\u202E.txt"), std::string::npos) << out;
   // The second input held no section: that is a failure for the exit status.
   EXPECT_EQ(run.status, 1) << out;
 }

@@ -60,9 +60,7 @@ TEST(NeedsConversion, OnlyALoneCrAsTheFirstLineEnd) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    ScriptedHost ui;
-    EXPECT_EQ(NeedsConversion(dir.Write("f", c.bytes), ui), c.needed) << c.bytes.size();
-    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_EQ(NeedsConversion(dir.Write("f", c.bytes)), c.needed) << c.bytes.size();
   }
 }
 

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "cli/cli_arguments.h"
+
+#include <cstring>
+#include <optional>
+
+#include "app/command_line.h"
+#include "cli/terminal_text.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+// A long option's value and the slash switch letter it stands for. A row
+// with no letter is a value known but not yet supported.
+struct Choice {
+  const char* value;
+  char letter;
+};
+
+constexpr Choice kDetectChoices[] = {{"header", '1'}, {"contents", '2'}, {"manual", 'M'}};
+constexpr Choice kEncodeChoices[] = {{"single", 'S'}, {"multi", 'M'}};
+constexpr Choice kFormatChoices[] = {
+    {"mime", 'M'}, {"uu", 'U'}, {"xx", 'X'}, {"btoa", 'B'}, {"binhex", 'H'}, {"yenc", 0},
+};
+constexpr Choice kPriorityChoices[] = {
+    {"idle", 'I'},         {"lowest", 'L'},  {"below-normal", 'B'},  {"normal", 'N'},
+    {"above-normal", 'A'}, {"highest", 'H'}, {"time-critical", 'T'},
+};
+
+template <std::size_t N>
+std::optional<char> Find(const Choice (&choices)[N], const std::string& value) {
+  for (const Choice& c : choices)
+    if (value == c.value) return c.letter;
+  return std::nullopt;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// "/D", "/FD2", "/ndm" ...: the decode switches.
+bool IsDecodeSwitch(const std::string& sw) {
+  std::string u = Upper(sw);
+  return u.starts_with("/D") || u.starts_with("/FD") || u.starts_with("/ND");
+}
+
+std::string Quote(const std::string& s) { return "'" + EscapeForTerminal(s) + "'"; }
+
+}  // namespace
+
+bool IsUnknownSwitch(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '/' || arg.find('/', 1) != std::string::npos) return false;
+  return !IsSwitch(arg) && !FileExists(arg);
+}
+
+CliArguments ParseCliArguments(const std::vector<std::string>& args) {
+  CliArguments r;
+  auto fail = [&](std::string error) {
+    r.kind = CliArguments::Kind::UsageError;
+    r.error = std::move(error);
+    return r;
+  };
+  bool longDecode = false;
+  std::optional<bool> fast;
+  char detect = 0;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.empty() || a == "-" || (a[0] != '-' && a[0] != '/')) {
+      r.names.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (a[0] == '/') {
+      if (IsSwitch(a)) {
+        r.switches.push_back(a);
+      } else if (IsUnknownSwitch(a)) {
+        return fail("unknown switch " + Quote(a));
+      } else {
+        r.names.push_back(a);  // an absolute path
+      }
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      r.kind = CliArguments::Kind::Help;
+      return r;
+    }
+    if (a == "--version") {
+      r.kind = CliArguments::Kind::Version;
+      return r;
+    }
+    if (!a.starts_with("--")) return fail("invalid option " + Quote(a));
+
+    // --name, --name=value, or --name value for the options that need one.
+    std::string name = a;
+    std::optional<std::string> value;
+    if (auto eq = a.find('='); eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    auto flag = [&]() { return !value; };
+    auto needValue = [&]() -> bool {
+      if (value) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (name == "--console" && flag()) {
+    } else if (name == "--decode" && flag()) {
+      longDecode = true;
+    } else if (name == "--fast" && flag()) {
+      fast = true;
+    } else if (name == "--quiet" && flag()) {
+      r.quiet = true;
+    } else if (name == "--list" && flag()) {
+      r.list = true;
+    } else if (name == "--show-output" && flag()) {
+      r.switches.push_back("/SRES");
+    } else if (name == "--encode") {
+      char mode = 0;
+      if (value) {
+        auto m = Find(kEncodeChoices, *value);
+        if (!m)
+          return fail("invalid argument " + Quote(*value) + " for '--encode' (single, multi)");
+        mode = *m;
+      }
+      r.switches.push_back(std::string("/E") + (mode ? std::string(1, mode) : ""));
+    } else if (name == "--detect") {
+      if (!needValue()) return fail("option '--detect' requires an argument");
+      auto m = Find(kDetectChoices, *value);
+      if (!m)
+        return fail("invalid argument " + Quote(*value) +
+                    " for '--detect' (header, contents, manual)");
+      detect = *m;
+    } else if (name == "--format") {
+      if (!needValue()) return fail("option '--format' requires an argument");
+      auto m = Find(kFormatChoices, *value);
+      if (!m)
+        return fail("invalid argument " + Quote(*value) +
+                    " for '--format' (mime, uu, xx, btoa, binhex)");
+      if (*m == 0) return fail("format " + Quote(*value) + " is not supported yet");
+      r.switches.push_back(std::string("/CF-") + *m);
+    } else if (name == "--priority") {
+      if (!needValue()) return fail("option '--priority' requires an argument");
+      auto m = Find(kPriorityChoices, *value);
+      if (!m)
+        return fail("invalid argument " + Quote(*value) +
+                    " for '--priority' (idle, lowest, below-normal, normal, above-normal, "
+                    "highest, time-critical)");
+      r.switches.push_back(std::string("/PRI-") + *m);
+    } else if (name == "--output-dir") {
+      if (!needValue() || value->empty()) return fail("option '--output-dir' requires an argument");
+      r.outputDir = *value;
+      r.outputDirGiven = true;
+    } else if (value && (name == "--decode" || name == "--fast" || name == "--quiet" ||
+                         name == "--list" || name == "--show-output" || name == "--console")) {
+      return fail("option '" + name + "' doesn't allow an argument");
+    } else {
+      return fail("unrecognized option " + Quote(a));
+    }
+  }
+
+  // The long decode options and a slash decode switch make one decode switch.
+  for (const std::string& sw : r.switches) r.decode = r.decode || IsDecodeSwitch(sw);
+  for (const std::string& sw : r.switches) r.encode = r.encode || Upper(sw).starts_with("/E");
+  if (longDecode || fast || detect) {
+    if (!longDecode && !r.decode && !r.list)
+      return fail(std::string("option '") + (fast ? "--fast" : "--detect") + "' needs '--decode'");
+    std::string made = "/";
+    for (auto it = r.switches.begin(); it != r.switches.end();) {
+      if (!IsDecodeSwitch(*it)) {
+        ++it;
+        continue;
+      }
+      std::string u = Upper(*it);
+      if (u[1] == 'F') fast = fast.value_or(true);
+      if (u[1] == 'N') fast = fast.value_or(false);
+      char last = u.back();
+      if (!detect && (last == '1' || last == '2' || last == 'M')) detect = last;
+      it = r.switches.erase(it);
+    }
+    if (fast) made += *fast ? "F" : "N";
+    made += "D";
+    if (detect) made += detect;
+    r.switches.insert(r.switches.begin(), made);
+    r.decode = true;
+  }
+  if (r.list && r.encode && !r.decode) return fail("option '--list' goes with decoding");
+  if (r.list && !r.decode) {
+    r.switches.insert(r.switches.begin(), "/D");
+    r.decode = true;
+  }
+  return r;
+}
+
+}  // namespace korv

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The program's arguments as a user gives them: the slash switches, their
+// GNU long aliases, file names and "-". Turns the long options into slash
+// switches, so that one parser settles what a run does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korv {
+
+struct CliArguments {
+  enum class Kind { Run, Help, Version, UsageError };
+  Kind kind = Kind::Run;
+  std::string error;                  // UsageError: what is wrong, one line
+  std::vector<std::string> switches;  // slash switches, as given or made from long options
+  std::vector<std::string> names;     // file arguments in order ("-" included)
+  std::string outputDir;              // --output-dir, else empty
+  bool outputDirGiven = false;
+  bool decode = false;  // a decode operation was asked for (a slash switch or --decode)
+  bool encode = false;
+  bool list = false;   // --list: say what a decode would write, write nothing
+  bool quiet = false;  // --quiet: no status lines or progress
+};
+
+// `args` are the arguments after the program name.
+CliArguments ParseCliArguments(const std::vector<std::string>& args);
+
+// True when `arg` looks like a slash switch that isn't one: "/" and letters
+// with no further "/", naming nothing in the file system ("/ex", "/D3").
+bool IsUnknownSwitch(const std::string& arg);
+
+}  // namespace korv

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "decode/section_survey.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "decode/decode_context.h"
+#include "decode/scanner.h"
+#include "platform/files.h"
+
+namespace korv {
+
+namespace {
+
+// Names are never asked for while surveying.
+class NoPrompts : public FilenamePrompter {
+ public:
+  FilenameAnswer AskFilename(const FilenameRequest& request) override {
+    return {FilenameResult::Cancel, request.directory, request.name};
+  }
+};
+
+}  // namespace
+
+bool SurveyedSection::Complete() const { return total > 0 && Missing().empty(); }
+
+std::vector<uint32_t> SurveyedSection::Missing() const {
+  std::vector<uint32_t> missing;
+  for (uint32_t n = 1; n <= total; ++n)
+    if (!std::binary_search(parts.begin(), parts.end(), n)) missing.push_back(n);
+  return missing;
+}
+
+std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui) {
+  DecodeOptions scan = options;
+  if (scan.Detect == DetectMode::Manual) scan.Detect = DetectMode::ByHeader;
+  NoPrompts prompts;
+  DecodeContext ctx(scan, ui, prompts, nullptr);
+  std::vector<SurveyedSection> found;
+  if (!options.Files) return found;
+  const FileList& files = *options.Files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    const FileList* sources = options.SourceNames;
+    const std::string& shown = sources && i < sources->size() ? (*sources)[i] : path;
+    if (ctx.run.abortRequested) break;
+    auto input = std::make_unique<TextInput>(ctx.textBufferSize);
+    if (input->Open(path) != FileCause::None) {
+      ui.ShowMessage({"Error opening: " + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+      continue;
+    }
+    ctx.input = std::move(input);
+    ctx.inputTitle = NamePart(shown);
+    ctx.inputDirectory = DirectoryPart(shown);
+    ctx.scanCount = 0;
+    ctx.run.skipRequested = false;
+    for (;;) {
+      ctx.section.Clear();
+      const uint8_t kind = FindNextSection(ctx);
+      if (kind == kNoSection) break;
+      const SectionValues& s = ctx.section;
+      const bool partial =
+          kind == kMultipartSection && !s.id.empty() && options.Join != JoinMode::NoJoin;
+      if (!partial) {
+        found.push_back({ctx.options.Format, s.name, "", 1, {1}});
+        continue;
+      }
+      auto it = std::find_if(found.begin(), found.end(),
+                             [&](const SurveyedSection& e) { return e.id == s.id; });
+      if (it == found.end()) {
+        found.push_back({ctx.options.Format, s.name, s.id, s.total, {}});
+        it = found.end() - 1;
+      }
+      if (it->name.empty()) it->name = s.name;
+      if (s.total > it->total) it->total = s.total;
+      // The first part decides the format of the whole file.
+      if (s.number == 1) it->format = ctx.options.Format;
+      auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.number);
+      if (at == it->parts.end() || *at != s.number) it->parts.insert(at, s.number);
+    }
+    ctx.input.reset();
+  }
+  return found;
+}
+
+}  // namespace korv

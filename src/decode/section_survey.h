@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// What a decode would write, found by scanning alone: each section's format,
+// name and the message/partial parts present. Nothing is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decode/decode_options.h"
+#include "host/operation_ui.h"
+
+namespace korv {
+
+struct SurveyedSection {
+  CodeFormat format = CodeFormat::MIME;
+  std::string name;  // the name from the header (made safe); may be empty
+  std::string id;    // message/partial id; empty for a section of its own
+  uint32_t total = 1;
+  std::vector<uint32_t> parts;  // part numbers found, ascending, no repeats
+
+  // Every part from 1 to total was found.
+  bool Complete() const;
+  // The part numbers not found, for a message of known total.
+  std::vector<uint32_t> Missing() const;
+};
+
+// Scans every listed file of `options` by its headers (a manual detection
+// is taken as by header: nothing is asked). Parts of one message/partial id
+// are gathered into one entry, in the order they were first met.
+std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui);
+
+}  // namespace korv

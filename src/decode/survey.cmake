@@ -1,0 +1,2 @@
+# SPDX-License-Identifier: MIT
+target_sources(korvcore PRIVATE section_survey.cpp)

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// How the built korv32 picks its front end: a display that can't be opened
+// must give the terminal, never an abort inside Qt.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+extern char** environ;
+
+namespace korv::test {
+namespace {
+
+struct Launch {
+  int status = -1;  // exit status, -1 when killed by a signal
+  int signal = 0;
+  std::string err;
+};
+
+// Runs korv32 without --console, with these variables replacing the
+// display ones of the environment.
+Launch RunWithDisplay(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Launch r;
+  ScratchDir capture;
+  const char* binary = std::getenv("KORV32");
+  if (binary == nullptr) return r;
+  std::vector<std::string> all = {binary};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> replaced = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+  for (const std::string& v : env) replaced.push_back(v.substr(0, v.find('=') + 1));
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    bool keep = true;
+    for (const std::string& name : replaced) keep = keep && v.rfind(name, 0) != 0;
+    if (keep) vars.push_back(v);
+  }
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  const std::string errPath = capture / "err";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return r;
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) return r;
+  if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) r.signal = WTERMSIG(ws);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+TEST(Launch, UnreachableDisplayFallsBackToTheTerminal) {
+  ScratchDir dir;
+  const std::string in = dir.Write("in.uue", "begin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"stale X display", {"DISPLAY=:999"}},
+      {"stale X and Wayland", {"DISPLAY=:998", "WAYLAND_DISPLAY=korv-nothere-0"}},
+      {"display server named by a bad path", {"DISPLAY=/nonexistent/socket:0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.Path() + "out-" + std::to_string(&c - cases) + "/";
+    std::filesystem::create_directories(out);
+    const Launch r = RunWithDisplay({"/D", in, out}, c.env);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n") << r.err;
+  }
+}
+
+// An X server of our own for one test, on a display number it picks itself.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    // -noreset: the launcher's question closes the first connection, and the
+    // server must not start over before the desktop program connects.
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,  "-nolisten",  "tcp",
+                                     "-noreset", "-screen",    "0", "640x480x24"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    char buf[32] = {};
+    const ssize_t n = pid_ != 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+  }
+  ~PrivateXServer() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;  // empty: no server
+};
+
+TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
+  PrivateXServer server;
+  if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchDir dir;
+  const std::string in = dir.Write("in.uue", "begin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  const std::string out = dir.Path() + "out/";
+  std::filesystem::create_directories(out);
+  const std::string config = dir.Path() + "config";
+  // On a real display Qt loads the session bus library, which keeps an
+  // allocation to the end; in a sanitizer build that is not ours to report.
+  const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
+  // No output list: the progress dialog closes by itself and the program ends.
+  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
+                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                                   "LSAN_OPTIONS=suppressions=" + suppressions});
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
+  // The terminal would have reported its status lines on stderr.
+  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace korv::test
