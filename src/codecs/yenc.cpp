@@ -78,14 +78,38 @@ bool Hex32(std::string_view line, std::string_view key, uint32_t& out) {
 }
 
 // Decodes data characters into `out`; `escaped` carries an "=" that ended
-// the previous piece of the same line.
+// the previous piece of the same line. Most pieces hold no CR (a lone CR is
+// all that can reach here): the runs between escapes are then plain
+// subtractions, which the compiler vectorises.
 std::size_t DecodeChars(const char* text, std::size_t n, uint8_t* out, bool& escaped) {
   uint8_t* o = out;
+  const auto* t = reinterpret_cast<const uint8_t*>(text);
+  if (std::memchr(text, '\r', n) == nullptr) {
+    std::size_t i = 0;
+    if (escaped && n > 0) {
+      *o++ = static_cast<uint8_t>(t[0] - 106);  // 42 + 64
+      escaped = false;
+      i = 1;
+    }
+    while (i < n) {
+      const void* eq = std::memchr(t + i, '=', n - i);
+      const std::size_t end = eq ? static_cast<std::size_t>(static_cast<const uint8_t*>(eq) - t) : n;
+      for (std::size_t k = i; k < end; ++k) *o++ = static_cast<uint8_t>(t[k] - 42);
+      if (end == n) break;
+      if (end + 1 == n) {
+        escaped = true;  // the escaped character is in the next piece
+        break;
+      }
+      *o++ = static_cast<uint8_t>(t[end + 1] - 106);
+      i = end + 2;
+    }
+    return static_cast<std::size_t>(o - out);
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    auto c = static_cast<uint8_t>(text[i]);
+    const uint8_t c = t[i];
     if (c == '\r' || c == '\n') continue;
     if (escaped) {
-      *o++ = static_cast<uint8_t>(c - 106);  // 42 + 64
+      *o++ = static_cast<uint8_t>(c - 106);
       escaped = false;
     } else if (c == '=') {
       escaped = true;

@@ -108,6 +108,25 @@ TEST(YencCodec, RoundTripsAtEveryBufferSize) {
   }
 }
 
+// Lines far longer than the decoder's pieces put an escape at every piece
+// edge sooner or later; a lone CR in a line is dropped (it is no data).
+TEST(YencCodec, LongLinesAndLoneCrDecodeAsShortOnes) {
+  const std::string data = Awkward(60000);
+  const std::string text = Encode(data);
+  const std::size_t body = text.find('\n') + 1;
+  const std::size_t end = text.find("=yend");
+  std::string joined;
+  for (char c : text.substr(body, end - body))
+    if (c != '\r' && c != '\n') joined += c;
+  std::string withCr = joined;
+  for (std::size_t at = 100; at < withCr.size(); at += 9000) withCr.insert(at, "\r");
+  for (const std::string& line : {joined, withCr}) {
+    YencRun run = DecodeBody(line + "\r\n" + text.substr(end));
+    EXPECT_TRUE(SameBytes(run.bytes, data));
+    EXPECT_EQ(run.body.crc, run.body.end.crc32);
+  }
+}
+
 TEST(YencCodec, EncodedLinesAreSafeForMailAndNews) {
   std::string text = Encode(Awkward(20000));
   for (const std::string& line : Lines(text)) {
