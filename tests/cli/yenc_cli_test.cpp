@@ -134,6 +134,10 @@ TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {
   r = RunKorv({"/D", work + "/pic.yenc", out});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ReadFile(out + "/pic.raw") == data);
+  // The long option names the same format.
+  r = RunKorv({"--encode", "--format=yenc", src, work + "/long/"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(ReadFile(work + "/long/pic.yenc"), HasSubstr("\r\n=ybegin line=128 size=150000 "));
 }
 
 }  // namespace
