@@ -2,6 +2,7 @@
 #include "codecs/yenc.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,13 @@ constexpr std::size_t kPiece = 8192;       // characters read at a time
 constexpr std::size_t kOutSize = 65536;    // decoded bytes batched per write
 constexpr std::size_t kInBlock = 49152;    // encoder: bytes read at a time
 constexpr uint32_t kCharsPerLine = 130;    // for the step size: 128 and CR LF
+
+// Encoded characters that are escaped wherever they stand: NUL, LF, CR, "=".
+constexpr auto kCritical = [] {
+  std::array<uint8_t, 256> t{};
+  t[0] = t['\n'] = t['\r'] = t['='] = 1;
+  return t;
+}();
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -323,7 +331,21 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
     std::size_t avail = carried + got;
     std::size_t take = last ? avail : avail - 1;
     char* o = text;
+    // The last byte of the input ends its line whatever the column.
+    const std::size_t middleEnd = last && take > 0 ? take - 1 : take;
     for (std::size_t i = 0; i < take; ++i) {
+      // Inside a line, with room for an escape, only the critical bytes
+      // need one: the common case, without the tests of a line's ends.
+      // Written without a branch: "=" is stored and kept only when needed.
+      while (column > 0 && column + 2 < kYencLineLength && i < middleEnd) {
+        const auto m = static_cast<uint8_t>(in[i++] + 42);
+        const uint32_t escape = kCritical[m];
+        *o = '=';
+        o += escape;
+        *o++ = static_cast<char>(m + (escape << 6));
+        column += 1 + escape;
+      }
+      if (i >= take) break;
       auto c = static_cast<uint8_t>(in[i] + 42);
       bool lineEnd = column + 1 >= kYencLineLength || (last && i + 1 == take);
       bool critical = c == 0 || c == '\n' || c == '\r' || c == '=';
