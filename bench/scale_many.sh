@@ -54,7 +54,8 @@ for n in $((files / 10)) "$files"; do
   in_bytes=$(du -sb in | awk '{ print $1 }')
   /usr/bin/time -f '%e %M' -o time.txt "$korv32" --console /D "in/*.txt" out/ </dev/null \
     >/dev/null 2>korv.err || true  # nothing can be joined: exit status 1 by design
-  read -r s rss_kb <time.txt
+  # time writes "Command exited with non-zero status 1" first.
+  read -r s rss_kb < <(tail -n 1 time.txt)
   report partial "$n" "$in_bytes" "$s" "$rss_kb"
 done
 exit $status

@@ -28,20 +28,16 @@
 #include "platform/private_dir.h"
 #include "platform/replace_file.h"
 #include "platform/temp_file.h"
+#include "platform/stop_signals.h"
 
 namespace korv {
 
 namespace {
 
-// Set by SIGINT. A signal handler can reach nothing else; the terminal
-// interface reads it on every pump and asks the operation to abort.
+// Set by SIGINT, SIGTERM or SIGHUP. A signal handler can reach nothing else;
+// the terminal interface reads it on every pump and asks the operation to
+// abort. A second signal ends the program at once.
 volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-  gInterrupted = 1;
-  // A second Ctrl-C ends the program at once.
-  std::signal(SIGINT, SIG_DFL);
-}
 
 constexpr const char* kUsage =
     "Usage: korv32 SWITCHES FILESPEC [OUTDIR]\n"
@@ -273,10 +269,7 @@ int RunTerminal(int argc, char** argv) {
     switches.push_back("/NRES");
   }
 
-  struct sigaction sa {};
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
+  CatchStopSignals(&gInterrupted);
 
   TerminalStreams streams = TerminalStreams::Process();
   streams.quiet = args.quiet;

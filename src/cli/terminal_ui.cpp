@@ -23,8 +23,8 @@ constexpr auto kRedrawInterval = 200ms;
 constexpr int kBarWidth = 20;
 // Names longer than this can't be made on the usual file systems.
 constexpr std::size_t kMaxNameBytes = 255;
-// A prompt answered without asking that comes back this often for the same
-// path is passed over instead.
+// A prompt answered without asking that comes back this often for the path
+// just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
 
 constexpr const char* kExistsPrompt = "File already exists!";
@@ -110,7 +110,8 @@ std::string FreeName(const std::string& directory, const std::string& name) {
   if (dot == 0 || dot == std::string::npos) dot = name.size();
   std::string stem = name.substr(0, dot);
   std::string ext = name.substr(dot);
-  for (int n = 1; n < 10000; ++n) {
+  // However many there are: each section gets a name of its own.
+  for (unsigned long n = 1;; ++n) {
     std::string suffix = " (" + std::to_string(n) + ")" + ext;
     std::string s = stem;
     if (s.size() + suffix.size() > kMaxNameBytes) {
@@ -120,7 +121,6 @@ std::string FreeName(const std::string& directory, const std::string& name) {
     std::string candidate = s + suffix;
     if (!FileExists(directory + candidate)) return candidate;
   }
-  return "";
 }
 
 TerminalUi::TerminalUi(TerminalStreams streams, const volatile std::sig_atomic_t* interrupted)
@@ -263,11 +263,19 @@ std::optional<std::string> TerminalUi::Ask(const std::string& question) {
 }
 
 FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
+  FilenameAnswer answer = Unasked(req);
+  lastSection_ = req.section;
+  lastUnasked_ = answer.Accepted() ? answer.Path() : std::string();
+  return answer;
+}
+
+FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   std::string path = req.directory + req.name;
-  if (path == lastUnasked_) {
+  // Only the answer just given coming back for the same section is a
+  // repeat; other sections may well share a name.
+  if (req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_) {
     ++unaskedRepeats_;
   } else {
-    lastUnasked_ = path;
     unaskedRepeats_ = 0;
   }
   FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
@@ -286,8 +294,9 @@ FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;
     }
-    Note(EscapeForTerminal(path) + " exists: writing " +
-         EscapeForTerminal(req.directory + free) + " instead");
+    const char* what = req.prompt == kLinkNotFollowed ? " is a link, which is not followed: writing "
+                                                      : " exists: writing ";
+    Note(EscapeForTerminal(path) + what + EscapeForTerminal(req.directory + free) + " instead");
     return {FilenameResult::Ok, req.directory, free};
   }
   if (req.prompt == kAcceptDefaultName || req.prompt == kNotFoundPrompt || req.prompt == kExistsPrompt)

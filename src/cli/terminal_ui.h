@@ -37,7 +37,7 @@ struct TerminalStreams {
 // The answer given to a question nobody can be asked.
 Answer SafeAnswer(const Message& message);
 // "name.ext" -> "name (1).ext", "name (2).ext", ... the first that doesn't
-// exist in `directory`; empty when none is free.
+// exist in `directory`; empty when no such name fits a file name.
 std::string FreeName(const std::string& directory, const std::string& name);
 
 class TerminalUi : public OperationUi,
@@ -85,6 +85,7 @@ class TerminalUi : public OperationUi,
   void Draw(bool force);
   FilenameAnswer Prompt(const FilenameRequest& request);
   FilenameAnswer AnswerUnasked(const FilenameRequest& request);
+  FilenameAnswer Unasked(const FilenameRequest& request);
   void ShowPage(const LineSelectModel& model);
 
   TerminalStreams streams_;
@@ -99,8 +100,10 @@ class TerminalUi : public OperationUi,
   bool interruptSeen_ = false;
   bool skipped_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
-  // Guards against a prompt that keeps coming back with the same path.
+  // Guards against a prompt that keeps coming back, within one section, with
+  // the path just given.
   std::string lastUnasked_;
+  uint64_t lastSection_ = 0;
   int unaskedRepeats_ = 0;
 };
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/decode_options.h"
@@ -25,7 +27,35 @@ struct SectionEntry {
   uint32_t LastPart = 0;
   std::string OutputPath;
   CodeFormat Format = CodeFormat::MIME;
+  // Part numbers decoded into the target, and those met but passed over (an
+  // earlier part is missing, or the number is above the total).
+  std::vector<uint32_t> Joined = {};
+  std::vector<uint32_t> Passed = {};
+  // Where each part taken or passed over was read (input path, data offset):
+  // a part met again is not a new message reusing the id.
+  std::vector<std::pair<std::string, uint64_t>> Sources = {};
 };
+
+// What became of the sections of one operation. Every section found by the
+// scan, and every part a search took, is decoded, met again as a part a
+// target already holds, set aside for a search (it is found again later) or
+// passed over with a reported failure.
+struct SectionCounts {
+  uint64_t found = 0;
+  uint64_t taken = 0;     // parts a search moved the input to
+  uint64_t decoded = 0;   // handed to a decoder
+  uint64_t metAgain = 0;  // parts some target already holds
+  uint64_t setAside = 0;  // left for a search that found the part wanted first
+  // Sections neither decoded nor accounted for otherwise.
+  int64_t Unaccounted() const {
+    return static_cast<int64_t>(found + taken) -
+           static_cast<int64_t>(decoded + metAgain + setAside);
+  }
+};
+
+// Parts whose first part was found nowhere, reported at the end:
+// (id, number) -> total.
+using OrphanParts = std::map<std::pair<std::string, uint32_t>, uint32_t>;
 using SectionList = std::vector<SectionEntry>;
 
 // What the "=ybegin" and "=ypart" lines of a yEnc section say about its
@@ -57,6 +87,9 @@ struct SectionValues {
   // A part of a UU or XX post split over several articles: its data ends at
   // the first line that is not a data line.
   bool splitPost = false;
+  // The index in the SectionList of the target this section belongs to; -1
+  // when none.
+  int target = -1;
   void Clear() {
     name.clear();
     id.clear();
@@ -68,6 +101,7 @@ struct SectionValues {
     quotedPrintable = false;
     boundary.clear();
     splitPost = false;
+    target = -1;
   }
 };
 
@@ -104,8 +138,12 @@ struct DecodeContext {
   int lineSelection = 0;
   bool continueAll = false;
   SectionList sections;
+  OrphanParts orphans;
   long joinCount = 0;
   SectionValues section;
+  // Counts the sections found in this operation (1 for the first).
+  uint64_t sectionSerial = 0;
+  SectionCounts counts;
 };
 
 }  // namespace korv

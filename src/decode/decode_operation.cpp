@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "decode/decode_operation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "codecs/format_table.h"
 #include "codecs/quoted_printable.h"
@@ -85,6 +87,7 @@ void DecodeOperation::RunFileList() {
   const FileList& files = ctx_.options.Files ? *ctx_.options.Files : kNoFiles;
   ctx_.doneMarks.assign(files.size(), 0);
   ctx_.sections.clear();
+  ctx_.orphans.clear();
   ctx_.joinCount = 0;
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     ctx_.inputSwitched = false;
@@ -120,6 +123,7 @@ void DecodeOperation::ReportReadError() {
 
 void DecodeOperation::RunClipboard() {
   ctx_.sections.clear();
+  ctx_.orphans.clear();
   ctx_.joinCount = 0;
   ctx_.doneMarks.clear();  // every listed file counts as unmarked for the search
   std::string text;
@@ -200,6 +204,8 @@ void DecodeOperation::RunSections() {
   while (!ctx_.run.skipRequested) {
     int state = FindNextSection(ctx_);
     if (state == kNoSection) break;
+    ++ctx_.sectionSerial;
+    ++ctx_.counts.found;
     SectionValues& s = ctx_.section;
     const bool byOffset = JoinsByOffset();
     const std::string yencName = s.name;
@@ -219,6 +225,10 @@ void DecodeOperation::RunSections() {
       const std::size_t targets = ctx_.sections.size();
       const MultipartResult r = ResolveMultipart(ctx_, partIndex_);
       if (r == MultipartResult::Stop) break;
+      if (r == MultipartResult::Pass) {
+        s.Clear();
+        continue;
+      }
       state = static_cast<int>(r);
       namesTarget = ctx_.sections.size() > targets;
       if (r == MultipartResult::Continue && s.name.empty()) {
@@ -252,7 +262,7 @@ void DecodeOperation::RunSections() {
       if (s.nameGenerated && state == 1)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      if (DecodeSection(state) && byOffset) NoteYencPart(yencName, path, state);
+      if (DecodeSection(state) && byOffset) NoteYencPart(yencName, s.name, state);
       if (joinAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
@@ -263,66 +273,130 @@ void DecodeOperation::RunSections() {
   if (ctx_.run.skipRequested) failed_ = true;
 }
 
-bool DecodeOperation::JoinsByOffset() const {
-  return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
-         ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
-}
-
-void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
-                                   int state) {
-  const YencPlace& place = ctx_.section.yenc;
-  YencSet* set = yencSets_.Find(yencName, place);
-  if (!set) set = &yencSets_.Add(yencName, place, path);
-  if (state == 1) set->outputPath = path;  // the first part, or one the user sent elsewhere
-  const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
-  YencSets::NoteWritten(*set, place, bytes);
-}
-
-// Files posted in parts that are still missing some: one message at the end
-// names every missing part, and the run counts as failed.
-void DecodeOperation::ReportIncompleteSets() {
-  std::vector<std::string> lines = yencSets_.IncompleteLines();
-  yencSets_.Clear();
-  // Parts of a split post are joined in order, so the first one missing
-  // stopped the join.
-  for (const SectionEntry& e : ctx_.sections) {
-    if (!IsSplitPostId(e.Id) || e.OutputPath.empty() || e.LastPart >= e.Total) continue;
-    lines.push_back("Missing part " + std::to_string(e.LastPart + 1) + " of " +
-                    std::to_string(e.Total) + " of " + e.OutputPath);
-  }
-  if (lines.empty()) return;
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  failed_ = true;
-  ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
+void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
+                                      const std::string& more) {
+  std::string text = lead + path;
+  const char* why = FileCauseText(cause);
+  if (*why) text += std::string("\n") + why;
+  if (!more.empty()) text += "\n" + more;
+  ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
 bool DecodeOperation::DecodeSection(int state) {
-  const std::string& path = ctx_.section.name;
-  // A new output whose name was free is created exclusively, so a file that
-  // appeared there meanwhile is never emptied.
-  const OpenMode mode = state == 2                 ? OpenMode::Append
-                        : ctx_.section.replace ? OpenMode::CreateTruncate
-                                               : OpenMode::CreateNew;
+  if (state == 2) return AppendSection();
+  std::string& path = ctx_.section.name;
+  // Written under a temporary name beside the final one and put in place only
+  // when the section ended well: a cut-short output never looks finished.
   FileOutput out;
-  if (out.Open(path, mode) != FileCause::None) {
-    ui_.ShowMessage(
-        {kOutputOpenError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+  FileCause cause = out.OpenStaged(path);
+  if (cause != FileCause::None) {
+    ShowFileFailure(kOutputOpenError, path, cause);
+    UpdateMultipart(ctx_, std::string());
     return false;
   }
   if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
+  const bool stoppedBefore = ctx_.run.skipRequested;
+  ++ctx_.counts.decoded;
   CallDecoder(*ctx_.input, out);
-  const bool written = out.Close();
-  if (state == 1 && ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
-  if (!written) {
-    // What was written stays on disk and in the list; this input's remaining
-    // sections would fail the same way.
-    ui_.ShowMessage(
-        {kOutputWriteError + path, kCaptionFileError, Buttons::Ok, Icon::Error});
-    ctx_.run.RequestSkip();
+  const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
+  out.Flush();
+  if (out.Failed() || cutShort) {
+    KeepCutShort(out, path, out.Cause());
+    UpdateMultipart(ctx_, std::string());
+    return false;
   }
+  for (;;) {
+    cause = out.Commit(path, ctx_.section.replace);
+    if (cause == FileCause::None) break;
+    if (cause != FileCause::FileExists) {
+      KeepCutShort(out, path, cause);
+      UpdateMultipart(ctx_, std::string());
+      return false;
+    }
+    // The name was taken while the section was decoded (another run writing
+    // into the same directory): settle a new one, as for any taken name.
+    int newState = 1;
+    ctx_.section.replace = false;
+    const ResolveResult r = ResolveOutputName(ctx_, path, newState);
+    if (r != ResolveResult::Go) {
+      out.Discard();
+      failed_ = true;
+      UpdateMultipart(ctx_, std::string());
+      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
+      return false;
+    }
+  }
+  UpdateMultipart(ctx_, path);
+  NoteJoined(ctx_);
+  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
   return true;
+}
+
+// A section that continues a join target is appended to it; when it does
+// not end well it is taken out again, so the file keeps the parts before it.
+bool DecodeOperation::AppendSection() {
+  const std::string& path = ctx_.section.name;
+  FileOutput out;
+  const FileCause cause = out.Open(path, OpenMode::Append);
+  if (cause != FileCause::None) {
+    ShowFileFailure(kOutputOpenError, path, cause);
+    return false;
+  }
+  const uint64_t before = out.Length();
+  // A yEnc part goes to its own place, wherever the file ends now.
+  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
+  ui_.SetStatus("Decoding: " + ctx_.inputTitle);
+  const bool stoppedBefore = ctx_.run.skipRequested;
+  ++ctx_.counts.decoded;
+  CallDecoder(*ctx_.input, out);
+  const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
+  out.Flush();
+  if (!out.Failed() && !cutShort) {
+    if (out.Close()) {
+      NoteJoined(ctx_);
+      return true;
+    }
+  }
+  const FileCause why = out.Cause();
+  const bool restored = out.RollBack(before);
+  out.Close();
+  failed_ = true;
+  NotePassedOver(ctx_);
+  const std::string kept = restored ? "The section was not joined; the file holds the parts before it."
+                                    : "The section was cut short inside the file.";
+  if (why != FileCause::None) {
+    ShowFileFailure(kOutputWriteError, path, why, kept);
+    ctx_.run.RequestSkip();
+  } else {
+    ui_.ShowMessage({"Decoding stopped:\n" + path + "\n" + kept, kCaptionFileError, Buttons::Ok,
+                     Icon::Warning});
+  }
+  return false;
+}
+
+// What a section that did not end well leaves: its data only as NAME.partial,
+// never under the final name, and never in the list of written files.
+void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause) {
+  failed_ = true;
+  // On a full disk the part written would only keep the space from the
+  // sections after it.
+  std::string kept;
+  if (cause == FileCause::DiskFull) {
+    out.Discard();
+  } else {
+    kept = out.KeepPartial(path);
+  }
+  const std::string where = kept.empty() ? std::string("Nothing was kept.")
+                                         : "The part written is kept as:\n" + kept;
+  if (cause != FileCause::None) {
+    ShowFileFailure(kOutputWriteError, path, cause, where);
+    // This input's remaining sections would fail the same way.
+    ctx_.run.RequestSkip();
+  } else {
+    ui_.ShowMessage({"Decoding stopped before the end of:\n" + path + "\n" + where,
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
+  }
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
@@ -341,6 +415,9 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
+// Every message/partial set that did not come together is named at the end, in
+// one message: what was joined stays under its name but is not listed as
+// written.
 // A part of a split post has no end line of its own (only the last part
 // has one): the decoder is given the data lines alone, so that a signature
 // or a "END --- CUT HERE" line after them is not taken for data.
@@ -361,10 +438,103 @@ void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
   input.Seek(data.Tell());
 }
 
+bool DecodeOperation::JoinsByOffset() const {
+  return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
+         ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
+}
+
+void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
+                                   int state) {
+  const YencPlace& place = ctx_.section.yenc;
+  YencSet* set = yencSets_.Find(yencName, place);
+  if (!set) set = &yencSets_.Add(yencName, place, path);
+  if (state == 1) set->outputPath = path;  // the first part, or one the user sent elsewhere
+  const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
+  YencSets::NoteWritten(*set, place, bytes);
+}
+
+void DecodeOperation::ReportIncomplete() {
+  constexpr std::size_t kMostLines = 20;
+  std::vector<std::string> lines;
+  auto name = [](const SectionEntry& e) {
+    return e.OutputPath.empty() ? "message \"" + e.Id + "\"" : e.OutputPath;
+  };
+  auto of = [](uint32_t n, uint32_t total) {
+    return std::to_string(n) + " of " + (total ? std::to_string(total) : std::string("?"));
+  };
+  for (const SectionEntry& e : ctx_.sections) {
+    // A set whose first part the user passed over (or that failed, which was
+    // reported then) has nothing to add.
+    if (e.Id.empty() || e.OutputPath.empty()) continue;
+    const bool complete = IsComplete(e);
+    if (e.Total == 0) {
+      lines.push_back("Missing the last part of " + name(e) + " (parts received: " +
+                      std::to_string(e.Joined.size()) + ")");
+    }
+    for (uint32_t n = 1; !complete && n <= e.Total && lines.size() <= kMostLines; ++n) {
+      if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) continue;
+      const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end();
+      lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) +
+                                " was not joined"
+                          : "Missing part " + of(n, e.Total) + " of " + name(e));
+    }
+    for (uint32_t n : e.Passed) {
+      if (e.Total != 0 && n > e.Total) {
+        lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
+                        " is numbered above the total: not joined");
+      } else if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) {
+        lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
+                        " was met a second time: not joined again");
+      }
+    }
+    if (!complete && ctx_.options.Outputs && !e.OutputPath.empty()) {
+      auto& out = *ctx_.options.Outputs;
+      out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
+    }
+  }
+  // yEnc files posted in parts: each part lands at its offset, so only the
+  // missing ones are named; what arrived stays in the file.
+  for (const YencSet* set : yencSets_.Incomplete()) {
+    lines.push_back(YencSets::MissingLine(*set));
+    if (ctx_.options.Outputs) {
+      auto& out = *ctx_.options.Outputs;
+      out.erase(std::remove(out.begin(), out.end(), set->outputPath), out.end());
+    }
+  }
+  yencSets_.Clear();
+  std::set<std::string> said;
+  for (const auto& [key, total] : ctx_.orphans) {
+    const auto& [id, number] = key;
+    // A part whose first part was found nowhere. When a first part of the id
+    // turned up later, the part may still have been joined by a search.
+    bool joined = false;
+    bool idSeen = false;
+    for (const SectionEntry& e : ctx_.sections) {
+      if (e.Id != id) continue;
+      idSeen = true;
+      joined = joined || std::find(e.Joined.begin(), e.Joined.end(), number) != e.Joined.end();
+    }
+    if (joined) continue;
+    std::string line = idSeen ? "Part " + of(number, total) + " of message \"" + id +
+                                    "\" was not joined (no part 1 before it)"
+                              : "Missing part " + of(1, total) + " of message \"" + id + "\"";
+    if (said.insert(line).second) lines.push_back(std::move(line));
+  }
+  if (lines.empty()) return;
+  failed_ = true;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i) text += (i ? "\n" : "") + lines[i];
+  if (lines.size() > kMostLines)
+    text += "\n... and " + std::to_string(lines.size() - kMostLines) + " more";
+  ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
+}
+
 void DecodeOperation::Finish(const char* completed, const char* aborted) {
-  ReportIncompleteSets();
+  ReportIncomplete();
+  ctx_.orphans.clear();
   ctx_.doneMarks.clear();
   ctx_.sections.clear();
+  ctx_.orphans.clear();
   const char* status = ctx_.run.abortRequested ? aborted : completed;
   ui_.SetStatus(status);
   ctx_.run.finished = true;

@@ -47,6 +47,9 @@ class DecodeOperation {
   // Something failed or was skipped (the command line's exit status 1): an
   // error message was shown, the user skipped or aborted, or a write failed.
   bool Failed() const;
+  // What became of the sections: a run that did not fail leaves none
+  // unaccounted for.
+  const SectionCounts& Counts() const { return ctx_.counts; }
 
  private:
   // Passes everything to the real dialog and notes every error or warning box
@@ -58,14 +61,18 @@ class DecodeOperation {
   bool ReadClipboardText(std::string& text);
   void RunSections();
   void ReportReadError();
-  // False when the output could not be opened.
+  // False when the section did not reach its output whole.
   bool DecodeSection(int state);
+  bool AppendSection();
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
+  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
+                       const std::string& more = std::string());
+  void CallDecoder(TextInput& input, Output& output);
+  void DecodeSplitPart(TextInput& input, Output& output);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, int state);
-  void ReportIncompleteSets();
-  void CallDecoder(TextInput& input, Output& output);
-  void DecodeSplitPart(TextInput& input, Output& output);
+  void ReportIncomplete();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;

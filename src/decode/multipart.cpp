@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decode/multipart.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,17 +19,94 @@ bool HasNothingToJoin(const DecodeContext& ctx) {
   return ctx.options.Join != JoinMode::JoinAll && ctx.section.id.empty();
 }
 
-SectionEntry* FindTarget(DecodeContext& ctx) {
-  if (ctx.options.Join == JoinMode::JoinAll) {
-    return ctx.sections.empty() ? nullptr : &ctx.sections.front();
+using Source = std::pair<std::string, uint64_t>;
+
+Source CurrentSource(const DecodeContext& ctx) {
+  if (!ctx.input) return {};
+  return {ctx.input->Path(), ctx.input->Tell()};
+}
+
+bool Contains(const std::vector<uint32_t>& v, uint32_t n) {
+  return std::find(v.begin(), v.end(), n) != v.end();
+}
+
+// The target that already took (or passed over) the part read at `here`.
+int TargetHolding(const DecodeContext& ctx, const Source& here) {
+  for (std::size_t t = 0; t < ctx.sections.size(); ++t) {
+    const auto& sources = ctx.sections[t].Sources;
+    if (std::find(sources.begin(), sources.end(), here) != sources.end())
+      return static_cast<int>(t);
   }
-  for (SectionEntry& e : ctx.sections) {
-    if (e.Id == ctx.section.id) return &e;  // ids compare exactly, with case
+  return -1;
+}
+
+// The target the part at hand belongs to. Several messages may use one id (a
+// sender reusing ids, the same mail saved twice): a first part always starts
+// a target of its own, a later part goes to the earliest live target of its id
+// that lacks it. A target whose naming section was passed over is not live.
+enum class Fit : uint8_t { Found, NoTarget, AboveTotal, Again };
+
+Fit TargetFor(const DecodeContext& ctx, int& found) {
+  const SectionValues& s = ctx.section;
+  int above = -1;
+  int again = -1;
+  found = -1;
+  for (std::size_t t = 0; t < ctx.sections.size(); ++t) {
+    const SectionEntry& e = ctx.sections[t];
+    if (e.Id != s.id || e.OutputPath.empty()) continue;  // ids compare exactly, with case
+    if (s.number == 1) continue;
+    if (e.Total != 0 && s.number > e.Total) {
+      above = static_cast<int>(t);
+    } else if (Contains(e.Joined, s.number)) {
+      if (again < 0) again = static_cast<int>(t);
+    } else {
+      found = static_cast<int>(t);
+      return Fit::Found;
+    }
   }
-  return nullptr;
+  if (again >= 0) {
+    found = again;
+    return Fit::Again;
+  }
+  if (above >= 0) {
+    found = above;
+    return Fit::AboveTotal;
+  }
+  return Fit::NoTarget;
+}
+
+int FindTarget(const DecodeContext& ctx) {
+  if (ctx.options.Join == JoinMode::JoinAll) return ctx.sections.empty() ? -1 : 0;
+  return ctx.section.target;
+}
+
+MultipartResult Continue(DecodeContext& ctx, int t) {
+  SectionValues& s = ctx.section;
+  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
+  s.target = t;
+  if (target.Total == 0) target.Total = s.total;
+  target.LastPart = s.number;
+  target.Sources.push_back(CurrentSource(ctx));
+  s.name = target.OutputPath;
+  ctx.options.Format = target.Format;
+  return MultipartResult::Continue;
+}
+
+MultipartResult PassOver(DecodeContext& ctx, int t) {
+  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
+  if (!Contains(target.Passed, ctx.section.number)) target.Passed.push_back(ctx.section.number);
+  target.Sources.push_back(CurrentSource(ctx));
+  return MultipartResult::Pass;
 }
 
 }  // namespace
+
+bool IsComplete(const SectionEntry& e) {
+  if (e.Total == 0) return false;
+  for (uint32_t n = 1; n <= e.Total; ++n)
+    if (!Contains(e.Joined, n)) return false;
+  return true;
+}
 
 const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (index >= entries_.size()) entries_.resize(index + 1);
@@ -55,25 +133,87 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
 MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   if (HasNothingToJoin(ctx)) return MultipartResult::New;
   SectionValues& s = ctx.section;
-  SectionEntry* target = FindTarget(ctx);
-  if (!target) {
-    if (s.number > 1 && !SearchPart(ctx, index, 1)) return MultipartResult::Stop;
+  // Part "0" names no place in a message: the section stands on its own.
+  if (s.number == 0 && ctx.options.Join != JoinMode::JoinAll) return MultipartResult::New;
+  if (ctx.options.Join == JoinMode::JoinAll) {
+    if (ctx.sections.empty()) {
+      ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
+      s.target = 0;
+      return MultipartResult::New;
+    }
+    SectionEntry& target = ctx.sections.front();
+    s.target = 0;
+    const uint32_t last = target.LastPart;
+    const bool search = last != 0 && s.number != last + 1;
+    if (search && !SearchPart(ctx, index, last + 1)) {
+      ctx.ui.ShowMessage({"Missing part " + std::to_string(last + 1) + " of message \"" + s.id +
+                              "\": the rest of " + ctx.inputTitle + " was not decoded",
+                          kAppTitle, Buttons::Ok, Icon::Warning});
+      return MultipartResult::Stop;
+    }
+    if (search) ++ctx.counts.setAside;
+    target.LastPart = s.number;
+    s.name = target.OutputPath;
+    ctx.options.Format = target.Format;
+    return MultipartResult::Continue;
+  }
+
+  // A part met again (the file loop visits files whose parts a search took):
+  // nothing new, but the part after the target's last may still be found.
+  if (const int held = TargetHolding(ctx, CurrentSource(ctx)); held >= 0) {
+    const SectionEntry& e = ctx.sections[static_cast<std::size_t>(held)];
+    ++ctx.counts.metAgain;
+    if (IsComplete(e) || !SearchPart(ctx, index, e.LastPart + 1)) return MultipartResult::Pass;
+    return Continue(ctx, held);
+  }
+
+  int t = -1;
+  const Fit fit = TargetFor(ctx, t);
+  if (fit == Fit::NoTarget) {
+    const bool wantsFirst = s.number > 1;
+    if (wantsFirst && !SearchPart(ctx, index, 1)) {
+      ctx.orphans.emplace(std::make_pair(s.id, s.number), s.total);
+      return MultipartResult::Pass;
+    }
+    if (wantsFirst) ++ctx.counts.setAside;
     ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
+    ctx.sections.back().Sources.push_back(CurrentSource(ctx));
+    s.target = static_cast<int>(ctx.sections.size() - 1);
     return MultipartResult::New;
   }
-  const uint32_t last = target->LastPart;
-  if (last != 0 && s.number != last + 1 && !SearchPart(ctx, index, last + 1)) {
-    return MultipartResult::Stop;
+  // A number above the total can't be put anywhere in the file; a second copy
+  // of a part already joined is not joined again. Both are reported.
+  if (fit != Fit::Found) return PassOver(ctx, t);
+  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
+  if (target.Total == 0) target.Total = s.total;
+  const uint32_t last = target.LastPart;
+  if (last != 0 && s.number != last + 1) {
+    if (!SearchPart(ctx, index, last + 1)) return PassOver(ctx, t);
+    ++ctx.counts.setAside;
   }
-  target->LastPart = s.number;
-  s.name = target->OutputPath;
-  ctx.options.Format = target->Format;
-  return MultipartResult::Continue;
+  return Continue(ctx, t);
 }
 
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath) {
   if (HasNothingToJoin(ctx)) return;
-  if (SectionEntry* target = FindTarget(ctx)) target->OutputPath = outputPath;
+  const int t = FindTarget(ctx);
+  if (t >= 0) ctx.sections[static_cast<std::size_t>(t)].OutputPath = outputPath;
+}
+
+void NotePassedOver(DecodeContext& ctx) {
+  const SectionValues& s = ctx.section;
+  if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
+  if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
+  SectionEntry& e = ctx.sections[static_cast<std::size_t>(s.target)];
+  if (!Contains(e.Passed, s.number)) e.Passed.push_back(s.number);
+}
+
+void NoteJoined(DecodeContext& ctx) {
+  const SectionValues& s = ctx.section;
+  if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
+  if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
+  SectionEntry& e = ctx.sections[static_cast<std::size_t>(s.target)];
+  if (!Contains(e.Joined, s.number)) e.Joined.push_back(s.number);
 }
 
 bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
@@ -91,6 +231,8 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
         e->found.id != ctx.section.id) {
       continue;
     }
+    // A part some target already took is not found again for another.
+    if (TargetHolding(ctx, {files[i], e->dataPosition}) >= 0) continue;
     auto input = std::make_unique<TextInput>(ctx.textBufferSize);
     if (input->Open(files[i]) != FileCause::None) continue;
     input->Seek(e->dataPosition);
@@ -108,6 +250,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     ctx.input = std::move(input);
     if (i < ctx.doneMarks.size()) ctx.doneMarks[i] = 1;
     ctx.inputSwitched = true;
+    ++ctx.counts.taken;
     return true;
   }
   return false;

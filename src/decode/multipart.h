@@ -35,11 +35,13 @@ class PartIndex {
   std::unique_ptr<TextInput> scratch_;
 };
 
-enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2 };
+// Pass: the section is passed over and scanning goes on (a part met again, a
+// part whose earlier part is missing, a number above the total); the target
+// or the orphan list notes it for the report at the end.
+enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2, Pass = 3 };
 
-// Lookup form, on ctx.section (name holds the output path). Stop: the part
-// that must come first was not found, the rest of this input is not scanned.
-// New: a new target was registered (or there is nothing to join). Continue:
+// Lookup form, on ctx.section (name holds the output path). Pass: the
+// section is not joined (see above). New: a new target was registered (or there is nothing to join). Continue:
 // the section continues a target; the path and ctx.options.Format are the
 // target's. May move ctx.input to another listed file (ctx.inputSwitched).
 [[nodiscard]] MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index);
@@ -47,6 +49,14 @@ enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2 };
 // Update form: stores the final output path in the section's target. An
 // empty path marks a target whose naming section the user passed over.
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
+
+// The section at hand was decoded whole into its target, or was not (it was
+// cut short, or a write failed).
+void NoteJoined(DecodeContext& ctx);
+void NotePassedOver(DecodeContext& ctx);
+
+// Every part from 1 to the total has been joined.
+bool IsComplete(const SectionEntry& entry);
 
 // Looks through the unmarked listed files for one whose first section is part
 // `wanted` of ctx.section.id; on success the input is that file at the start of

@@ -48,7 +48,7 @@ bool ConfirmAbort(DecodeContext& ctx) {
 
 FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
                    const std::string& name) {
-  FilenameRequest request{prompt, dir, name, true, std::string()};
+  FilenameRequest request{prompt, dir, name, true, std::string(), ctx.sectionSerial};
   // Say which input the section comes from; the clipboard's text is read
   // from a temporary file, which would mean nothing to the user.
   if (ctx.options.ClipboardSource && !ctx.inputSwitched) {
@@ -79,6 +79,8 @@ const char* ProbePromptText(FileCause cause) {
       return "Hardware error!";
     case FileCause::SharingViolation:
       return "File currently is in used!";
+    case FileCause::IsLink:
+      return kLinkNotFollowed;
     default:
       return "Unknown Error!";
   }

@@ -9,7 +9,8 @@
 namespace korv {
 namespace {
 
-constexpr std::string_view kIdLead = "\x01split-post:";
+// The id names the post as the end-of-run report shows it.
+constexpr std::string_view kIdMark = " (a post in parts)";
 // Marker and blank lines passed over before a later part's data.
 constexpr int kMostLeadLines = 8;
 // A data line is at most this long; longer lines end the data.
@@ -116,10 +117,10 @@ bool ParsePartSubject(std::string_view s, SubjectPart& out) {
 }
 
 std::string SplitPostId(const SubjectPart& part) {
-  return std::string(kIdLead) + part.key + "\x01" + std::to_string(part.total);
+  return part.key + " / " + std::to_string(part.total) + std::string(kIdMark);
 }
 
-bool IsSplitPostId(std::string_view id) { return id.starts_with(kIdLead); }
+bool IsSplitPostId(std::string_view id) { return id.ends_with(kIdMark); }
 
 uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format) {
   const char* alphabet = format == CodeFormat::XX ? kXxAlphabet : kUuEncodeAlphabet;

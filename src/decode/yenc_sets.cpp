@@ -60,16 +60,19 @@ void YencSets::NoteWritten(YencSet& set, const YencPlace& place, uint64_t bytes)
   set.ranges.emplace_back(from, from + bytes);
 }
 
-std::vector<std::string> YencSets::IncompleteLines() const {
-  std::vector<std::string> lines;
-  for (const YencSet& s : sets_) {
-    if (s.outputPath.empty() || s.IsComplete()) continue;
-    const std::string of = s.total ? " of " + std::to_string(s.total) : std::string();
-    const bool one = s.MissingText().find(',') == std::string::npos;
-    lines.push_back(std::string(one ? "Missing part " : "Missing parts ") + s.MissingText() + of +
-                    " of " + s.outputPath);
-  }
-  return lines;
+std::vector<const YencSet*> YencSets::Incomplete() const {
+  std::vector<const YencSet*> sets;
+  for (const YencSet& s : sets_)
+    if (!s.outputPath.empty() && !s.IsComplete()) sets.push_back(&s);
+  return sets;
+}
+
+std::string YencSets::MissingLine(const YencSet& s) {
+  const std::string missing = s.MissingText();
+  const std::string of = s.total ? " of " + std::to_string(s.total) : std::string();
+  const bool one = missing.find(',') == std::string::npos;
+  return std::string(one ? "Missing part " : "Missing parts ") + missing + of + " of " +
+         s.outputPath;
 }
 
 }  // namespace korv

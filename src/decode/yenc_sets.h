@@ -33,9 +33,10 @@ class YencSets {
   YencSet& Add(const std::string& name, const YencPlace& place, const std::string& outputPath);
   // The part at hand reached its output.
   static void NoteWritten(YencSet& set, const YencPlace& place, uint64_t bytes);
-  // One line per incomplete set ("Missing part 2 of 5 of /dir/name"); empty
-  // when every set is whole.
-  std::vector<std::string> IncompleteLines() const;
+  // The sets still missing a part, and the line that says which
+  // ("Missing part 2 of 5 of /dir/name").
+  std::vector<const YencSet*> Incomplete() const;
+  static std::string MissingLine(const YencSet& set);
   void Clear() { sets_.clear(); }
 
  private:

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "codecs/binhex.h"
 #include "codecs/format_table.h"
 #include "encode/encode_naming.h"
 #include "encode/envelope.h"
@@ -75,11 +76,15 @@ ReadBack ReadWholeFile(const FileReadBack& file, Allocator& alloc, std::string& 
 
 bool Writes(EncodeChoice c) { return c == EncodeChoice::Proceed || c == EncodeChoice::Replace; }
 
-// A name that was free is created exclusively, so a file that appears there
-// meanwhile is never emptied; only a confirmed replacement truncates.
-OpenMode OpenModeFor(EncodeChoice c) {
-  return c == EncodeChoice::Replace ? OpenMode::CreateTruncate : OpenMode::CreateNew;
+// The header of a BinHex file holds the data fork length in 32 bits.
+constexpr uint64_t kLargestBinHexFork = 0xFFFFFFFFull;
+
+// The error text for a file operation, with its cause when that says more.
+std::string WithCause(const std::string& text, FileCause cause) {
+  const char* why = FileCauseText(cause);
+  return *why ? text + "\n" + why : text;
 }
+
 
 }  // namespace
 
@@ -140,14 +145,22 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
     return;
   }
   FileOutput output;
-  if (output.Open(outputPath, OpenModeFor(choice)) != FileCause::None) {
-    ShowFileError(host, kOutputOpenError + outputPath);
+  if (const FileCause cause = output.OpenStaged(outputPath); cause != FileCause::None) {
+    ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
     return;
   }
+  const bool abortedBefore = state_.abortRequested;
+  finalOutput_ = outputPath;
+  partsWritten_ = 0;
   WriteMessage(host, output, boundary);
-  if (!output.Close()) ShowFileError(host, kOutputWriteError + outputPath);
-  // Listed also after an abort or a write failure: what was written is kept.
-  if (options_.Outputs) options_.Outputs->push_back(outputPath);
+  finalOutput_.clear();
+  if (partsWritten_ == 0) {
+    // Every file was refused or unreadable (each said why): no empty envelope.
+    output.Discard();
+    failed_ = true;
+    return;
+  }
+  PutInPlace(host, output, outputPath, choice, state_.abortRequested && !abortedBefore);
 }
 
 void EncodeOperation::EncodeEach(CodecHost& host) {
@@ -172,18 +185,79 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
       if (choice == EncodeChoice::Abort) state_.abortRequested = true;
       continue;
     }
+    // A file BinHex can't carry is refused before any envelope is made.
+    if (RefusedByBinHex(host, input, name)) continue;
     FileOutput output;
-    if (output.Open(outputPath, OpenModeFor(choice)) != FileCause::None) {
-      ShowFileError(host, kOutputOpenError + outputPath);
+    if (const FileCause cause = output.OpenStaged(outputPath); cause != FileCause::None) {
+      ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
       continue;
     }
     WriteMimeHeader(output, boundary);
     WritePartHeaders(output, boundary, name, options_.Format);
     EncodeBody(host, input, path, name, output);
     WriteClosingBoundary(output, boundary);
-    if (!output.Close()) ShowFileError(host, kOutputWriteError + outputPath);
-    if (options_.Outputs) options_.Outputs->push_back(outputPath);
+    // A body the user skipped still ends its message; an abort (or a stop
+    // signal) leaves it cut short.
+    PutInPlace(host, output, outputPath, choice, state_.abortRequested);
   }
+}
+
+bool EncodeOperation::RefusedByBinHex(CodecHost& host, BinaryInput& input,
+                                      const std::string& name) {
+  if (options_.Format != CodeFormat::BinHex || input.Length() <= kLargestBinHexFork) return false;
+  // The codec says why; it refuses before it writes anything.
+  MemoryOutput nothing;
+  EncodeBinHex(input, nothing, name, host);
+  failed_ = true;
+  return true;
+}
+
+// A finished output is moved from its temporary name to `path`; one cut short
+// (by the user or a failed write) is kept only as PATH.partial, and is not
+// listed as written.
+void EncodeOperation::PutInPlace(CodecHost& host, FileOutput& output, std::string& path,
+                                 EncodeChoice choice, bool cutShort) {
+  output.Flush();
+  if (output.Failed() || cutShort) {
+    failed_ = true;
+    const FileCause cause = output.Cause();
+    // On a full disk the part written only keeps the space from what follows.
+    const std::string kept = cause == FileCause::DiskFull ? (output.Discard(), std::string())
+                                                          : output.KeepPartial(path);
+    const std::string where =
+        kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
+    if (cause != FileCause::None) {
+      ShowFileError(host, WithCause(kOutputWriteError + path, cause) + "\n" + where);
+    } else {
+      ShowFileError(host, "Encoding stopped before the end of:\n" + path + "\n" + where,
+                    Icon::Warning);
+    }
+    return;
+  }
+  bool replace = choice == EncodeChoice::Replace;
+  for (;;) {
+    const FileCause cause = output.Commit(path, replace);
+    if (cause == FileCause::None) break;
+    if (cause != FileCause::FileExists) {
+      failed_ = true;
+      const std::string kept = output.KeepPartial(path);
+      ShowFileError(host, WithCause(kOutputWriteError + path, cause) + "\n" +
+                              (kept.empty() ? std::string("Nothing was kept.")
+                                            : "The file written is kept as:\n" + kept));
+      return;
+    }
+    // Taken while it was written (another run): settle another name.
+    const EncodeChoice again =
+        ChooseEncodeOutput(path, options_, services_.filenames, services_.ui);
+    if (!Writes(again)) {
+      output.Discard();
+      failed_ = true;
+      if (again == EncodeChoice::Abort) state_.abortRequested = true;
+      return;
+    }
+    replace = again == EncodeChoice::Replace;
+  }
+  if (options_.Outputs) options_.Outputs->push_back(path);
 }
 
 void EncodeOperation::EncodeToClipboard(CodecHost& host) {
@@ -249,14 +323,16 @@ void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, 
   host.SetBar(0);
   // The list may name the file being written (a name that was free when it
   // was chosen, or a link to it); reading it would feed the output into itself.
-  if (SameFile(inputPath, output.Path())) {
+  if (inputPath == finalOutput_ || SameFile(inputPath, output.Path())) {
     ShowFileError(host, kOutputIsInput + inputPath);
     return;
   }
   BinaryInput input;
   if (!OpenInput(host, inputPath, input)) return;
   const std::string name = HeaderName(inputPath);
+  if (RefusedByBinHex(host, input, name)) return;
   WritePartHeaders(output, boundary, name, options_.Format);
+  ++partsWritten_;
   host.SetStatus(kEncodingStatus + name);
   host.Repaint();
   EncodeBody(host, input, inputPath, name, output);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "encode/encode_naming.h"
 #include "encode/encode_options.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
@@ -57,12 +58,18 @@ class EncodeOperation {
   void EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
                   const std::string& name, FileOutput& output);
   void ShowFileError(CodecHost& host, const std::string& text, Icon icon = Icon::Error);
+  bool RefusedByBinHex(CodecHost& host, BinaryInput& input, const std::string& name);
+  void PutInPlace(CodecHost& host, FileOutput& output, std::string& path, EncodeChoice choice,
+                  bool cutShort);
   void Finish(const char* completed, const char* aborted);
 
   const EncodeOptions& options_;
   EncodeServices services_;
   RunState state_;
   bool failed_ = false;
+  // The path the one-file output will take once it is whole.
+  std::string finalOutput_;
+  int partsWritten_ = 0;
 };
 
 }  // namespace korv

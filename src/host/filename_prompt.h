@@ -3,6 +3,7 @@
 // file name, answered with OK, "OK + Overwrite", "&Cancel" or "&Abort Operation".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace korv {
@@ -14,6 +15,9 @@ struct FilenameRequest {
   bool fileNameMode = true;  // false: only the directory is edited
   // The input file the request is about (a decoded section's), or empty.
   std::string input = {};
+  // Which decoded section asks (0: not known). A prompter answering by itself
+  // counts repeated prompts within one section only.
+  uint64_t section = 0;
 };
 
 enum class FilenameResult { Ok, OkOverwrite, Cancel, Abort };

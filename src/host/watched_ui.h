@@ -21,6 +21,8 @@ class WatchedUi : public OperationUi {
   void Notice(std::string_view text) override { inner_.Notice(text); }
   Answer ShowMessage(const Message& m) override {
     if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
+    // A damaged header stays a failure when the user chooses to go on.
+    if (m.caption == "Header Error:") failureShown = true;
     return inner_.ShowMessage(m);
   }
   bool failureShown = false;

@@ -32,11 +32,36 @@ FileCause CauseFromErrno(int err) {
       return FileCause::DiskFull;
     case EEXIST:
       return FileCause::FileExists;
+    case EFBIG:
+      return FileCause::FileTooLarge;
     case EMFILE:
     case ENFILE:
       return FileCause::TooManyOpenFiles;
     default:
       return FileCause::Generic;
+  }
+}
+
+const char* FileCauseText(FileCause cause) {
+  switch (cause) {
+    case FileCause::DiskFull:
+      return "The disk is full.";
+    case FileCause::FileTooLarge:
+      return "The file is too large (file size limit).";
+    case FileCause::AccessDenied:
+      return "Permission denied.";
+    case FileCause::HardIO:
+      return "Input/output error.";
+    case FileCause::BadPath:
+      return "The path can't be used.";
+    case FileCause::FileNotFound:
+      return "The directory is missing.";
+    case FileCause::TooManyOpenFiles:
+      return "Too many open files.";
+    case FileCause::IsLink:
+      return "The name is a symbolic link, which is not followed.";
+    default:
+      return "";
   }
 }
 

@@ -22,11 +22,20 @@ enum class FileCause : int {
   EndOfFile = 14,
   // Not one of the classic causes: an exclusive create met an existing entry.
   FileExists = 100,
+  // A write went past the process's file size limit (ulimit -f).
+  FileTooLarge = 101,
+  // A symbolic link stands at the name; outputs are never written through one.
+  IsLink = 102,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
 // EACCES, EPERM, EROFS -> AccessDenied; EIO -> HardIO; EBUSY, ETXTBSY ->
-// SharingViolation; ENOSPC -> DiskFull; anything else -> Generic.
+// SharingViolation; ENOSPC -> DiskFull; EFBIG -> FileTooLarge; anything else
+// -> Generic.
 FileCause CauseFromErrno(int err);
+
+// Why a write or create failed, as one short sentence for an error box
+// ("The disk is full."); empty for causes that say nothing useful.
+const char* FileCauseText(FileCause cause);
 
 }  // namespace korv

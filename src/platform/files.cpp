@@ -16,8 +16,8 @@ FileCause ProbeFile(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return CauseFromErrno(errno);
   if (S_ISLNK(st.st_mode)) {
-    // Outputs are never written through a link; report it as unusable.
-    return FileCause::Generic;
+    // Outputs are never written through a link.
+    return FileCause::IsLink;
   }
   if (S_ISDIR(st.st_mode)) return FileCause::BadPath;
   if (!S_ISREG(st.st_mode)) return FileCause::BadPath;  // FIFO, device, socket

@@ -13,7 +13,7 @@ namespace korv {
 // it, and closes it again at once. None when it opened (the file exists and is
 // usable); otherwise the cause. Never blocks: a FIFO or device is reported as
 // BadPath, a directory as BadPath, and a symbolic link at the final component
-// is not followed (Generic), since outputs are never written through one.
+// is not followed (IsLink), since outputs are never written through one.
 FileCause ProbeFile(const std::string& path);
 
 bool FileExists(const std::string& path);     // any entry, links not followed

@@ -5,29 +5,98 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/files.h"
+#include "platform/stop_signals.h"
 
 namespace korv {
 
-FileOutput::~FileOutput() { Close(); }
+namespace {
 
-FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
-  Close();
-  ResetFailure();
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
-  if (mode == OpenMode::CreateNew) flags |= O_EXCL;
+// A write past the file size limit must fail like a full disk, not kill the
+// process; set once, before the first output is opened.
+void PrepareForWrites() {
+  static const bool done = [] {
+    IgnoreFileSizeSignal();
+    return true;
+  }();
+  (void)done;
+}
+
+int OpenRegular(const std::string& path, int flags, FileCause& cause) {
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return CauseFromErrno(errno);
+  if (fd < 0) {
+    cause = CauseFromErrno(errno);
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A FIFO or device at the output path: never write to it unasked.
     ::close(fd);
-    return FileCause::BadPath;
+    cause = FileCause::BadPath;
+    return -1;
   }
   int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  cause = FileCause::None;
+  return fd;
+}
+
+// Moves `from` to `to` without ever replacing an entry at `to`.
+FileCause PlaceNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return FileCause::None;
+  if (errno == EEXIST) return FileCause::FileExists;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return CauseFromErrno(errno);
+  // The file system can't rename without replacing: a hard link is just as
+  // exclusive.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return FileCause::None;
+  }
+  if (errno == EEXIST) return FileCause::FileExists;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return CauseFromErrno(errno);
+  // No hard links either (FAT, some network file systems): take the name
+  // with an exclusive create, then put the data over our own empty file.
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return CauseFromErrno(errno);
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return FileCause::None;
+  const int err = errno;
+  ::unlink(to.c_str());
+  return CauseFromErrno(err);
+}
+
+}  // namespace
+
+FileOutput::~FileOutput() {
+  if (staged_) {
+    Discard();
+  } else {
+    Close();
+  }
+}
+
+FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
+  if (staged_) Discard();
+  Close();
+  ResetFailure();
+  PrepareForWrites();
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
+  if (mode == OpenMode::CreateNew) flags |= O_EXCL;
+  FileCause cause = FileCause::None;
+  int fd = OpenRegular(path, flags, cause);
+  if (fd < 0) {
+    // O_NOFOLLOW refuses a link at the name with ELOOP; say what it is.
+    if (cause == FileCause::BadPath && ProbeFile(path) == FileCause::IsLink)
+      return FileCause::IsLink;
+    return cause;
+  }
   if (mode == OpenMode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
     int err = errno;
     ::close(fd);
@@ -38,7 +107,94 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
   return FileCause::None;
 }
 
+FileCause FileOutput::OpenStaged(const std::string& finalPath) {
+  if (staged_) Discard();
+  Close();
+  ResetFailure();
+  PrepareForWrites();
+  static std::atomic<unsigned> counter{0};
+  static const long pid = static_cast<long>(::getpid());
+  const std::string dir = DirectoryPart(finalPath);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", pid, counter.fetch_add(1));
+    const std::string temp = dir + name;
+    // An exclusive create always makes a new regular file: no FIFO or device
+    // to guard against here.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      const FileCause cause = CauseFromErrno(errno);
+      if (cause == FileCause::FileExists) continue;  // left by another run
+      return cause;
+    }
+    fd_ = fd;
+    path_ = temp;
+    staged_ = true;
+    NoteStagedOutput(path_.c_str());
+    return FileCause::None;
+  }
+  return FileCause::Generic;
+}
+
+FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
+  if (!staged_) return FileCause::Generic;
+  if (fd_ >= 0 && !Close()) return Cause();
+  if (Failed()) return Cause();
+  FileCause cause = FileCause::None;
+  if (replace) {
+    // Swapped in by one rename: the old file is there until the new one is whole.
+    if (::rename(path_.c_str(), finalPath.c_str()) != 0) cause = CauseFromErrno(errno);
+  } else {
+    cause = PlaceNoReplace(path_, finalPath);
+  }
+  if (cause != FileCause::None) return cause;
+  staged_ = false;
+  NoteStagedOutput(nullptr);
+  path_ = finalPath;
+  return FileCause::None;
+}
+
+std::string FileOutput::KeepPartial(const std::string& finalPath) {
+  if (!staged_) return "";
+  Close();
+  const std::string dir = DirectoryPart(finalPath);
+  const std::string name = NamePart(finalPath);
+  for (int n = 0; n < 1000; ++n) {
+    std::string kept = n == 0 ? finalPath + ".partial"
+                              : dir + name + " (" + std::to_string(n) + ").partial";
+    FileCause cause = PlaceNoReplace(path_, kept);
+    if (cause == FileCause::None) {
+      staged_ = false;
+      NoteStagedOutput(nullptr);
+      path_ = kept;
+      return kept;
+    }
+    if (cause != FileCause::FileExists) break;
+  }
+  Discard();
+  return "";
+}
+
+void FileOutput::Discard() {
+  if (!staged_) return;
+  held_ = 0;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(path_.c_str());
+  staged_ = false;
+  NoteStagedOutput(nullptr);
+}
+
+bool FileOutput::RollBack(uint64_t length) {
+  if (fd_ < 0) return false;
+  held_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
+  ::lseek(fd_, 0, SEEK_END);
+  return true;
+}
+
 void FileOutput::Adopt(int fd, const std::string& path) {
+  if (staged_) Discard();
   Close();
   ResetFailure();
   fd_ = fd;

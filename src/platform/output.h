@@ -73,6 +73,26 @@ class FileOutput : public Output {
   // output can't be redirected or block. Files are created with mode 0666
   // less the umask.
   FileCause Open(const std::string& path, OpenMode mode);
+  // Opens a new file under a temporary name in the directory of `finalPath`
+  // (created exclusively, mode 0666 less the umask), where it stays until
+  // Commit() puts it in place: a cut-short output never stands under its
+  // final name.
+  FileCause OpenStaged(const std::string& finalPath);
+  bool Staged() const { return staged_; }
+  // Closes a staged output and moves it to `finalPath`. Without `replace` no
+  // existing entry is ever replaced (FileExists: pick another name and commit
+  // again); with it an existing file is swapped for the new one at once.
+  // Any other failure leaves the output staged.
+  FileCause Commit(const std::string& finalPath, bool replace);
+  // Closes a staged output and keeps what it holds as "<finalPath>.partial"
+  // (or "<finalPath> (N).partial" when that is taken). Returns the name kept,
+  // empty when the data had to be removed.
+  std::string KeepPartial(const std::string& finalPath);
+  // Closes a staged output and removes it.
+  void Discard();
+  // Cuts the file back to `length`, also after a failed write (an appended
+  // section that did not end well is taken out again).
+  bool RollBack(uint64_t length);
   // Adopts an already open descriptor (temporary files).
   void Adopt(int fd, const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
@@ -86,7 +106,8 @@ class FileOutput : public Output {
   // own place; a gap before it reads as zeros until its bytes arrive). Length()
   // then counts only what reached the file.
   bool SeekTo(uint64_t offset);
-  // Closes; false when the close reported a failure (or an earlier write failed).
+  // Closes; false when the close reported a failure (or an earlier write
+  // failed). A staged output stays under its temporary name.
   bool Close();
 
  private:
@@ -94,7 +115,8 @@ class FileOutput : public Output {
   bool Drain();
 
   int fd_ = -1;
-  std::string path_;
+  std::string path_;  // the temporary name while staged
+  bool staged_ = false;
   std::unique_ptr<char[]> pending_;
   std::size_t held_ = 0;
 };

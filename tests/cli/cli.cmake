@@ -15,3 +15,8 @@ gtest_discover_tests(cli_slow_tests DISCOVERY_TIMEOUT 60
 
 korv_test(terminal_ui_tests terminal_ui_test.cpp)
 target_link_libraries(terminal_ui_tests PRIVATE korvcli GTest::gmock)
+
+# Runs with nobody to answer: names, concurrent runs, signals, limits, sets.
+korv_test(unattended_tests unattended_test.cpp)
+target_link_libraries(unattended_tests PRIVATE GTest::gmock)
+add_dependencies(unattended_tests korv32)

@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Btoa", MakeBtoa, false}, FormatCase{"BinHex", MakeBinHex, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(DecodeOperation, SkipKeepsTheTruncatedOutputAndGoesToTheNextFile) {
+// A section cut short never stands under its final name: what was decoded is
+// kept as NAME.partial, said so, and not listed as written.
+TEST(DecodeOperation, SkipKeepsThePartialOutputAsPartialAndGoesToTheNextFile) {
   OperationRig rig;
   const std::string big = Bytes(300000);
   rig.AddInput("a.txt", MimeMessage("big.bin", big) + UuSection("second.bin", "never"));
@@ -139,14 +141,19 @@ TEST(DecodeOperation, SkipKeepsTheTruncatedOutputAndGoesToTheNextFile) {
     if (h.pumps == decodingFrom + 200) h.State()->RequestSkip();
   };
   EXPECT_TRUE(rig.Run());
-  auto out = TryReadFile(rig.dir / "big.bin");
+  EXPECT_FALSE(fs::exists(rig.dir / "big.bin"));
+  auto out = TryReadFile(rig.dir / "big.bin.partial");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LT(out->size(), big.size());
   EXPECT_TRUE(*out == big.substr(0, out->size()));
   EXPECT_FALSE(fs::exists(rig.dir / "second.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "decoded"));
-  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "big.bin", rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.host.MessageTexts(),
+            std::vector<std::string>{"Decoding stopped before the end of:\n" + (rig.dir / "big.bin") +
+                                     "\nThe part written is kept as:\n" +
+                                     (rig.dir / "big.bin.partial")});
   EXPECT_EQ(rig.host.finalStatus, kCompleted);
 }
 
@@ -217,7 +224,8 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_TRUE(rig.Run());
   ASSERT_FALSE(ui.messages.empty());
   const Message& error = ui.messages.back();
-  EXPECT_EQ(error.text, "Error opening output file:\n" + (rig.dir / "t.bin"));
+  EXPECT_EQ(error.text,
+            "Error opening output file:\n" + (rig.dir / "t.bin") + "\nThe path can't be used.");
   EXPECT_EQ(error.caption, "File Error:");
   EXPECT_EQ(error.icon, Icon::Error);
   // The scan went on: the next section met the directory in its place.
@@ -225,9 +233,46 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_EQ(ui.finalStatus, kCompleted);
 }
 
-// A write that fails part way (the file size limit stands in for a full
-// disk) is reported; what was written stays and is listed, the next input
-// is decoded.
+// A part that fails while it is appended to its join target is cut out
+// again: the file keeps the parts before it, whole, and the set is reported.
+TEST(DecodeOperation, AppendThatFailsLeavesTheEarlierParts) {
+  OperationRig rig;
+  const std::string data = Bytes(200000);
+  auto parts = PartialMessage("grow@host", "grow.bin", data, 2);
+  rig.AddInput("p1.eml", parts[0]);
+  rig.AddInput("p2.eml", parts[1]);
+
+  constexpr rlim_t kLimit = 150000;
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < kLimit) GTEST_SKIP();
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = kLimit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool failed = rig.Run();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(failed);
+  const std::string path = rig.dir / "grow.bin";
+  EXPECT_EQ(rig.host.MessageTexts(),
+            (std::vector<std::string>{
+                "Error writing output file:\n" + path +
+                    "\nThe file is too large (file size limit).\n"
+                    "The section was not joined; the file holds the parts before it.",
+                "Part 2 of 2 of " + path + " was not joined"}));
+  auto out = TryReadFile(path);
+  ASSERT_TRUE(out);
+  // Exactly part 1's share of the 57-byte lines.
+  const std::size_t lines = (data.size() + 56) / 57;
+  EXPECT_EQ(*out, data.substr(0, (lines + 1) / 2 * 57));
+  EXPECT_TRUE(rig.outputs.empty());
+}
+
+// A write that fails part way (the file size limit) is reported with its
+// cause; what was written is kept only as NAME.partial and not listed, the
+// next input is decoded.
 TEST(DecodeOperation, WriteFailureIsReportedAndThePartialFileKept) {
   OperationRig rig;
   const std::string big = Bytes(400000);
@@ -248,16 +293,20 @@ TEST(DecodeOperation, WriteFailureIsReportedAndThePartialFileKept) {
 
   EXPECT_TRUE(failed);
   ASSERT_EQ(rig.host.messages.size(), 1u);
-  EXPECT_EQ(rig.host.messages[0].text, "Error writing output file:\n" + (rig.dir / "big.bin"));
+  EXPECT_EQ(rig.host.messages[0].text,
+            "Error writing output file:\n" + (rig.dir / "big.bin") +
+                "\nThe file is too large (file size limit).\nThe part written is kept as:\n" +
+                (rig.dir / "big.bin.partial"));
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
-  auto out = TryReadFile(rig.dir / "big.bin");
+  EXPECT_FALSE(fs::exists(rig.dir / "big.bin"));
+  auto out = TryReadFile(rig.dir / "big.bin.partial");
   ASSERT_TRUE(out);
   EXPECT_GT(out->size(), 0u);
   EXPECT_LE(out->size(), kLimit);
   EXPECT_TRUE(*out == big.substr(0, out->size()));
   EXPECT_FALSE(fs::exists(rig.dir / "second.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "decoded"));
-  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "big.bin", rig.dir / "b.bin"}));
+  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "b.bin"}));
 }
 
 // Accepts every manual choice as proposed, noting what the dialog offered.

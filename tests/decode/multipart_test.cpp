@@ -61,23 +61,26 @@ INSTANTIATE_TEST_SUITE_P(Orders, PartOrder,
                                            OrderCase{"InOrderConfirmed", {1, 2, 3}, true, {}},
                                            OrderCase{"ThreeOneTwo", {3, 1, 2}, false, {1, 2, 3}},
                                            OrderCase{"Reversed", {3, 2, 1}, false, {1, 3}},
-                                           // A part met again is not appended a second time.
+                                           // A part met again is not appended a second time;
+                                           // a complete set is not searched on.
                                            OrderCase{
-                                               "PartListedTwice", {1, 2, 2, 3}, false, {3, 4}}),
+                                               "PartListedTwice", {1, 2, 2, 3}, false, {3}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Multipart, MissingFirstPartWritesNothingAndStopsThatFile) {
+TEST(Multipart, MissingFirstPartIsReportedAndTheScanGoesOn) {
   OperationRig rig;
   auto parts = PartialMessage("lost@host", "file.bin", Bytes(6000), 2);
-  // The UU section after part 2 in the same file is not reached.
-  rig.AddInput("p2.eml", parts[1] + UuSection("after.bin", "never"));
+  // The UU section after part 2 in the same file is still decoded.
+  rig.AddInput("p2.eml", parts[1] + UuSection("after.bin", "kept"));
   rig.AddInput("other.txt", UuSection("other.bin", "decoded"));
-  rig.Run();
+  EXPECT_TRUE(rig.Run());
   EXPECT_FALSE(std::filesystem::exists(rig.dir / "file.bin"));
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "after.bin"));
+  EXPECT_TRUE(HasBytes(rig.dir / "after.bin", "kept"));
   EXPECT_TRUE(HasBytes(rig.dir / "other.bin", "decoded"));
-  EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "other.bin"});
+  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "after.bin", rig.dir / "other.bin"}));
   EXPECT_TRUE(Contains(rig.host.statuses, Searching(1)));
+  EXPECT_EQ(rig.host.MessageTexts(),
+            std::vector<std::string>{"Missing part 1 of 2 of message \"lost@host\""});
 }
 
 TEST(Multipart, InterleavedMessagesGoToTheirOwnTargets) {

@@ -131,7 +131,7 @@ TEST_F(ChooseEncodeOutputTest, UnusablePathShowsTheProbeCause) {
     const char* prompt;
   };
   const Case cases[] = {{dir.Path(), "Invalid filepath!"},
-                        {dir / "link.mme", "An unknown error has occurred!"}};
+                        {dir / "link.mme", kLinkNotFollowed}};
   for (const Case& c : cases) {
     host.filenameRequests.clear();
     host.filenameAnswers = {Reply(FilenameResult::Ok, dir.Path(), "free.mme")};

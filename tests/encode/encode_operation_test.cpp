@@ -144,8 +144,9 @@ TEST(EncodeOperation, AbortEndsTheBodyAndStartsNoFurtherFile) {
     std::size_t outputs;
     const char* status;
   };
-  const Case cases[] = {{false, EncodeMode::Individually, 2, kAborted},
-                        {false, EncodeMode::OneFile, 1, kAborted},
+  // The output cut short by the abort is kept only as NAME.partial, unlisted.
+  const Case cases[] = {{false, EncodeMode::Individually, 1, kAborted},
+                        {false, EncodeMode::OneFile, 0, kAborted},
                         {true, EncodeMode::OneFile, 0, kClipAborted}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -157,9 +158,12 @@ TEST(EncodeOperation, AbortEndsTheBodyAndStartsNoFurtherFile) {
     rig.options.ToClipboard = c.clipboard;
     PressDuring(rig, "b.bin", true);
     rig.Run();
-    // The last output (one-file: the only one) is still closed with its boundary
-    // and listed; the clipboard still gets the message so far.
+    // The last output (one-file: the only one) is still closed with its
+    // boundary; the clipboard still gets the message so far.
     EXPECT_EQ(rig.outputs.size(), c.outputs);
+    const std::string partial = dir / (c.mode == EncodeMode::OneFile ? "a.mme.partial" : "b.mme.partial");
+    EXPECT_EQ(std::filesystem::exists(partial), !c.clipboard);
+    if (!c.clipboard) rig.outputs.push_back(partial);
     auto parts = AllParts(rig, CodeFormat::MIME);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[1].name, "b.bin");
@@ -247,9 +251,12 @@ TEST(EncodeOperation, OutputThatCannotBeCreated) {
     rig.options.Mode = mode;
     rig.options.DefaultDirectory = dir / "missing/";
     rig.Run();
-    std::vector<std::string> expected = {"Error opening output file:\n" + (dir / "missing/a.mme")};
+    // The cause is named.
+    std::vector<std::string> expected = {"Error opening output file:\n" + (dir / "missing/a.mme") +
+                                         "\nThe directory is missing."};
     if (mode == EncodeMode::Individually)
-      expected.push_back("Error opening output file:\n" + (dir / "missing/b.mme"));
+      expected.push_back("Error opening output file:\n" + (dir / "missing/b.mme") +
+                         "\nThe directory is missing.");
     EXPECT_EQ(rig.host.MessageTexts(), expected);
     EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
     EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
@@ -330,13 +337,18 @@ TEST(EncodeOperation, WriteFailureNamesTheOutputAndTheRunGoesOn) {
     }
     ASSERT_FALSE(rig.host.messages.empty());
     EXPECT_EQ(rig.host.MessageTexts(),
-              std::vector<std::string>{"Error writing output file:\n" + (dir / "a.mme")});
+              std::vector<std::string>{"Error writing output file:\n" + (dir / "a.mme") +
+                                       "\nThe file is too large (file size limit).\n"
+                                       "The part written is kept as:\n" +
+                                       (dir / "a.mme.partial")});
     EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
     EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
-    // What was written is kept and listed; individually, the next input is unharmed.
-    EXPECT_EQ(rig.outputs.front(), dir / "a.mme");
+    // What was written is kept only as a.mme.partial and not listed;
+    // individually, the next input is unharmed.
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.mme"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.mme.partial"));
     if (mode == EncodeMode::Individually) {
-      ASSERT_EQ(rig.outputs.size(), 2u);
+      ASSERT_EQ(rig.outputs, OutputList{dir / "b.mme"});
       EXPECT_EQ(ReadMessage(ReadFile(dir / "b.mme"), CodeFormat::MIME).parts.at(0).bytes,
                 contents[1]);
     }

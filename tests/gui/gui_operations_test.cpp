@@ -131,14 +131,17 @@ TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
 
   EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Aborted!"));
   EXPECT_FALSE(skipEnabledAtEnd);
-  const auto size1 = fs::file_size(dir_ + "out/a1.bin");
-  const auto size2 = fs::file_size(dir_ + "out/a2.bin");
+  // The sections cut short are kept only as NAME.partial and not listed.
+  EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));
+  EXPECT_FALSE(fs::exists(dir_ + "out/a2.bin"));
+  const auto size1 = fs::file_size(dir_ + "out/a1.bin.partial");
+  const auto size2 = fs::file_size(dir_ + "out/a2.bin.partial");
   EXPECT_GT(size1, 0u);
   EXPECT_LT(size1, kSize);
   EXPECT_GT(size2, 0u);
   EXPECT_LT(size2, kSize);
   EXPECT_FALSE(fs::exists(dir_ + "out/a3.bin"));
-  EXPECT_EQ(shown, (QStringList{Qs(dir_ + "out/a1.bin"), Qs(dir_ + "out/a2.bin")}));
+  EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(GuiTest, EncodeToOneFileAndIndividually) {

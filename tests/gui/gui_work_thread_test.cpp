@@ -64,8 +64,10 @@ TEST_F(GuiTest, LoweredPriorityDecodeStillShowsProgressAndTakesItsButtons) {
 
   EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Completed!"));
   EXPECT_GE(highest, 8);
-  EXPECT_GT(fs::file_size(dir_ + "out/a1.bin"), 0u);
-  EXPECT_LT(fs::file_size(dir_ + "out/a1.bin"), kLines * 45);
+  // The skipped section is kept only under its .partial name.
+  EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));
+  EXPECT_GT(fs::file_size(dir_ + "out/a1.bin.partial"), 0u);
+  EXPECT_LT(fs::file_size(dir_ + "out/a1.bin.partial"), kLines * 45);
   EXPECT_EQ(fs::file_size(dir_ + "out/a2.bin"), kLines * 45);
 }
 

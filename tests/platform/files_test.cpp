@@ -47,7 +47,7 @@ TEST_F(TempDir, ProbeCauses) {
   EXPECT_EQ(ProbeFile(dir_ + "file/x"), FileCause::BadPath);
   EXPECT_EQ(ProbeFile(dir_), FileCause::BadPath);
   EXPECT_EQ(ProbeFile(dir_ + "fifo"), FileCause::BadPath);
-  EXPECT_EQ(ProbeFile(dir_ + "link"), FileCause::Generic);
+  EXPECT_EQ(ProbeFile(dir_ + "link"), FileCause::IsLink);
   if (::geteuid() != 0) {
     EXPECT_EQ(ProbeFile(dir_ + "ro"), FileCause::AccessDenied);
   }

@@ -58,11 +58,7 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
       rig.options.DefaultDirectory = out;
       const bool failed = rig.Run();
       report += Describe(rig.host.messages) + "failed=" + std::to_string(failed) + "\n";
-      report += "size a.bin=" + std::to_string(fs::file_size(out + "a.bin")) + "\n";
-      report += "prefix ok=" +
-                std::to_string(big.compare(0, fs::file_size(out + "a.bin"),
-                                           TryReadFile(out + "a.bin").value_or("")) == 0) +
-                "\n";
+      report += "left:" + Lines(Entries(out));
     }
     {
       ScriptedHost host;
@@ -83,12 +79,13 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
   if (r.Skipped()) GTEST_SKIP() << r.text;
   ASSERT_EQ(r.status, 0);
   const std::string e = " | File Error: | " + IconNumber(Icon::Error) + "\n";
-  EXPECT_EQ(r.text, "Error writing output file:\n<dir>/out/a.bin" + e +
-                        "Error writing output file:\n<dir>/out/b.bin" + e +
+  // Nothing cut short stays under its name; on a full disk the part written is
+  // removed, so the next section still fits.
+  EXPECT_EQ(r.text, "Error writing output file:\n<dir>/out/a.bin\nThe disk is full.\nNothing was kept." +
+                        e +
                         "failed=1\n"
-                        // What fitted stays: the start of the file, nothing made up.
-                        "size a.bin=65536\nprefix ok=1\n"
-                        "Error writing output file:\n<dir>/out/a.mme" +
+                        "left:b.bin\n"
+                        "Error writing output file:\n<dir>/out/a.mme\nThe disk is full.\nNothing was kept." +
                         e + "failed=1\n");
   EXPECT_TRUE(HasBytes(in + "a.txt", MimeMessage("a.bin", big)));
   EXPECT_TRUE(HasBytes(in + "b.txt", UuSection("b.bin", "tiny")));
@@ -149,9 +146,13 @@ TEST(ShortWrite, TerminalReportsItAndExitsWithFailure) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_NE(err.find("Error writing output file:\n  " + (dir / "out/big.bin")), std::string::npos)
+  EXPECT_NE(err.find("Error writing output file:\n  " + (dir / "out/big.bin") +
+                     "\n  The file is too large (file size limit).\n  The part written is kept as:\n  " +
+                     (dir / "out/big.bin.partial")),
+            std::string::npos)
       << err;
-  EXPECT_EQ(fs::file_size(dir / "out/big.bin"), 16384u);
+  EXPECT_FALSE(fs::exists(dir / "out/big.bin"));
+  EXPECT_EQ(fs::file_size(dir / "out/big.bin.partial"), 16384u);
 }
 
 // --- devices ---
@@ -205,8 +206,8 @@ TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
   EXPECT_EQ(r.text,
             // The names are free but the directory takes no new file.
             "== read-only failed=1\n"
-            "Error opening output file:\n<dir>/out/a.bin" +
-                e + "Error opening output file:\n<dir>/out/b.bin" + e +
+            "Error opening output file:\n<dir>/out/a.bin\nPermission denied." +
+                e + "Error opening output file:\n<dir>/out/b.bin\nPermission denied." + e +
                 "in.txt intact=1\n"
                 // Nothing in it can even be looked at: the user is asked.
                 "== unsearchable failed=1\n"
@@ -268,9 +269,9 @@ TEST_P(Planted, AskedAboutAndLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Planted,
     ::testing::Values(PlantCase{"DanglingLink", DanglingLink,
-                                std::vector<std::string>(3, "An unknown error has occurred!")},
+                                std::vector<std::string>(3, kLinkNotFollowed)},
                       PlantCase{"LinkToAFile", LinkToAFile,
-                                std::vector<std::string>(3, "An unknown error has occurred!")},
+                                std::vector<std::string>(3, kLinkNotFollowed)},
                       PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
                       PlantCase{"Directory", Directory,
                                 std::vector<std::string>(3, "Invalid filepath!")}),
@@ -305,8 +306,11 @@ TEST(Planted, JoinTargetSwappedForALink) {
   rig.AddInput("p1.txt", parts[0]);
   rig.AddInput("p2.txt", parts[1]);
   EXPECT_TRUE(rig.Run());
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1].text, "Error opening output file:\n" + (rig.dir / "j.bin"));
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[1].text, "Error opening output file:\n" + (rig.dir / "j.bin") +
+                                     "\nThe name is a symbolic link, which is not followed.");
+  // The set stays incomplete, and is said to be.
+  EXPECT_EQ(ui.messages[2].text, "Missing part 2 of 2 of " + (rig.dir / "j.bin"));
   EXPECT_TRUE(HasBytes(victim, "precious"));
   EXPECT_TRUE(fs::is_symlink(rig.dir / "j.bin"));
 }
@@ -351,7 +355,9 @@ TEST(Vanishing, ListedFileGoneBeforeItsTurn) {
   // part 1 opens it.
   rig.host.onPump = [&](ScriptedHost&) { fs::remove(first); };
   EXPECT_TRUE(rig.Run());
-  EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{"Error opening: " + first});
+  EXPECT_EQ(rig.host.MessageTexts(),
+            (std::vector<std::string>{"Error opening: " + first,
+                                      "Missing part 1 of 2 of message \"gone\""}));
   EXPECT_TRUE(rig.outputs.empty());
   EXPECT_TRUE(HasBytes(second, parts[1]));
   EXPECT_EQ(rig.host.finalStatus, kCompleted);

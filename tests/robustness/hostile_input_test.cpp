@@ -221,26 +221,35 @@ std::vector<HostileCase> Cases() {
                     {{"zero.bin", "0!"}}};
   });
   add("PartNumberAtTheLimit", [] {
-    // No part 1 anywhere: nothing to join it to, nothing written.
-    return Expected{{Partial("max", 4294967295u, 2, Join(Base64Lines("tail")))}};
+    // No part 1 anywhere: nothing to join it to, nothing written, and said so.
+    return Expected{{Partial("max", 4294967295u, 2, Join(Base64Lines("tail")))},
+                    {},
+                    {"Missing part 1 of 2 of message \"max\""}};
   });
   add("TotalBelowNumber", [] {
     auto lines = Base64Lines(std::string(57 * 3, 'q'));
+    // Part 3 of 2 has no place in the file: not joined, and said so.
     return Expected{{FirstPart("t", 2, "t.bin", {lines[0]}) + "\r\n" +
                      Partial("t", 2, 2, lines[1] + "\r\n") + Partial("t", 3, 2, lines[2])},
-                    {{"t.bin", std::string(57 * 3, 'q')}}};
+                    {{"t.bin", std::string(57 * 2, 'q')}},
+                    {"Part 3 of 2 of <out>t.bin is numbered above the total: not joined"}};
   });
   add("DuplicatePart", [] {
     auto lines = Base64Lines(std::string(57 * 2, 'd'));
     std::string second = Partial("d", 2, 2, lines[1] + "\r\n");
     return Expected{{FirstPart("d", 2, "d.bin", {lines[0]}) + "\r\n" + second + second},
-                    {{"d.bin", std::string(57 * 2, 'd')}}};
+                    {{"d.bin", std::string(57 * 2, 'd')}},
+                    {"Part 2 of 2 of <out>d.bin was met a second time: not joined again"}};
   });
   add("PartOneListedTwice", [] {
     auto lines = Base64Lines(std::string(57 * 2, 'o'));
     std::string first = FirstPart("o", 2, "o.bin", {lines[0]});
+    // The second copy of part 1 starts a message of its own (ids may be
+    // reused); its name is taken and, unanswered, it is passed over.
     return Expected{{first, first, Partial("o", 2, 2, lines[1])},
-                    {{"o.bin", std::string(57 * 2, 'o')}}};
+                    {{"o.bin", std::string(57 * 2, 'o')}},
+                    {},
+                    {"File already exists!"}};
   });
 
   // --- lengths announced beyond the data ---
@@ -351,7 +360,12 @@ TEST_P(Hostile, BoundedAndContained) {
 
   rig.Run();
 
-  EXPECT_EQ(rig.host.MessageTexts(), e.messages);
+  // "<out>" in an expected message stands for the output directory.
+  std::vector<std::string> messages = e.messages;
+  for (std::string& m : messages) {
+    if (auto at = m.find("<out>"); at != std::string::npos) m.replace(at, 5, out);
+  }
+  EXPECT_EQ(rig.host.MessageTexts(), messages);
   EXPECT_EQ(rig.Prompts(), e.prompts);
   EXPECT_EQ(Entries(rig.dir.Path()), tree);
   for (std::size_t i = 0; i < e.inputs.size(); ++i) {

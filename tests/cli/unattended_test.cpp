@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: MIT
+// Runs with nobody to answer (stdin not a terminal), as scripts, cron jobs
+// and mail filters run the terminal front end: nothing may be lost,
+// overwritten or passed off as finished. Each case runs the built program.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "run_korv.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string RandomBytes(std::size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A UU section written by hand, as any mailer writes it.
+std::string UuSection(const std::string& name, const std::string& data) {
+  std::string text = "begin 644 " + name + "\n";
+  auto enc = [](unsigned v) { return static_cast<char>(v ? (v & 0x3F) + 0x20 : '`'); };
+  for (std::size_t at = 0; at < data.size(); at += 45) {
+    std::string line(1, enc(static_cast<unsigned>(std::min<std::size_t>(45, data.size() - at))));
+    for (std::size_t i = at; i < std::min(at + 45, data.size()); i += 3) {
+      unsigned char b[3] = {0, 0, 0};
+      for (std::size_t k = 0; k < 3 && i + k < data.size(); ++k)
+        b[k] = static_cast<unsigned char>(data[i + k]);
+      line += enc(b[0] >> 2);
+      line += enc(((b[0] << 4) | (b[1] >> 4)) & 0x3F);
+      line += enc(((b[1] << 2) | (b[2] >> 6)) & 0x3F);
+      line += enc(b[2] & 0x3F);
+    }
+    text += line + "\n";
+  }
+  return text + "`\nend\n";
+}
+
+// A message/partial part written by hand around `body`.
+std::string Partial(const std::string& id, int number, int total, const std::string& body) {
+  return "MIME-Version: 1.0\nContent-Type: message/partial; number=" + std::to_string(number) +
+         "; total=" + std::to_string(total) + "; id=\"" + id + "\"\n\n" + body;
+}
+
+// A Base64 attachment in the enclosed message of a part 1.
+std::string FirstPartBody(const std::string& name, const std::string& base64) {
+  return "MIME-Version: 1.0\nContent-Type: application/octet-stream; name=\"" + name +
+         "\"\nContent-Transfer-Encoding: base64\n\n" + base64;
+}
+
+std::string Base64(const std::string& data) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out, line;
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(data[i]) << 16;
+    if (i + 1 < data.size()) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    if (i + 2 < data.size()) v |= static_cast<unsigned char>(data[i + 2]);
+    line += k[(v >> 18) & 63];
+    line += k[(v >> 12) & 63];
+    line += i + 1 < data.size() ? k[(v >> 6) & 63] : '=';
+    line += i + 2 < data.size() ? k[v & 63] : '=';
+    if (line.size() == 76) {
+      out += line + "\n";
+      line.clear();
+    }
+  }
+  if (!line.empty()) out += line + "\n";
+  return out;
+}
+
+// Every entry directly in `dir`.
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Starts korv32 --console ARGS with stdin from /dev/null and stderr into
+// `errPath`; `inChild` runs in the child before the program starts.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
+            const std::function<void()>& inChild = {}) {
+  std::vector<std::string> all = {KorvBinary(), "--console"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    if (inChild) inChild();
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int ws = 0;
+  if (::waitpid(pid, &ws, 0) != pid) return -2;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
+class Unattended : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+    fs::create_directories(in);
+    fs::create_directories(out);
+  }
+  ScratchDir dir;
+  std::string in = dir / "in", out = dir / "out";
+};
+
+// Sections that share a name each get the next free one, however many.
+TEST_F(Unattended, SameNameSectionsAllGetFreeNames) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed for the fixture";
+  std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(in + "/m.eml");
+  for (int i = 0; i < 8; ++i)
+    cmd += " " + Quoted(dir.Write("src/" + std::to_string(i), "image " + std::to_string(i)) +
+                        "=image.jpg");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += UuSection("x.bin", "x " + std::to_string(i));
+  dir.Write("in/many.uue", many);
+
+  RunResult r = RunKorv({"/D", in + "/m.eml", in + "/many.uue", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("skipped")));
+  EXPECT_EQ(ReadFile(out + "/image.jpg"), "image 0");
+  for (int i = 1; i < 8; ++i)
+    EXPECT_EQ(ReadFile(out + "/image (" + std::to_string(i) + ").jpg"), "image " + std::to_string(i));
+  EXPECT_EQ(ReadFile(out + "/x.bin"), "x 0");
+  EXPECT_EQ(ReadFile(out + "/x (299).bin"), "x 299");
+  EXPECT_EQ(Names(out).size(), 308u);
+}
+
+// Two runs into one directory at once: every section of both is written,
+// nothing is overwritten.
+TEST_F(Unattended, ConcurrentRunsLoseNothing) {
+  for (const char* run : {"a", "b"}) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += UuSection("x.bin", std::string(run) + std::to_string(i));
+    dir.Write(std::string("in/") + run + ".uue", text);
+  }
+  pid_t a = Spawn({"/D", in + "/a.uue", out + "/"}, dir / "a.err");
+  pid_t b = Spawn({"/D", in + "/b.uue", out + "/"}, dir / "b.err");
+  EXPECT_EQ(Wait(a), 0) << ReadFile(dir / "a.err");
+  EXPECT_EQ(Wait(b), 0) << ReadFile(dir / "b.err");
+  std::multiset<std::string> contents;
+  for (const std::string& name : Names(out)) contents.insert(ReadFile(out + "/" + name));
+  EXPECT_EQ(contents.size(), 600u);
+  for (const char* run : {"a", "b"})
+    for (int i = 0; i < 300; ++i)
+      EXPECT_EQ(contents.count(std::string(run) + std::to_string(i)), 1u) << run << i;
+}
+
+// A stop signal in the middle of a section: the run ends, the part decoded so
+// far is kept only as NAME.partial (and said so), no temporary file is left.
+TEST_F(Unattended, StopSignalsLeaveOnlyAPartialFile) {
+  const std::string data = RandomBytes(24 << 20, 7);
+  dir.Write("in/big.eml", FirstPartBody("big.bin", Base64(data)) + UuSection("after.bin", "x"));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    pid_t pid = Spawn({"/ND", in + "/big.eml", out + "/"}, dir / "err");
+    // Wait until the output is being written, then stop the run.
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+      for (const std::string& name : Names(out))
+        writing = writing || (name.starts_with(".korv32-") && fs::file_size(out + "/" + name) > 0);
+      if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(writing);
+    ::kill(pid, sig);
+    EXPECT_EQ(Wait(pid), 1);
+    const std::string err = ReadFile(dir / "err");
+    EXPECT_EQ(Names(out), std::set<std::string>{"big.bin.partial"}) << err;
+    const std::string kept = ReadFile(out + "/big.bin.partial");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), data.size());
+    EXPECT_TRUE(data.compare(0, kept.size(), kept) == 0);
+    EXPECT_THAT(err, HasSubstr("The part written is kept as:\n  " + out + "/big.bin.partial"));
+    EXPECT_THAT(err, HasSubstr("Decode Operation Aborted!"));
+  }
+}
+
+// `ulimit -f`: a write error that names its cause, not a death by SIGXFSZ;
+// the next input is still decoded.
+TEST_F(Unattended, FileSizeLimitIsAWriteError) {
+  dir.Write("in/1.uue", UuSection("big.bin", RandomBytes(200000, 3)));
+  dir.Write("in/2.uue", UuSection("small.bin", "small"));
+  pid_t pid = Spawn({"/D", in + "/1.uue", in + "/2.uue", out + "/"}, dir / "err", [] {
+    rlimit limit{65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(Wait(pid), 1);
+  const std::string err = ReadFile(dir / "err");
+  EXPECT_THAT(err, HasSubstr("Error writing output file:\n  " + out +
+                             "/big.bin\n  The file is too large (file size limit).\n"
+                             "  The part written is kept as:\n  " + out + "/big.bin.partial"));
+  EXPECT_EQ(Names(out), (std::set<std::string>{"big.bin.partial", "small.bin"}));
+  EXPECT_EQ(ReadFile(out + "/small.bin"), "small");
+}
+
+// A link planted at the output name is said to be one and left alone.
+TEST_F(Unattended, PlantedLinkIsNamedAndNotFollowed) {
+  dir.Write("victim", "precious");
+  fs::create_symlink(dir / "victim", out + "/x.bin");
+  dir.Write("in/x.uue", UuSection("x.bin", "decoded"));
+  RunResult r = RunKorv({"/D", in + "/x.uue", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("File is a symbolic link, which is not followed!"));
+  EXPECT_THAT(r.err, HasSubstr(out + "/x.bin is a link, which is not followed: writing " + out +
+                               "/x (1).bin instead"));
+  EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(out + "/x.bin"));
+  EXPECT_EQ(ReadFile(out + "/x (1).bin"), "decoded");
+}
+
+// Incomplete message/partial sets are named at the end and fail the run;
+// what was joined keeps its name but is not listed as written.
+TEST_F(Unattended, IncompleteSetsAreReported) {
+  const std::string data = RandomBytes(3000, 5);
+  const std::string b64 = Base64(data);
+  const std::size_t cut = b64.find('\n', b64.size() / 3) + 1, cut2 = b64.find('\n', 2 * b64.size() / 3) + 1;
+  const std::string p1 = Partial("set@x", 1, 3, FirstPartBody("set.bin", b64.substr(0, cut)));
+  const std::string p2 = Partial("set@x", 2, 3, b64.substr(cut, cut2 - cut));
+  const std::string p3 = Partial("set@x", 3, 3, b64.substr(cut2));
+  struct Case {
+    const char* label;
+    std::vector<std::string> mails;  // one file each
+    std::string said;                // in stderr
+    std::set<std::string> files;     // in the output directory
+    std::string listed;              // on stdout: names in the output directory
+  };
+  const std::vector<Case> cases = {
+      {"MissingMiddle", {p1, p3}, "Missing part 2 of 3 of " + out + "/set.bin", {"set.bin"}, ""},
+      {"MissingFirst", {p2, p3}, "Missing part 1 of 3 of message \"set@x\"", {}, ""},
+      {"AboveTotal",
+       {p1, p2, p3, Partial("set@x", 4, 3, b64.substr(0, 77))},
+       "Part 4 of 3 of " + out + "/set.bin is numbered above the total: not joined",
+       {"set.bin"},
+       "set.bin"},  // the set itself is whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::vector<std::string> args = {"/D"};
+    for (std::size_t i = 0; i < c.mails.size(); ++i)
+      args.push_back(dir.Write("in/" + std::to_string(i) + ".eml", c.mails[i]));
+    args.push_back(out + "/");
+    RunResult r = RunKorv(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.said));
+    EXPECT_EQ(Names(out), c.files);
+    EXPECT_EQ(r.out, c.listed.empty() ? "" : out + "/" + c.listed + "\n");
+  }
+  // The joined part stays: part 1's bytes under the set's name.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  RunResult r = RunKorv({"/D", dir.Write("in/a.eml", p1), out + "/"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Missing part 2 of 3 of " + out + "/set.bin\n  Missing part 3 of 3 of " +
+                               out + "/set.bin"));
+  const std::string kept = ReadFile(out + "/set.bin");
+  EXPECT_TRUE(!kept.empty() && data.compare(0, kept.size(), kept) == 0);
+}
+
+// Three mails that reuse one id, each a whole message (total=1): three files.
+TEST_F(Unattended, MailsReusingAnIdAreSeparateFiles) {
+  std::vector<std::string> args = {"/D"};
+  for (int i = 0; i < 3; ++i)
+    args.push_back(dir.Write("in/" + std::to_string(i) + ".eml",
+                             Partial("same@x", 1, 1, FirstPartBody("r.bin", Base64("mail " + std::to_string(i))))));
+  args.push_back(out + "/");
+  RunResult r = RunKorv(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out + "/r.bin"), "mail 0");
+  EXPECT_EQ(ReadFile(out + "/r (1).bin"), "mail 1");
+  EXPECT_EQ(ReadFile(out + "/r (2).bin"), "mail 2");
+}
+
+// mpack's parts, one missing: the gap is named and the run fails.
+TEST_F(Unattended, MpackSetWithAPartMissing) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  std::string src = dir.Write("src/data.bin", RandomBytes(20000, 9));
+  ASSERT_EQ(std::system(("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()), 0);
+  ASSERT_TRUE(fs::exists(in + "/part.03"));
+  fs::remove(in + "/part.02");
+  RunResult r = RunKorv({"/D", in + "/part.*", out + "/"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Missing part 2 of "));
+  EXPECT_THAT(r.err, HasSubstr(out + "/data.bin"));
+  EXPECT_EQ(r.out, "");
+}
+
+// A BinHex header whose CRC is wrong is answered Yes (the data is still
+// written) but the run does not pass for a good one.
+TEST_F(Unattended, BinHexHeaderCrcAnsweredYesStillFails) {
+  if (!HaveTool("binhex")) GTEST_SKIP() << "macutils is not installed";
+  dir.Write("src/h.bin", "some data for the data fork\n");
+  ASSERT_EQ(std::system(("cd " + Quoted(dir / "src") + " && binhex -d h.bin > " + Quoted(in + "/h.hqx")).c_str()), 0);
+  std::string text = ReadFile(in + "/h.hqx");
+  // Without the blank line binhex puts after its banner, so that only the
+  // header is at fault.
+  if (auto blank = text.find("\n\n:"); blank != std::string::npos) text.erase(blank, 1);
+  // The name's first character sits right after the ":" and the length
+  // character; changing it breaks the header CRC only.
+  const std::size_t colon = text.find("\n:") + 1;
+  ASSERT_NE(colon, 0u);
+  text[colon + 2] = text[colon + 2] == 'A' ? 'B' : 'A';
+  dir.Write("in/h.hqx", text);
+  RunResult r = RunKorv({"/D", in + "/h.hqx", out + "/"});
+  EXPECT_THAT(r.err, HasSubstr("Header CRC is invalid!"));
+  EXPECT_EQ(r.status, 1) << r.err;
+}
+
+// A file BinHex can't carry is refused without leaving an empty envelope.
+TEST_F(Unattended, RefusedBinHexEncodeLeavesNothing) {
+  const std::string big = dir / "src/huge.bin";
+  fs::create_directories(dir / "src");
+  { std::ofstream(big).put('x'); }
+  fs::resize_file(big, (1ull << 32) + 1);  // sparse: costs no disk
+  for (const char* mode : {"/EM", "/ES"}) {
+    SCOPED_TRACE(mode);
+    RunResult r = RunKorv({mode, "/CF-H", big, out + "/"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("File is too large for BinHex 4.0 (4 GB at most)!"));
+    EXPECT_TRUE(Names(out).empty());
+  }
+}
+
+}  // namespace
+}  // namespace korv::test
