@@ -165,7 +165,8 @@ for g in ["b64", "uu", "yenc", "enc64", "encuu", "encyenc"]:
         if n.startswith("korv32"):
             continue
         if g in ("yenc", "encyenc"):
-            check(f"{titles[g]}, {n}: {best/s:.2f}x uudeview (target 5x)", best / s >= 5)
+            peer = "uuenview" if g == "encyenc" else "uudeview"
+            check(f"{titles[g]}, {n}: {best/s:.2f}x {peer} (target 5x)", best / s >= 5)
             if floors.get(g):
                 check(f"{titles[g]}, {n}: {s/floors[g]:.2f}x the I/O floor (target 2x)",
                       s / floors[g] <= 2)
