@@ -66,7 +66,12 @@ struct YencPlace {
   uint64_t size = 0;   // of the whole file
   uint64_t begin = 0;  // the part's first byte, counted from 1; 0: not given
   uint64_t end = 0;
-  bool IsPart() const { return part != 0 && !(part == 1 && total == 1); }
+  // A part with a place inside its file: one that names no place, or one
+  // outside the size the file is said to have, is decoded as a file of its
+  // own rather than written somewhere far past the file's end.
+  bool IsPart() const {
+    return part != 0 && !(part == 1 && total == 1) && begin >= 1 && end >= begin && end <= size;
+  }
 };
 
 // Values a scan fills in, cleared before each scan.

@@ -119,6 +119,18 @@ TEST_F(YencCli, ADamagedPartIsNamedAndItsBytesKept) {
   EXPECT_EQ(differ, 1u);
 }
 
+// A part placed far outside the size its file is said to have is not
+// written out there: it becomes a file of its own.
+TEST_F(YencCli, APartOutsideItsFileIsNotPlacedThere) {
+  WriteFile(in + "/far.txt",
+            "=ybegin part=2 total=2 line=128 size=4 name=far.bin\n"
+            "=ypart begin=1000000000001 end=1000000000002\n"
+            "\x8c\x8d\n=yend size=2 part=2\n");
+  RunResult r = RunKorv({"/D", in + "/far.txt", out});
+  EXPECT_EQ(ReadFile(out + "/far.bin"), std::string("bc"));
+  EXPECT_EQ(fs::file_size(out + "/far.bin"), 2u) << r.err;
+}
+
 TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {
   const std::string data = Awkward(150000, 5);
   const std::string src = dir.Write("src/pic.raw", data);
