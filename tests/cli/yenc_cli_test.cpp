@@ -127,8 +127,8 @@ TEST_F(YencCli, APartOutsideItsFileIsNotPlacedThere) {
             "=ypart begin=1000000000001 end=1000000000002\n"
             "\x8c\x8d\n=yend size=2 part=2\n");
   RunResult r = RunKorv({"/D", in + "/far.txt", out});
+  ASSERT_EQ(fs::file_size(out + "/far.bin"), 2u) << r.err;
   EXPECT_EQ(ReadFile(out + "/far.bin"), std::string("bc"));
-  EXPECT_EQ(fs::file_size(out + "/far.bin"), 2u) << r.err;
 }
 
 TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {
