@@ -29,7 +29,10 @@ void BinHexDecode(const DecodeCall& c) {
   DecodeBinHex(c.input, c.output, c.tables.binhex, c.host);
 }
 
-void YencDecode(const DecodeCall& c) { DecodeYenc(c.input, c.output, c.host); }
+void YencDecode(const DecodeCall& c) {
+  const YencBody body = DecodeYenc(c.input, c.output, c.host);
+  if (c.yencEnd) *c.yencEnd = body.end;
+}
 
 void Base64Encode(const EncodeCall& c) { EncodeBase64(c.input, c.output, c.host); }
 void UuEncode(const EncodeCall& c) {

@@ -262,17 +262,17 @@ void Warn(CodecHost& host, const std::string& what) {
 
 }  // namespace
 
-void DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
   YencBegin begin;
   const uint64_t at = input.Tell();
   std::string line;
   if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) input.Seek(at);
   const YencBody body = DecodeYencBody(input, output, host);
-  if (host.SkipRequested()) return;  // cut short on purpose: nothing to check
+  if (host.SkipRequested()) return body;  // cut short on purpose: nothing to check
   const std::string label = PartLabel(begin, body);
   if (!body.endFound) {
     Warn(host, label + ": the data ends without its =yend line!");
-    return;
+    return body;
   }
   const bool multi = begin.part != 0 || body.partFound || body.end.part != 0;
   uint64_t want = 0;
@@ -296,6 +296,7 @@ void DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
   const bool hasCrc = multi ? body.end.hasPcrc32 : (body.end.hasCrc32 || body.end.hasPcrc32);
   const uint32_t crc = multi || !body.end.hasCrc32 ? body.end.pcrc32 : body.end.crc32;
   if (hasCrc && crc != body.crc) Warn(host, label + ": CRC32 is invalid!");
+  return body;
 }
 
 void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {

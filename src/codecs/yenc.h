@@ -68,7 +68,8 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host);
 // from the first data line) to "=yend". A size or CRC-32 that does not match
 // the keyword lines is reported with the part it concerns, and the bytes are
 // kept: a damaged part is still worth more than none.
-void DecodeYenc(TextInput& input, Output& output, CodecHost& host);
+// Returns what the body decoder found.
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host);
 
 // Writes "=ybegin line=128 size=N name=NAME", the data lines and
 // "=yend size=N crc32=XXXXXXXX", with CR LF line ends.

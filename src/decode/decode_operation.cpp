@@ -6,14 +6,16 @@
 #include <memory>
 #include <set>
 
+#include "codecs/crc32.h"
 #include "codecs/format_table.h"
 #include "codecs/quoted_printable.h"
+#include "decode/line_select.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
-#include "decode/line_select.h"
 #include "decode/scanner.h"
 #include "decode/split_posts.h"
 #include "host/work_thread.h"
+#include "platform/binary_input.h"
 #include "platform/files.h"
 #include "platform/temp_file.h"
 
@@ -411,7 +413,9 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     return;
   }
   const FormatRow& row = FormatOf(ctx_.options.Format);
-  const DecodeCall call{input, output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5};
+  lastYencEnd_ = {};
+  const DecodeCall call{input,        output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
+                        &lastYencEnd_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
@@ -449,8 +453,32 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
   YencSet* set = yencSets_.Find(yencName, place);
   if (!set) set = &yencSets_.Add(yencName, place, path);
   if (state == 1) set->outputPath = path;  // the first part, or one the user sent elsewhere
+  if (lastYencEnd_.hasCrc32) {
+    set->hasCrc32 = true;
+    set->crc32 = lastYencEnd_.crc32;
+  }
   const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
   YencSets::NoteWritten(*set, place, bytes);
+}
+
+// A file whose parts all arrived is checked against the CRC-32 its last
+// part gives for the whole: each part's own CRC can't tell a part written at
+// the wrong place.
+void DecodeOperation::CheckJoinedYenc() {
+  constexpr std::size_t kChunk = 256 * 1024;
+  for (const YencSet* set : yencSets_.Complete()) {
+    if (!set->hasCrc32) continue;
+    BinaryInput in;
+    if (in.Open(set->outputPath) != FileCause::None) continue;
+    Buffer buf = services_.alloc.Allocate(kChunk);
+    if (!buf) return;
+    uint32_t crc = 0;
+    for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) crc = Crc32(crc, buf.get(), n);
+    if (crc == set->crc32) continue;
+    ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set->outputPath +
+                         "\nFile might not have decoded correctly.",
+                     kCaptionError, Buttons::Ok, Icon::Warning});
+  }
 }
 
 void DecodeOperation::ReportIncomplete() {
@@ -492,6 +520,7 @@ void DecodeOperation::ReportIncomplete() {
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
     }
   }
+  CheckJoinedYenc();
   // yEnc files posted in parts: each part lands at its offset, so only the
   // missing ones are named; what arrived stays in the file.
   for (const YencSet* set : yencSets_.Incomplete()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codecs/decode_tables.h"
+#include "codecs/yenc.h"
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
@@ -16,8 +17,8 @@
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
-#include "host/watched_ui.h"
 #include "host/run_state.h"
+#include "host/watched_ui.h"
 #include "platform/output.h"
 #include "platform/random.h"
 #include "platform/text_input.h"
@@ -73,6 +74,7 @@ class DecodeOperation {
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, int state);
   void ReportIncomplete();
+  void CheckJoinedYenc();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;
@@ -81,6 +83,7 @@ class DecodeOperation {
   DecodeContext ctx_;
   PartIndex partIndex_;
   YencSets yencSets_;
+  YencEnd lastYencEnd_;  // of the yEnc section decoded last
   bool failed_ = false;
 };
 

@@ -60,6 +60,13 @@ void YencSets::NoteWritten(YencSet& set, const YencPlace& place, uint64_t bytes)
   set.ranges.emplace_back(from, from + bytes);
 }
 
+std::vector<const YencSet*> YencSets::Complete() const {
+  std::vector<const YencSet*> sets;
+  for (const YencSet& s : sets_)
+    if (!s.outputPath.empty() && s.IsComplete()) sets.push_back(&s);
+  return sets;
+}
+
 std::vector<const YencSet*> YencSets::Incomplete() const {
   std::vector<const YencSet*> sets;
   for (const YencSet& s : sets_)

@@ -20,6 +20,8 @@ struct YencSet {
   std::string outputPath;       // empty until the first part's path is settled
   std::vector<uint32_t> parts;  // part numbers written
   std::vector<std::pair<uint64_t, uint64_t>> ranges;  // their bytes, from 0, end exclusive
+  bool hasCrc32 = false;  // the whole file's CRC-32, from a part's =yend line
+  uint32_t crc32 = 0;
   // Whether every part (or, without a total, every byte) arrived.
   bool IsComplete() const;
   // "2, 4" for the parts still missing; the byte ranges when there is no total.
@@ -37,6 +39,8 @@ class YencSets {
   // ("Missing part 2 of 5 of /dir/name").
   std::vector<const YencSet*> Incomplete() const;
   static std::string MissingLine(const YencSet& set);
+  // The sets every part of which arrived.
+  std::vector<const YencSet*> Complete() const;
   void Clear() { sets_.clear(); }
 
  private:

@@ -119,6 +119,24 @@ TEST_F(YencCli, ADamagedPartIsNamedAndItsBytesKept) {
   EXPECT_EQ(differ, 1u);
 }
 
+// Each part's CRC-32 can be right while the joined file is not: the last
+// part's crc32 for the whole file is checked once every part is in.
+TEST_F(YencCli, TheJoinedFileIsCheckedAgainstTheWholeFilesCrc) {
+  const std::string data = Awkward(90000, 6);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 2u);
+  std::string& last = parts.back();
+  const std::size_t at = last.find(" crc32=");
+  ASSERT_NE(at, std::string::npos);
+  last.replace(at + 7, 8, last.compare(at + 7, 8, "00000000") == 0 ? "11111111" : "00000000");
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("yEnc: CRC32 of the joined file is invalid:"));
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == data) << "the bytes are kept";
+}
+
 // A part placed far outside the size its file is said to have is not
 // written out there: it becomes a file of its own.
 TEST_F(YencCli, APartOutsideItsFileIsNotPlacedThere) {
