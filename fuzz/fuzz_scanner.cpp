@@ -15,7 +15,7 @@ using namespace korv;
 namespace {
 
 struct Found {
-  uint8_t result;
+  SectionKind result;
   CodeFormat format;
   bool version5;
   std::string name, id;
@@ -33,8 +33,8 @@ std::vector<Found> ScanAll(const std::string& text, DetectMode mode, size_t buff
   std::vector<Found> all;
   for (;;) {
     const uint64_t before = rig.ctx.input->Tell();
-    uint8_t r = FindNextSection(rig.ctx);
-    if (r == kNoSection) break;
+    SectionKind r = FindNextSection(rig.ctx);
+    if (r == SectionKind::None) break;
     const uint64_t after = rig.ctx.input->Tell();
     // A section whose header left the input where it was would be found
     // again and again.

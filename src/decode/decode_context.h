@@ -19,6 +19,13 @@
 
 namespace korv {
 
+// What a scan found.
+enum class SectionKind : uint8_t {
+  None,       // the file is finished, or the scan was stopped
+  Single,     // a section with no message/partial header before it
+  Multipart,  // a section of a multipart message
+};
+
 class LineSelectPrompter;  // decode/line_select.h
 
 struct SectionEntry {

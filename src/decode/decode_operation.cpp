@@ -204,8 +204,9 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
 void DecodeOperation::RunSections() {
   const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
   while (!ctx_.run.skipRequested) {
-    int state = FindNextSection(ctx_);
-    if (state == kNoSection) break;
+    const SectionKind kind = FindNextSection(ctx_);
+    if (kind == SectionKind::None) break;
+    OutputAction action = OutputAction::NewFile;
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
     SectionValues& s = ctx_.section;
@@ -215,13 +216,13 @@ void DecodeOperation::RunSections() {
     if (byOffset) {
       if (YencSet* set = yencSets_.Find(yencName, s.yenc); set && !set->outputPath.empty()) {
         s.name = set->outputPath;
-        state = 2;
+        action = OutputAction::Append;
       }
     }
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
-    if (!byOffset && (state == kMultipartSection || joinAll)) {
+    if (!byOffset && (kind == SectionKind::Multipart || joinAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -231,7 +232,7 @@ void DecodeOperation::RunSections() {
         s.Clear();
         continue;
       }
-      state = static_cast<int>(r);
+      action = r == MultipartResult::Continue ? OutputAction::Append : OutputAction::NewFile;
       namesTarget = ctx_.sections.size() > targets;
       if (r == MultipartResult::Continue && s.name.empty()) {
         // The section that was to name this target was passed over. Nothing
@@ -244,16 +245,16 @@ void DecodeOperation::RunSections() {
         s.name = proposed;
         ctx_.options.Format = format;
         ctx_.sections.front().Format = format;
-        state = 1;
+        action = OutputAction::NewFile;
         namesTarget = true;
       }
     }
     if (ctx_.options.Join == JoinMode::NoJoin) {
-      state = 1;
+      action = OutputAction::NewFile;
       s.id.clear();
     }
     std::string path = s.name;
-    ResolveResult go = ResolveOutputName(ctx_, path, state);
+    ResolveResult go = ResolveOutputName(ctx_, path, action);
     if (go == ResolveResult::Abort) {
       ctx_.run.RequestAbort();
       break;
@@ -261,10 +262,10 @@ void DecodeOperation::RunSections() {
     if (go == ResolveResult::Go) {
       UpdateMultipart(ctx_, path);
       s.name = path;
-      if (s.nameGenerated && state == 1)
+      if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      if (DecodeSection(state) && byOffset) NoteYencPart(yencName, s.name, state);
+      if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
       if (joinAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
@@ -284,8 +285,8 @@ void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path,
   ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
-bool DecodeOperation::DecodeSection(int state) {
-  if (state == 2) return AppendSection();
+bool DecodeOperation::DecodeSection(OutputAction action) {
+  if (action == OutputAction::Append) return AppendSection();
   std::string& path = ctx_.section.name;
   // Written under a temporary name beside the final one and put in place only
   // when the section ended well: a cut-short output never looks finished.
@@ -318,9 +319,9 @@ bool DecodeOperation::DecodeSection(int state) {
     }
     // The name was taken while the section was decoded (another run writing
     // into the same directory): settle a new one, as for any taken name.
-    int newState = 1;
+    OutputAction retry = OutputAction::NewFile;
     ctx_.section.replace = false;
-    const ResolveResult r = ResolveOutputName(ctx_, path, newState);
+    const ResolveResult r = ResolveOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
       out.Discard();
       failed_ = true;
@@ -448,11 +449,11 @@ bool DecodeOperation::JoinsByOffset() const {
 }
 
 void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
-                                   int state) {
+                                   OutputAction action) {
   const YencPlace& place = ctx_.section.yenc;
   YencSet* set = yencSets_.Find(yencName, place);
   if (!set) set = &yencSets_.Add(yencName, place, path);
-  if (state == 1) set->outputPath = path;  // the first part, or one the user sent elsewhere
+  if (action == OutputAction::NewFile) set->outputPath = path;  // the first part, or one the user sent elsewhere
   if (lastYencEnd_.hasCrc32) {
     set->hasCrc32 = true;
     set->crc32 = lastYencEnd_.crc32;

@@ -12,6 +12,7 @@
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
+#include "decode/output_conflicts.h"
 #include "decode/yenc_sets.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
@@ -63,7 +64,7 @@ class DecodeOperation {
   void RunSections();
   void ReportReadError();
   // False when the section did not reach its output whole.
-  bool DecodeSection(int state);
+  bool DecodeSection(OutputAction action);
   bool AppendSection();
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
@@ -72,7 +73,7 @@ class DecodeOperation {
   void DecodeSplitPart(TextInput& input, Output& output);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
-  void NoteYencPart(const std::string& yencName, const std::string& path, int state);
+  void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
   void ReportIncomplete();
   void CheckJoinedYenc();
   void Finish(const char* completed, const char* aborted);

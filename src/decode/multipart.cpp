@@ -227,7 +227,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
   for (std::size_t i = 0; i < files.size() && !ctx.run.skipRequested; ++i) {
     if (i < ctx.doneMarks.size() && ctx.doneMarks[i]) continue;
     const PartIndex::Entry* e = index.Get(ctx, i);
-    if (!e || e->result != kMultipartSection || e->found.number != wanted ||
+    if (!e || e->result != SectionKind::Multipart || e->found.number != wanted ||
         e->found.id != ctx.section.id) {
       continue;
     }

@@ -20,7 +20,7 @@ namespace korv {
 class PartIndex {
  public:
   struct Entry {
-    uint8_t result = 0;  // ScanHeader's result from the start of the file
+    SectionKind result = SectionKind::None;  // ScanHeader's result from the start of the file
     SectionValues found;
     CodeFormat format = CodeFormat::MIME;  // as that scan left it
     bool btoaVersion5 = false;

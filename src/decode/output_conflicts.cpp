@@ -86,21 +86,21 @@ const char* ProbePromptText(FileCause cause) {
   }
 }
 
-ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& state) {
+ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAction& action) {
   std::string dir = DirectoryPart(path);
   std::string name = NamePart(path);
   // A new section's path is the input directory followed by the header's name;
   // a "/" inside that name must not choose another directory, so keep the
   // whole remainder as the name and let the probe refuse it.
   const std::string& inDir = ctx.inputDirectory;
-  if (state == 1 && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
+  if (action == OutputAction::NewFile && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
     dir = inDir;
     name = path.substr(inDir.size());
   }
   if (!ctx.options.DefaultDirectory.empty()) dir = WithTrailingSlash(ctx.options.DefaultDirectory);
   path = dir + name;
 
-  if (state == 1 && !ctx.options.UseDefaultFilename) {
+  if (action == OutputAction::NewFile && !ctx.options.UseDefaultFilename) {
     for (;;) {
       FilenameAnswer a = Ask(ctx, kAcceptDefaultName, dir, name);
       if (a.Accepted()) {
@@ -116,7 +116,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
 
   FileCause probe = ProbeOutput(dir, name);
   std::string prompt;
-  if (state == 2) {
+  if (action == OutputAction::Append) {
     // A join target is a file this run made, checked when it was named; it
     // can still be the file being read when that file names itself.
     if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
@@ -128,7 +128,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
            kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
       if (a == Answer::Yes) return ResolveResult::Go;
       if (a == Answer::Cancel) return ResolveResult::Skip;
-      state = 1;
+      action = OutputAction::NewFile;
       prompt = kExists;
     } else {
       prompt = ProbePromptText(probe);
@@ -149,7 +149,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& stat
     dir = a.directory;
     name = a.name;
     path = dir + name;
-    state = 1;
+    action = OutputAction::NewFile;
     probe = ProbeOutput(dir, name);
     if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
       prompt = kExists;

@@ -13,10 +13,15 @@ namespace korv {
 
 enum class ResolveResult : uint8_t { Skip = 0, Go = 1, Abort = 2 };
 
+// What becomes of a section's bytes: a file of their own, or the end of a
+// join target.
+enum class OutputAction : uint8_t { NewFile, Append };
+
 // `path` in: directory + name from the scanner (or the join target's path);
-// out: the path to write. `state` 1 = new file, 2 = append to a join target;
-// it may turn from 2 into 1, never the other way.
-[[nodiscard]] ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, int& state);
+// out: the path to write. `action` may turn from Append into NewFile, never
+// the other way.
+[[nodiscard]] ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path,
+                                              OutputAction& action);
 
 // The conflict prompt text for a probe outcome (None = the file exists).
 const char* ProbePromptText(FileCause cause);

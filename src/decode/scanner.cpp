@@ -103,20 +103,18 @@ void SkipBlankLines(TextInput& input) {
   }
 }
 
-uint8_t SectionResult(bool partial) { return partial ? kMultipartSection : kSingleSection; }
+SectionKind SectionResult(bool partial) { return partial ? SectionKind::Multipart : SectionKind::Single; }
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
-// A "begin " line followed by no UU or XX data line is prose ("begin 2 weeks
-// from now"); the scan passes over it and goes on.
-constexpr uint8_t kNotAHeader = 0xFF;
-
 // After "begin " and the mode digits: the name, and the format from the first
-// data line; kNotAHeader, with nothing found, when that line is no data line.
-// `partName`: the name of the MIME part the section is the body of, which
-// names it before its begin line does.
-uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
-                   bool partial, std::string_view partName) {
+// data line. Nothing, with nothing found, when that line is no data line: a
+// "begin " line followed by none is prose ("begin 2 weeks from now"), and the
+// scan passes over it and goes on. `partName`: the name of the MIME part the
+// section is the body of, which names it before its begin line does.
+std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt,
+                                      SectionValues& found, bool partial,
+                                      std::string_view partName) {
   uint64_t at = input.Tell();
   std::string data;
   if (!input.ReadLine(data, 256)) data.clear();
@@ -127,7 +125,7 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   } else if (FitsDataLine(kXxAlphabet, data)) {
     fmt = CodeFormat::XX;
   } else {
-    return kNotAHeader;
+    return std::nullopt;
   }
 
   // Without a space the rest is only the mode; the section then has no name.
@@ -143,7 +141,7 @@ uint8_t UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, Sec
   return SectionResult(partial);
 }
 
-uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
+SectionKind BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
                    bool partial) {
   std::string_view rest;
   if (line.size() > 5 && line[5] == '5') {
@@ -167,7 +165,7 @@ uint8_t BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, S
   return SectionResult(partial);
 }
 
-uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
+SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
                      bool partial) {
   // Most encoders put a blank line (or a few) between the opening line and
   // the first data line. Those are no data, and the decoder would take the
@@ -190,10 +188,10 @@ uint8_t BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sect
 
 // "=ybegin ... name=NAME": the decoder starts at this line itself, so the
 // input goes back to it; the "=ypart" line after it places a part in its file.
-uint8_t YencHeader(TextInput& input, std::string_view line, uint64_t lineStart, CodeFormat& fmt,
+SectionKind YencHeader(TextInput& input, std::string_view line, uint64_t lineStart, CodeFormat& fmt,
                    SectionValues& found, bool partial) {
   YencBegin begin;
-  if (!ParseYencBegin(line, begin)) return kNoSection;
+  if (!ParseYencBegin(line, begin)) return SectionKind::None;
   StoreName(begin.name, found);
   found.yenc.part = begin.part;
   found.yenc.total = begin.total;
@@ -248,7 +246,7 @@ bool BodyOpensWithBegin(TextInput& input) {
 // is returned at once; a Base64, quoted-printable or UU part that has a name,
 // or is an attachment without one, is a section; anything else passes, and
 // its name with it. `boundary` is the one on the line before the block.
-uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
+SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
                         SectionValues& found, bool& partialFound, BlockEnd end,
                         std::string_view endLine, const std::string& boundary,
                         std::string& uuPartName, std::string& subject, TextInput& input) {
@@ -267,7 +265,7 @@ uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeForm
       found.number = sp.number;
       found.total = sp.total;
       found.splitPost = true;
-      return kMultipartSection;
+      return SectionKind::Multipart;
     }
   }
   if (!partialFound) {
@@ -281,19 +279,19 @@ uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeForm
       if (total) found.total = total;
       if (number > 1) {
         atData();
-        return kMultipartSection;
+        return SectionKind::Multipart;
       }
     }
   }
   const bool qp = part.IsQuotedPrintable();
   const bool uu = part.IsUuencode();
-  if (!part.IsBase64() && !qp && !uu) return kNoSection;
+  if (!part.IsBase64() && !qp && !uu) return SectionKind::None;
   // A UU body with its own begin line is found by that line, which knows
   // whether it is UU or XX.
   if (uu &&
       (end == BlockEnd::Text ? StartsWithNoCase(endLine, kBeginKey) : BodyOpensWithBegin(input))) {
     if (std::optional<std::string> name = part.Name()) uuPartName = *name;
-    return kNoSection;
+    return SectionKind::None;
   }
   std::optional<std::string> name = part.Name();
   if (name) {
@@ -304,7 +302,7 @@ uint8_t EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeForm
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   } else {
-    return kNoSection;  // a text body is the message, not an attachment
+    return SectionKind::None;  // a text body is the message, not an attachment
   }
   if (qp) {
     // Blank lines at the start of a text are part of it.
@@ -330,23 +328,23 @@ void ShowNoHeader(DecodeContext& ctx) {
 }
 
 // The user picks the first data line, the format and the name.
-uint8_t ManualSelection(DecodeContext& ctx) {
+SectionKind ManualSelection(DecodeContext& ctx) {
   if (ctx.options.Join == JoinMode::JoinAll && ctx.joinCount > 0 && !ctx.sections.empty())
     ctx.section.name = ctx.sections.front().OutputPath;
-  if (!ctx.lineSelect) return kNoSection;
+  if (!ctx.lineSelect) return SectionKind::None;
   LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.options.Format, ctx.options.Join,
                         ctx.joinCount, ctx.lineSelection, ctx.continueAll);
-  if (!ctx.lineSelect->Run(model)) return kNoSection;
+  if (!ctx.lineSelect->Run(model)) return SectionKind::None;
   ctx.section.name = model.Name();
   ctx.options.Format = model.Format();
   ctx.lineSelection = model.LineSelection();
   ctx.continueAll = model.ContinueAll();
-  return kSingleSection;
+  return SectionKind::Single;
 }
 
 }  // namespace
 
-uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
+SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
   bool partialFound = false;
   // The header block being read, if any: a part's name and encoding count
   // only within the block of that part.
@@ -361,10 +359,10 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
   std::string subject;     // of the message being read
 
   for (;;) {
-    if (ctx.host.SkipRequested()) return kNoSection;
+    if (ctx.host.SkipRequested()) return SectionKind::None;
     const uint64_t lineStart = input.Tell();
     if (!input.ReadLine(line)) {
-      if (!inBlock) return kNoSection;
+      if (!inBlock) return SectionKind::None;
       part.EndField();
       return EndOfPartHeader(ctx, part, fmt, found, partialFound, BlockEnd::Input, {},
                              blockBoundary, uuPartName, subject, input);
@@ -389,10 +387,10 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
       // A boundary right after a header ends the part before it had a body.
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
-        uint8_t r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
+        SectionKind r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
                                     blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
                                     blockBoundary, uuPartName, subject, input);
-        if (r != kNoSection) {
+        if (r != SectionKind::None) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
         }
@@ -406,18 +404,18 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
       if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
-        const uint8_t r =
+        const std::optional<SectionKind> r =
             UuXxHeader(input, rest, fmt, found, partialFound, SafeFileName(uuPartName));
         // The first part of a split post.
         SubjectPart sp;
-        if (r == kSingleSection && ParsePartSubject(subject, sp) && sp.number == 1) {
+        if (r == SectionKind::Single && ParsePartSubject(subject, sp) && sp.number == 1) {
           found.id = SplitPostId(sp);
           found.number = 1;
           found.total = sp.total;
           found.splitPost = true;
-          return kMultipartSection;
+          return SectionKind::Multipart;
         }
-        if (r != kNotAHeader) return r;
+        if (r) return *r;
       }
       continue;
     }
@@ -428,8 +426,8 @@ uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Sectio
     if (StartsWithNoCase(line, kBinHexKey))
       return BinHexHeader(ctx, input, fmt, found, partialFound);
     if (line.starts_with(kYencKey)) {
-      const uint8_t r = YencHeader(input, line, lineStart, fmt, found, partialFound);
-      if (r != kNoSection) return r;
+      const SectionKind r = YencHeader(input, line, lineStart, fmt, found, partialFound);
+      if (r != SectionKind::None) return r;
       continue;  // a "=ybegin" line without a name starts nothing
     }
 
@@ -547,7 +545,7 @@ std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTab
   return name;
 }
 
-uint8_t FindNextSection(DecodeContext& ctx) {
+SectionKind FindNextSection(DecodeContext& ctx) {
   TextInput& input = *ctx.input;
   CodeFormat fmt = ctx.options.Format;
   ctx.btoaVersion5 = false;
@@ -557,8 +555,8 @@ uint8_t FindNextSection(DecodeContext& ctx) {
 
   const uint64_t start = input.Tell();
   const bool manual = ctx.options.Detect == DetectMode::Manual;
-  uint8_t r = ScanHeader(ctx, input, fmt, ctx.section);
-  if (r > kNoSection) {
+  SectionKind r = ScanHeader(ctx, input, fmt, ctx.section);
+  if (r != SectionKind::None) {
     switch (ctx.options.Detect) {
       case DetectMode::ByHeader:
         ctx.options.Format = fmt;
@@ -587,15 +585,15 @@ uint8_t FindNextSection(DecodeContext& ctx) {
   }
 
   // Nothing usable was found.
-  if (ctx.host.SkipRequested()) return kNoSection;
+  if (ctx.host.SkipRequested()) return SectionKind::None;
   input.Seek(start);
-  if (ctx.scanCount != 1) return kNoSection;
+  if (ctx.scanCount != 1) return SectionKind::None;
   if (manual) return ManualSelection(ctx);
   // A file that could not be read is reported as such by the operation, not
   // as one without a header.
-  if (input.ErrorCause() != FileCause::None) return kNoSection;
+  if (input.ErrorCause() != FileCause::None) return SectionKind::None;
   ShowNoHeader(ctx);
-  return kNoSection;
+  return SectionKind::None;
 }
 
 }  // namespace korv

@@ -15,23 +15,18 @@
 
 namespace korv {
 
-// Scan results.
-inline constexpr uint8_t kNoSection = 0;         // file finished, or the scan was stopped
-inline constexpr uint8_t kSingleSection = 1;     // a section, no message/partial header before it
-inline constexpr uint8_t kMultipartSection = 2;  // a section of a multipart message
-
 // Finds the next section on *ctx.input. Fills ctx.section, ctx.options.Format and
 // ctx.btoaVersion5 and counts the scan in ctx.scanCount. Shows
 // "Scanning File Header: " + ctx.inputTitle and sets the bar to 0. In Manual mode
 // the first scan of a file asks ctx.lineSelect (null: treated as Cancel).
-[[nodiscard]] uint8_t FindNextSection(DecodeContext& ctx);
+[[nodiscard]] SectionKind FindNextSection(DecodeContext& ctx);
 
 // The keyword scan on `input` from its current position. `fmt` is changed only
 // when a header implies a format; the fields of `found` are set only when found.
 // A MIME part is named only by its own header block; a section without any
 // name gets a made-up one (found.nameGenerated).
 // Reads ctx.run.skipRequested, pumps ctx.host, sets ctx.btoaVersion5.
-[[nodiscard]] uint8_t ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
+[[nodiscard]] SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
                                  SectionValues& found);
 
 // Reads the id, number and total of a message/partial header starting with

@@ -56,11 +56,11 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     ctx.run.skipRequested = false;
     for (;;) {
       ctx.section.Clear();
-      const uint8_t kind = FindNextSection(ctx);
-      if (kind == kNoSection) break;
+      const SectionKind kind = FindNextSection(ctx);
+      if (kind == SectionKind::None) break;
       const SectionValues& s = ctx.section;
       const bool partial =
-          kind == kMultipartSection && !s.id.empty() && options.Join != JoinMode::NoJoin;
+          kind == SectionKind::Multipart && !s.id.empty() && options.Join != JoinMode::NoJoin;
       if (!partial) {
         found.push_back({ctx.options.Format, s.name, "", 1, {1}});
         continue;

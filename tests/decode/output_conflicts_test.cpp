@@ -29,10 +29,13 @@ struct ConflictRig {
     ctx.options.Files = &files;
     ctx.inputDirectory = dir.Path();
   }
+  // The cases write the action as 1 (new file) or 2 (append), to keep the table short.
   ResolveResult Resolve(std::string name, int startState = 1) {
     path = dir.Path() + name;
-    state = startState;
-    return ResolveOutputName(ctx, path, state);
+    OutputAction action = startState == 2 ? OutputAction::Append : OutputAction::NewFile;
+    ResolveResult r = ResolveOutputName(ctx, path, action);
+    state = action == OutputAction::Append ? 2 : 1;
+    return r;
   }
   std::vector<std::string> Prompts() const { return PromptsOf(host); }
 

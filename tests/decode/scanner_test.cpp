@@ -11,6 +11,7 @@
 
 #include "decode/line_select.h"
 #include "scan_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace korv {
 namespace {
@@ -21,7 +22,7 @@ const std::string kXxFull = "h" + std::string(60, 'k');
 struct HeaderCase {
   const char* what;
   std::string text;
-  uint8_t result;
+  int result;  // SectionKind: 0 none, 1 single, 2 multipart
   CodeFormat format = CodeFormat::MIME;
   std::string name = "";
   std::string next = "";  // the line the input is left at
@@ -39,9 +40,9 @@ TEST_P(ScanHeaderTable, FindsSectionFormatNameAndDataLine) {
   // A format the scan should leave alone when nothing implies another.
   CodeFormat fmt = CodeFormat::BinHex;
   SectionValues found;
-  uint8_t r = ScanHeader(f.ctx, *f.ctx.input, fmt, found);
-  ASSERT_EQ(r, c.result) << c.what;
-  if (r == kNoSection) return;
+  SectionKind r = ScanHeader(f.ctx, *f.ctx.input, fmt, found);
+  ASSERT_EQ(static_cast<int>(r), c.result) << c.what;
+  if (r == SectionKind::None) return;
   EXPECT_EQ(fmt, c.format) << c.what;
   EXPECT_EQ(found.name, c.name) << c.what;
   EXPECT_EQ(f.NextLine(), c.next) << c.what;
@@ -186,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Partial, ScanHeaderTable, ::testing::ValuesIn(kPartialC
 // Parts of a message split by mpack: each names its place in the whole, with one id.
 TEST(ScanHeader, MpackPartialMessage) {
   if (std::system("command -v mpack >/dev/null 2>&1") != 0) GTEST_SKIP() << "mpack not installed";
-  char tmpl[] = "/tmp/korv_scan_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
+  test::ScratchDir scratch;
+  ASSERT_TRUE(scratch.Ok());
+  const std::filesystem::path dir = scratch.Path();
   {
     std::ofstream bin(dir / "r.bin", std::ios::binary);
     for (int i = 0; i < 4000; ++i) bin.put(static_cast<char>(i * 7919 % 251));
@@ -203,7 +204,7 @@ TEST(ScanHeader, MpackPartialMessage) {
               FileCause::None);
     CodeFormat fmt = CodeFormat::UU;
     SectionValues found;
-    EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), kMultipartSection);
+    EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), SectionKind::Multipart);
     EXPECT_EQ(found.number, part);
     EXPECT_GT(found.total, 2u);
     EXPECT_FALSE(found.id.empty());
@@ -216,7 +217,6 @@ TEST(ScanHeader, MpackPartialMessage) {
       EXPECT_EQ(found.name, "");
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ReadPartialParams, NumbersAndIds) {
@@ -249,7 +249,7 @@ TEST(ScanHeader, StopsWhenSkipIsPressed) {
   f.host.skipAtPump = 2;
   CodeFormat fmt = CodeFormat::MIME;
   SectionValues found;
-  EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), kNoSection);
+  EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), SectionKind::None);
   EXPECT_EQ(f.NextLine(), "c");
 }
 
@@ -292,7 +292,7 @@ TEST(ScanHeader, BinHexNameIsMadeSafe) {
                 BinHexChars({7, '.', '.', '/', '.', '.', '/', 'x'}) + "\n");
   CodeFormat fmt = CodeFormat::MIME;
   SectionValues found;
-  EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), kSingleSection);
+  EXPECT_EQ(ScanHeader(f.ctx, *f.ctx.input, fmt, found), SectionKind::Single);
   EXPECT_EQ(fmt, CodeFormat::BinHex);
   EXPECT_EQ(found.name, "x");
 }
@@ -323,7 +323,7 @@ TEST(FindNextSection, ReportsSectionsThenEndsQuietly) {
   ScanFixture f("begin 644 a\n" + kUuFull + "\nend\nxbtoa Begin b\nzz\n");
   f.ctx.options.Format = CodeFormat::MIME;
   f.ctx.btoaVersion5 = true;
-  EXPECT_EQ(FindNextSection(f.ctx), kSingleSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(f.ctx.options.Format, CodeFormat::UU);
   EXPECT_EQ(f.ctx.section.name, "a");
   EXPECT_FALSE(f.ctx.btoaVersion5);
@@ -331,11 +331,11 @@ TEST(FindNextSection, ReportsSectionsThenEndsQuietly) {
   EXPECT_EQ(f.host.progress.back(), 0);
 
   f.ctx.section.Clear();
-  EXPECT_EQ(FindNextSection(f.ctx), kSingleSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(f.ctx.options.Format, CodeFormat::BtoA);
   EXPECT_EQ(f.ctx.section.name, "b");
 
-  EXPECT_EQ(FindNextSection(f.ctx), kNoSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::None);
   EXPECT_EQ(f.ctx.scanCount, 3);
   EXPECT_TRUE(f.host.messages.empty());  // only a first scan complains
 }
@@ -344,7 +344,7 @@ TEST(FindNextSection, NoHeaderOnFirstScanAsks) {
   for (Answer answer : {Answer::Ok, Answer::Cancel}) {
     ScanFixture f("just text\nbegin 644 x\nMabc\n");
     f.host.answers.push_back(answer);
-    EXPECT_EQ(FindNextSection(f.ctx), kNoSection);
+    EXPECT_EQ(FindNextSection(f.ctx), SectionKind::None);
     ASSERT_EQ(f.host.messages.size(), 1u);
     const Message& m = f.host.messages[0];
     EXPECT_EQ(m.text, kNoHeaderText);
@@ -360,7 +360,7 @@ TEST(FindNextSection, NoHeaderOnFirstScanAsks) {
 TEST(FindNextSection, SkipDuringScanShowsNothing) {
   ScanFixture f("a\nb\nc\n");
   f.host.skipAtPump = 1;
-  EXPECT_EQ(FindNextSection(f.ctx), kNoSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::None);
   EXPECT_TRUE(f.host.messages.empty());
 }
 
@@ -384,7 +384,7 @@ TEST(FindNextSection, ByContentsOverridesHeaderButNeverWithBtoa) {
   };
   for (const Case& c : cases) {
     ScanFixture f(c.text, DetectMode::ByContents);
-    EXPECT_EQ(FindNextSection(f.ctx), kSingleSection) << c.text;
+    EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single) << c.text;
     EXPECT_EQ(f.ctx.options.Format, c.want) << c.text;
     EXPECT_EQ(f.ctx.btoaVersion5, c.btoa5) << c.text;
   }
@@ -415,13 +415,13 @@ class PickLine : public LineSelectPrompter {
 TEST(FindNextSection, ManualAsksOncePerFile) {
   PickLine pick;
   ScanFixture f("l1\nbegin 644 a.bin\n" + kUuFull + "\nend\n", DetectMode::Manual, &pick);
-  EXPECT_EQ(FindNextSection(f.ctx), kSingleSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(pick.shownName, "a.bin");  // proposed by the header scan
   EXPECT_EQ(f.ctx.options.Format, CodeFormat::XX);
   EXPECT_EQ(f.ctx.lineSelection, 2);
   EXPECT_EQ(f.NextLine(), kUuFull);  // the chosen line, counted from the start
 
-  EXPECT_EQ(FindNextSection(f.ctx), kNoSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::None);
   EXPECT_EQ(pick.runs, 1);
   EXPECT_TRUE(f.host.messages.empty());
 }
@@ -429,16 +429,16 @@ TEST(FindNextSection, ManualAsksOncePerFile) {
 TEST(FindNextSection, ManualWithoutHeaderOrPrompter) {
   PickLine pick;
   ScanFixture f("l1\nl2\nl3\n", DetectMode::Manual, &pick);
-  EXPECT_EQ(FindNextSection(f.ctx), kSingleSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(f.ctx.section.name, "typed.bin");
   EXPECT_EQ(f.NextLine(), "l3");
 
   pick.cancel = true;
   ScanFixture cancelled("l1\n", DetectMode::Manual, &pick);
-  EXPECT_EQ(FindNextSection(cancelled.ctx), kNoSection);
+  EXPECT_EQ(FindNextSection(cancelled.ctx), SectionKind::None);
 
   ScanFixture none("begin 644 a\n" + kUuFull + "\n", DetectMode::Manual, nullptr);
-  EXPECT_EQ(FindNextSection(none.ctx), kNoSection);
+  EXPECT_EQ(FindNextSection(none.ctx), SectionKind::None);
   EXPECT_TRUE(none.host.messages.empty());
 }
 
@@ -448,7 +448,7 @@ TEST(FindNextSection, ManualJoinAllProposesTheJoinTarget) {
   f.ctx.options.Join = JoinMode::JoinAll;
   f.ctx.joinCount = 1;
   f.ctx.sections.push_back({"", 0, 0, "/out/first.bin", CodeFormat::UU});
-  EXPECT_EQ(FindNextSection(f.ctx), kSingleSection);
+  EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(pick.shownName, "/out/first.bin");
 }
 

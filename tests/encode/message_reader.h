@@ -14,9 +14,9 @@
 #include "codecs/uuxx.h"
 #include "codecs/yenc.h"
 #include "host/codec_host.h"
-#include "host/scripted_host.h"
 #include "platform/output.h"
 #include "platform/text_input.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 
