@@ -453,7 +453,8 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
   const YencPlace& place = ctx_.section.yenc;
   YencSet* set = yencSets_.Find(yencName, place);
   if (!set) set = &yencSets_.Add(yencName, place, path);
-  if (action == OutputAction::NewFile) set->outputPath = path;  // the first part, or one the user sent elsewhere
+  if (action == OutputAction::NewFile)
+    set->outputPath = path;  // the first part, or one the user sent elsewhere
   if (lastYencEnd_.hasCrc32) {
     set->hasCrc32 = true;
     set->crc32 = lastYencEnd_.crc32;

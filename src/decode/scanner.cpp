@@ -189,7 +189,7 @@ SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, 
 // "=ybegin ... name=NAME": the decoder starts at this line itself, so the
 // input goes back to it; the "=ypart" line after it places a part in its file.
 SectionKind YencHeader(TextInput& input, std::string_view line, uint64_t lineStart, CodeFormat& fmt,
-                   SectionValues& found, bool partial) {
+                       SectionValues& found, bool partial) {
   YencBegin begin;
   if (!ParseYencBegin(line, begin)) return SectionKind::None;
   StoreName(begin.name, found);
@@ -247,9 +247,9 @@ bool BodyOpensWithBegin(TextInput& input) {
 // or is an attachment without one, is a section; anything else passes, and
 // its name with it. `boundary` is the one on the line before the block.
 SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
-                        SectionValues& found, bool& partialFound, BlockEnd end,
-                        std::string_view endLine, const std::string& boundary,
-                        std::string& uuPartName, std::string& subject, TextInput& input) {
+                            SectionValues& found, bool& partialFound, BlockEnd end,
+                            std::string_view endLine, const std::string& boundary,
+                            std::string& uuPartName, std::string& subject, TextInput& input) {
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
   };
@@ -388,8 +388,8 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
         SectionKind r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
-                                    blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
-                                    blockBoundary, uuPartName, subject, input);
+                                        blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
+                                        blockBoundary, uuPartName, subject, input);
         if (r != SectionKind::None) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
