@@ -186,9 +186,9 @@ SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, 
   return SectionResult(partial);
 }
 
-// "=ybegin ... name=NAME": the decoder starts at this line itself, so the
-// input goes back to it; the "=ypart" line after it places a part in its file.
-SectionKind YencHeader(TextInput& input, std::string_view line, uint64_t lineStart, CodeFormat& fmt,
+// "=ybegin ... name=NAME": the input stays after it, where the decoder starts;
+// the "=ypart" line that follows (left for the decoder) places a part in its file.
+SectionKind YencHeader(TextInput& input, std::string_view line, CodeFormat& fmt,
                        SectionValues& found, bool partial) {
   YencBegin begin;
   if (!ParseYencBegin(line, begin)) return SectionKind::None;
@@ -196,13 +196,14 @@ SectionKind YencHeader(TextInput& input, std::string_view line, uint64_t lineSta
   found.yenc.part = begin.part;
   found.yenc.total = begin.total;
   found.yenc.size = begin.size;
+  const uint64_t data = input.Tell();
   std::string next;
   YencPart place;
   if (begin.part != 0 && input.ReadLine(next, 256) && ParseYencPart(next, place)) {
     found.yenc.begin = place.begin;
     found.yenc.end = place.end;
   }
-  input.Seek(lineStart);
+  input.Seek(data);
   fmt = CodeFormat::Yenc;
   return SectionResult(partial);
 }
@@ -426,7 +427,7 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
     if (StartsWithNoCase(line, kBinHexKey))
       return BinHexHeader(ctx, input, fmt, found, partialFound);
     if (line.starts_with(kYencKey)) {
-      const SectionKind r = YencHeader(input, line, lineStart, fmt, found, partialFound);
+      const SectionKind r = YencHeader(input, line, fmt, found, partialFound);
       if (r != SectionKind::None) return r;
       continue;  // a "=ybegin" line without a name starts nothing
     }

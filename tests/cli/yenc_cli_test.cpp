@@ -84,6 +84,15 @@ TEST_F(YencCli, TheirPartsShuffledAcrossFilesJoinByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
 }
 
+// Scanning alone (--list) moves on past each yEnc section.
+TEST_F(YencCli, ListingPartsEnds) {
+  std::vector<std::string> parts = Parts(Awkward(120000, 7));
+  ASSERT_GE(parts.size(), 2u);
+  WriteFile(in + "/both.txt", parts[0] + parts[1]);
+  RunResult r = RunKorv({"--list", in + "/both.txt"});
+  EXPECT_THAT(r.out, HasSubstr("yEnc\tdata.bin"));
+}
+
 TEST_F(YencCli, AMissingPartIsReportedAndTheRestKept) {
   const std::string data = Awkward(200000, 3);
   std::vector<std::string> parts = Parts(data);
