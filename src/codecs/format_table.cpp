@@ -25,9 +25,7 @@ void UuFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.uu
 void XxStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.xx, c.host); }
 void XxFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.xx, c.host); }
 void BtoaDecode(const DecodeCall& c) { DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host); }
-void BinHexDecode(const DecodeCall& c) {
-  DecodeBinHex(c.input, c.output, c.tables.binhex, c.host);
-}
+void BinHexDecode(const DecodeCall& c) { DecodeBinHex(c.input, c.output, c.tables.binhex, c.host); }
 
 void YencDecode(const DecodeCall& c) {
   const YencBody body = DecodeYenc(c.input, c.output, c.host);
@@ -56,10 +54,9 @@ constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa Begin",
      "application/octet-stream", "Content-Transfer-Encoding: X-btoa", BtoaDecode, BtoaDecode,
      BtoaEncode},
-    {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx",
-     "(This file must be converted", "application/mac-binhex40",
-     "Content-Description: \"BinHex encoded by Korvane32 v4.0\"", BinHexDecode, BinHexDecode,
-     BinHexEncode},
+    {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx", "(This file must be converted",
+     "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
+     BinHexDecode, BinHexDecode, BinHexEncode},
     // News readers expect a yEnc body as the text of a plain part. Its bytes
     // are 8-bit, but readers take an "8bit" plain part for text to be saved
     // as it stands; "binary" leaves the body to the yEnc decoder.

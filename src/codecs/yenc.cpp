@@ -14,10 +14,10 @@ namespace korv {
 
 namespace {
 
-constexpr std::size_t kPiece = 8192;       // characters read at a time
-constexpr std::size_t kOutSize = 65536;    // decoded bytes batched per write
-constexpr std::size_t kInBlock = 49152;    // encoder: bytes read at a time
-constexpr uint32_t kCharsPerLine = 130;    // for the step size: 128 and CR LF
+constexpr std::size_t kPiece = 8192;     // characters read at a time
+constexpr std::size_t kOutSize = 65536;  // decoded bytes batched per write
+constexpr std::size_t kInBlock = 49152;  // encoder: bytes read at a time
+constexpr uint32_t kCharsPerLine = 130;  // for the step size: 128 and CR LF
 
 // Encoded characters that are escaped wherever they stand: NUL, LF, CR, "=".
 constexpr auto kCritical = [] {
@@ -74,10 +74,14 @@ bool Hex32(std::string_view line, std::string_view key, uint32_t& out) {
   for (; k < v.size() && k < 8; ++k) {
     char c = v[k];
     uint32_t d;
-    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-    else break;
+    if (c >= '0' && c <= '9')
+      d = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      break;
     n = n << 4 | d;
   }
   if (k == 0) return false;
@@ -101,7 +105,8 @@ std::size_t DecodeChars(const char* text, std::size_t n, uint8_t* out, bool& esc
     }
     while (i < n) {
       const void* eq = std::memchr(t + i, '=', n - i);
-      const std::size_t end = eq ? static_cast<std::size_t>(static_cast<const uint8_t*>(eq) - t) : n;
+      const std::size_t end =
+          eq ? static_cast<std::size_t>(static_cast<const uint8_t*>(eq) - t) : n;
       for (std::size_t k = i; k < end; ++k) *o++ = static_cast<uint8_t>(t[k] - 42);
       if (end == n) break;
       if (end + 1 == n) {

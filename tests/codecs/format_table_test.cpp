@@ -14,7 +14,8 @@ TEST(FormatTable, RowsAreInSettingsOrderAndTheirKeysAreUnique) {
   std::set<std::string_view> names;
   int index = 0;
   for (const FormatRow& row : FormatTable()) {
-    EXPECT_EQ(static_cast<int>(row.format), index++) << "the INI's CodeForm value is the row's index";
+    EXPECT_EQ(static_cast<int>(row.format), index++)
+        << "the INI's CodeForm value is the row's index";
     EXPECT_TRUE(letters.insert(row.switchLetter).second) << row.optionName;
     EXPECT_TRUE(names.insert(row.optionName).second) << row.optionName;
     EXPECT_TRUE(row.decode && row.decodeFast && row.encode) << row.optionName;

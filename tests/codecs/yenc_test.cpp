@@ -18,7 +18,8 @@ struct YencRun {
 };
 
 // Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
-YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+YencRun DecodeBody(const std::string& text,
+                   std::size_t bufferSize = TextInput::kDefaultBufferSize) {
   Rig rig;
   TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
@@ -58,7 +59,8 @@ TEST(Crc32, KnownValues) {
 
 TEST(YencLines, ParsesKeywords) {
   YencBegin b;
-  ASSERT_TRUE(ParseYencBegin("=ybegin part=2 total=5 line=128 size=123456 name=my file  .bin  ", b));
+  ASSERT_TRUE(
+      ParseYencBegin("=ybegin part=2 total=5 line=128 size=123456 name=my file  .bin  ", b));
   EXPECT_EQ(b.part, 2u);
   EXPECT_EQ(b.total, 5u);
   EXPECT_EQ(b.line, 128u);
