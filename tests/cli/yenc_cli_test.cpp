@@ -84,13 +84,19 @@ TEST_F(YencCli, TheirPartsShuffledAcrossFilesJoinByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
 }
 
-// Scanning alone (--list) moves on past each yEnc section.
-TEST_F(YencCli, ListingPartsEnds) {
+// Scanning alone (--list) moves on past each yEnc section and counts the
+// parts of one file together.
+TEST_F(YencCli, ListingGathersTheParts) {
   std::vector<std::string> parts = Parts(Awkward(120000, 7));
-  ASSERT_GE(parts.size(), 2u);
-  WriteFile(in + "/both.txt", parts[0] + parts[1]);
-  RunResult r = RunKorv({"--list", in + "/both.txt"});
-  EXPECT_THAT(r.out, HasSubstr("yEnc\tdata.bin"));
+  ASSERT_EQ(parts.size(), 5u);
+  WriteFile(in + "/a.txt", parts[0] + parts[1]);
+  RunResult r = RunKorv({"--list", in + "/a.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "yEnc\tdata.bin\t2/0\tmissing (total unknown)\n");
+  WriteFile(in + "/b.txt", parts[4] + parts[2] + parts[3]);
+  r = RunKorv({"--list", in + "/a.txt", in + "/b.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "yEnc\tdata.bin\t5/5\tcomplete\n");
 }
 
 TEST_F(YencCli, AMissingPartIsReportedAndTheRestKept) {
