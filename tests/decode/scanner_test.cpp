@@ -277,6 +277,11 @@ TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
       {"mime", "Subject : x\nContent-Type: x; name=\"m.bin\"\nContent-Transfer-Encoding: base64\n"
                "\nQUJD\n",
        CodeFormat::MIME, "m.bin", "QUJD"},
+      {"yenc", "=ybegin line=128 size=2 name=y.bin\n**\n=yend size=2\n", CodeFormat::Yenc, "y.bin",
+       "**"},
+      {"mime part after its boundary",
+       "From x\n--XYZ\nContent-Type: x; name=\"p.bin\"\nContent-Transfer-Encoding: base64\n\nQUJD\n",
+       CodeFormat::MIME, "p.bin", "QUJD"},
       {"none", "", CodeFormat::BinHex, "", "<eof>"},
   };
   for (const Case& c : cases) {
@@ -296,6 +301,9 @@ TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
       EXPECT_EQ(fmt, c.format) << where;
       EXPECT_EQ(found.name, c.name) << where;
       EXPECT_EQ(f.NextLine(), c.next) << where;
+      if (c.format == CodeFormat::MIME) {
+        EXPECT_EQ(f.ctx.mimeBoundary, c.name == "p.bin" ? "XYZ" : "") << where;
+      }
       if (pumpsReadingEveryLine < 0) pumpsReadingEveryLine = f.host.pumps;
       EXPECT_EQ(f.host.pumps, pumpsReadingEveryLine) << where;
     }
