@@ -29,11 +29,16 @@ constexpr std::string_view kYencKey = "=ybegin ";
 constexpr std::string_view kFromKey = "From ";
 
 // Every keyword the scan looks for at the start of a line outside a MIME
-// header block. The scan offers the loop only the lines that start with one
-// of these (in any case), boundary lines and lines that can be a header
-// field, so a keyword the loop tests must be here.
-constexpr std::string_view kSectionKeys[] = {kBeginKey, kBtoaKey, kBinHexKey, kYencKey,
-                                             kFromKey};
+// header block, and whether the loop compares it in any case. The scan
+// offers the loop only the lines that start with one of these, boundary
+// lines and lines that can be a header field, so a keyword the loop tests
+// must be here.
+struct SectionKey {
+  std::string_view text;
+  bool anyCase;
+};
+constexpr SectionKey kSectionKeys[] = {
+    {kBeginKey, true}, {kBtoaKey, true}, {kBinHexKey, true}, {kYencKey, false}, {kFromKey, false}};
 
 // Skipping a header block only asks whether a line is longer than one
 // character, so no more of a line than this is kept.
@@ -240,15 +245,17 @@ class LineFilter {
       nameChar_[c] = c > ' ' && c < 0x7F && c != ':';
     }
     for (int c = 0; c < 256; ++c)
-      for (std::string_view key : kSectionKeys)
-        if (lower_[c] == lower_[static_cast<unsigned char>(key.front())]) first_[c] = true;
+      for (const SectionKey& key : kSectionKeys) {
+        const auto k = static_cast<unsigned char>(key.text.front());
+        if (key.anyCase ? lower_[c] == lower_[k] : c == k) first_[c] = true;
+      }
   }
 
   bool Skips(const char* chars, std::size_t len) const {
     const auto* s = reinterpret_cast<const unsigned char*>(chars);
     if (len == 0) return true;
     if (first_[s[0]]) {
-      for (std::string_view key : kSectionKeys)
+      for (const SectionKey& key : kSectionKeys)
         if (StartsWithKey(s, len, key)) return false;
     }
     // A boundary line is kept: the part header after it takes it.
@@ -262,10 +269,12 @@ class LineFilter {
   }
 
  private:
-  bool StartsWithKey(const unsigned char* s, std::size_t len, std::string_view key) const {
-    if (len < key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-      if (lower_[s[i]] != lower_[static_cast<unsigned char>(key[i])]) return false;
+  bool StartsWithKey(const unsigned char* s, std::size_t len, const SectionKey& key) const {
+    const std::string_view k = key.text;
+    if (len < k.size()) return false;
+    if (!key.anyCase) return std::memcmp(s, k.data(), k.size()) == 0;
+    for (std::size_t i = 0; i < k.size(); ++i)
+      if (lower_[s[i]] != lower_[static_cast<unsigned char>(k[i])]) return false;
     return true;
   }
 
