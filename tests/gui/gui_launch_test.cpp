@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <string>
@@ -118,6 +121,20 @@ class PrivateXServer {
     const ssize_t n = pid_ != 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
     close(fds[0]);
     if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+    // The number can come before the server takes connections on its socket;
+    // wait (up to two seconds) until a client could connect.
+    const std::string socketPath = "/tmp/.X11-unix/X" + display_.substr(display_.empty() ? 0 : 1);
+    for (int i = 0; !display_.empty() && i < 200 && !Accepts(socketPath); ++i) usleep(10000);
+  }
+  static bool Accepts(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
   }
   ~PrivateXServer() {
     if (pid_ == 0) return;
@@ -143,17 +160,9 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   // allocation to the end; in a sanitizer build that is not ours to report.
   const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
   // No output list: the progress dialog closes by itself and the program ends.
-  // On a heavily loaded machine the private server now and then refuses a
-  // first connection; a second start tells that apart from a launcher that
-  // never takes the display.
-  Launch r;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::filesystem::remove(out + "hello.txt");
-    r = RunWithDisplay({"/D", "/NRES", in, out},
-                       {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
-                        "LSAN_OPTIONS=suppressions=" + suppressions});
-    if (r.err.find("Decode Operation Completed!") == std::string::npos) break;
-  }
+  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
+                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                                   "LSAN_OPTIONS=suppressions=" + suppressions});
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
