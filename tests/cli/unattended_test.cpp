@@ -264,6 +264,13 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
   const std::vector<Case> cases = {
       {"MissingMiddle", {p1, p3}, "Missing part 2 of 3 of " + out + "/set.bin", {"set.bin"}, ""},
       {"MissingFirst", {p2, p3}, "Missing part 1 of 3 of message \"set@x\"", {}, ""},
+      // A later part met before part 1 was there all along: it is named as
+      // not joined, not as missing.
+      {"LaterPartFirst",
+       {p3, p1},
+       "Missing part 2 of 3 of " + out + "/set.bin\n  Part 3 of 3 of " + out + "/set.bin was not joined\n",
+       {"set.bin"},
+       ""},
       {"AboveTotal",
        {p1, p2, p3, Partial("set@x", 4, 3, b64.substr(0, 77))},
        "Part 4 of 3 of " + out + "/set.bin is numbered above the total: not joined",
