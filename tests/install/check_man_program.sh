@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every command under EXAMPLES in the manual page works as printed, on a fresh
-# directory holding the files it names, with nobody at the terminal.
+# The manual page agrees with the program: every command under EXAMPLES works
+# as printed, on a fresh directory holding the files it names, with nobody at
+# the terminal, and bugs are reported where --help says.
 set -euo pipefail
 bin=$1 page=$(realpath "$2")
-fail() { echo "man_examples: $*" >&2; exit 1; }
+fail() { echo "man_program: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -34,3 +35,8 @@ while IFS= read -r cmd; do
   [ "$status" -eq 0 ] || fail "'$cmd' exited with $status: $(cat "$work/stderr")"
 done <<<"$examples"
 [ -s out/report.pdf ] || fail "the first example wrote no out/report.pdf"
+# The address under REPORTING BUGS is the one --help ends with.
+page_url=$(sed -n '/^\.SH "REPORTING BUGS"/,/^\.SH /s/^\.UR //p' "$page")
+help_url=$("$bin" --help | sed -n 's/^Report bugs to: //p')
+[ -n "$page_url" ] && [ "$page_url" = "$help_url" ] ||
+  fail "bugs go to '$page_url' in the page but to '$help_url' in --help"
