@@ -174,7 +174,12 @@ TEST_F(Unattended, ConcurrentRunsLoseNothing) {
   EXPECT_EQ(Wait(a), 0) << ReadFile(dir / "a.err");
   EXPECT_EQ(Wait(b), 0) << ReadFile(dir / "b.err");
   std::multiset<std::string> contents;
-  for (const std::string& name : Names(out)) contents.insert(ReadFile(out + "/" + name));
+  for (const std::string& name : Names(out)) {
+    contents.insert(ReadFile(out + "/" + name));
+    // A name lost to the other run is numbered on from the section's own
+    // name ("x (8).bin"), not from the free name it had been given.
+    EXPECT_EQ(name.find(") ("), std::string::npos) << name;
+  }
   EXPECT_EQ(contents.size(), 600u);
   for (const char* run : {"a", "b"})
     for (int i = 0; i < 300; ++i)
