@@ -28,6 +28,7 @@
 #include "platform/replace_file.h"
 #include "platform/temp_file.h"
 #include "platform/stop_signals.h"
+#include "util/line_ends.h"
 
 namespace korv {
 
@@ -190,6 +191,17 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   FileList shown = files;
   for (std::string& name : shown)
     if (name == text.standardInputCopy) name = kStandardInputName;
+  // A file with old Mac line ends reads right only once converted, which a
+  // list does not do: it is named instead of being misread.
+  bool leftOut = false;
+  for (std::size_t i = files.size(); i-- > 0;) {
+    if (!NeedsConversion(files[i])) continue;
+    ui.Notice(shown[i] + ": old Mac line ends (a CR alone); a decode converts the file first, "
+                         "a list does not: its sections are not listed");
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+    shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(i));
+    leftOut = true;
+  }
   DecodeOptions o;
   o.SourceNames = &shown;
   o.tables = &doc.Tables();
@@ -199,7 +211,7 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   o.Files = &files;
   const std::vector<SurveyedSection> sections = SurveySections(o, ui);
   const bool escape = ui.Streams().outIsTerminal;
-  bool allComplete = !sections.empty();
+  bool allComplete = !sections.empty() && !leftOut;
   for (const SurveyedSection& s : sections) {
     std::string state = "complete";
     if (!s.Complete()) {
