@@ -3,7 +3,8 @@
 # One driver for developers, the README and CI.
 #   ./dev.sh start [ARGS...]  build (release) and run korv32 with ARGS
 #   ./dev.sh test             build with ASan+UBSan and run every test
-#   ./dev.sh build [PRESET]   configure and build (dev, release, asan)
+#   ./dev.sh ci               what CI runs: test, then build without Qt and with clang
+#   ./dev.sh build [PRESET]   configure and build (dev, release, asan, noqt, clang)
 #   ./dev.sh bench [ARGS]     build release, run the peer benchmarks and the targets (ARGS: bench/targets.sh)
 #   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
 #   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
@@ -15,6 +16,7 @@ BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info mandoc man-db file qt6-translations-l10n)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time)
+CI_PKGS=(clang)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
 PACKAGE_PKGS=(dpkg-dev file lintian)
@@ -44,6 +46,15 @@ build() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
+# Every test, on the sanitizer build.
+test_suite() {
+  build asan
+  export QT_QPA_PLATFORM=offscreen
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --preset asan -j "$(nproc)"
+}
+
 cmd=${1:-start}
 shift || true
 case "$cmd" in
@@ -54,11 +65,16 @@ case "$cmd" in
     ;;
   test)
     need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"
-    build asan
-    export QT_QPA_PLATFORM=offscreen
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --preset asan -j "$(nproc)"
+    test_suite
+    ;;
+  ci)
+    # The suite runs once, under the sanitizers; the other configurations are
+    # only built (warnings are errors in each): the terminal front end alone,
+    # as where Qt is missing, and everything with clang.
+    need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${CI_PKGS[@]}"
+    test_suite
+    build noqt
+    build clang
     ;;
   build)
     need "${BUILD_PKGS[@]}"
@@ -96,7 +112,7 @@ case "$cmd" in
     echo "$deb"
     ;;
   *)
-    sed -n '2,10p' "$0" >&2
+    sed -n '2,11p' "$0" >&2
     exit 2
     ;;
 esac

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Fails when a file includes a header its layer may not use: POSIX headers
 # belong to src/platform (the terminal front end may use the terminal's own:
-# unistd.h for isatty, sys/ioctl.h for the window size, termios.h, signal.h),
-# and Qt headers to src/gui.
+# unistd.h for isatty, sys/ioctl.h for the window size, termios.h, signal.h,
+# and the launcher, which loads the desktop module, dlfcn.h), and Qt headers
+# to src/gui.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,10 @@ while IFS= read -r hit; do
     src/cli/*)
       header=$(sed -E 's/.*#include <([^>]+)>.*/\1/' <<<"$hit")
       [[ $header =~ ^($terminal)$ ]] || report "$hit: POSIX header outside src/platform"
+      ;;
+    src/launcher/*)
+      header=$(sed -E 's/.*#include <([^>]+)>.*/\1/' <<<"$hit")
+      [ "$header" = dlfcn.h ] || report "$hit: POSIX header outside src/platform"
       ;;
     *) report "$hit: POSIX header outside src/platform" ;;
   esac

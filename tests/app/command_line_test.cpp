@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/command_line.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "support/scratch_dir.h"
 
 namespace korv::test {

@@ -22,10 +22,10 @@
 #include "app/doc_fixture.h"
 #include "decode/decode_operation.h"
 #include "encode/encode_operation.h"
-#include "host/scripted_host.h"
 #include "host/work_thread.h"
 #include "platform/clock.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 namespace {

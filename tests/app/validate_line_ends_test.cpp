@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "doc_fixture.h"
-#include "host/scripted_host.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 namespace {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "run_korv.h"
+#include "support/random_bytes.h"
 
 namespace korv::test {
 namespace {
@@ -15,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string RandomBytes(std::size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return s;
-}
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 

@@ -8,7 +8,7 @@
 namespace korv {
 namespace {
 
-using namespace korv::testing;
+using namespace korv::test;
 
 const DecodeTable& B64() { return Tables().base64; }
 
@@ -264,7 +264,7 @@ TEST(Base64, RoundTrips) {
 
 TEST(Base64Interop, PeerEncodedBodiesDecode) {
   if (!HaveTool("base64")) GTEST_SKIP() << "base64 not installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   for (std::size_t n : {1u, 57u, 200000u}) {
     SCOPED_TRACE(n);
@@ -284,7 +284,7 @@ TEST(Base64Interop, PeerEncodedBodiesDecode) {
 
 TEST(Base64Interop, OurBodiesDecodeWithPeer) {
   if (!HaveTool("base64")) GTEST_SKIP() << "base64 not installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   for (std::size_t n : {0u, 1u, 2u, 58u, 300000u}) {
     SCOPED_TRACE(n);

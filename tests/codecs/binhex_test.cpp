@@ -11,7 +11,7 @@
 
 #include "std_codecs_support.h"
 
-namespace korv::testing {
+namespace korv::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -563,7 +563,7 @@ bool HavePerlBinHex() {
 
 // Each file is encoded by `command` (followed by the file's name) and decoded by us.
 void ExpectWeDecodePeerOutput(const std::string& script, const std::string& command) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   if (!script.empty()) WriteFile(dir / "peer.pl", script);
   for (const auto& [name, data] : InteropFiles()) {
@@ -592,7 +592,7 @@ TEST(BinHexInterop, PeersDecodeOurOutput) {
   const bool hexbin = HaveTool("hexbin");
   const bool perl = HavePerlBinHex();
   if (!hexbin && !perl) GTEST_SKIP() << "neither hexbin nor Convert::BinHex installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   WriteFile(dir / "dec.pl", kPerlDecode);
   for (const auto& [name, data] : InteropFiles()) {
@@ -610,4 +610,4 @@ TEST(BinHexInterop, PeersDecodeOurOutput) {
 }
 
 }  // namespace
-}  // namespace korv::testing
+}  // namespace korv::test

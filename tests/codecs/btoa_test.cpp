@@ -8,7 +8,7 @@
 
 #include "std_codecs_support.h"
 
-namespace korv::testing {
+namespace korv::test {
 namespace {
 
 constexpr char kXyzSection[] =
@@ -278,7 +278,7 @@ assert lines[end + 1:] == ['', ''], 'tail'
 
 TEST(BtoaInterop, PythonAgreesWithDataAndChecksums) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   WriteFile(dir / "check.py", kPythonCheck);
   const std::pair<const char*, std::string> files[] = {
@@ -295,4 +295,4 @@ TEST(BtoaInterop, PythonAgreesWithDataAndChecksums) {
 }
 
 }  // namespace
-}  // namespace korv::testing
+}  // namespace korv::test

@@ -15,7 +15,7 @@
 namespace korv {
 namespace {
 
-using namespace korv::testing;
+using namespace korv::test;
 
 enum class Kind { Base64, Uu, Xx };
 

@@ -13,7 +13,7 @@
 namespace korv {
 namespace {
 
-using namespace korv::testing;
+using namespace korv::test;
 
 std::vector<KernelLevel> VectorLevels() {
   std::vector<KernelLevel> levels;

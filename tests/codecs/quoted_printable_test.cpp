@@ -7,7 +7,7 @@
 
 #include "std_codecs_support.h"
 
-namespace korv::testing {
+namespace korv::test {
 namespace {
 
 struct QpRun {
@@ -63,7 +63,7 @@ TEST(QuotedPrintable, OnlyTheBoundaryEndsTheBody) {
 
 TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   // Text with long lines, trailing blanks, tabs, "=", 8-bit bytes and both line ends.
   std::string data;
@@ -100,4 +100,4 @@ TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
 }
 
 }  // namespace
-}  // namespace korv::testing
+}  // namespace korv::test

@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Shared pieces of the Base64 and UU/XX codec tests: a scripted host with an
-// allocator that can refuse, runners over memory inputs, and peer tools run
-// in a private temporary directory.
+// Shared pieces of the codec tests: a scripted host with an allocator that
+// can refuse, runners over memory inputs, and peer tools run in a scratch
+// directory.
 #pragma once
 
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +16,16 @@
 
 #include "codecs/decode_tables.h"
 #include "host/codec_host.h"
-#include "host/scripted_host.h"
 #include "platform/binary_input.h"
 #include "platform/byte_source.h"
 #include "platform/output.h"
 #include "platform/text_input.h"
+#include "support/random_bytes.h"
+#include "support/refusing_allocator.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
-namespace korv::testing {
+namespace korv::test {
 
 inline const DecodeTables& Tables() {
   static const DecodeTables tables = [] {
@@ -37,24 +35,6 @@ inline const DecodeTables& Tables() {
   }();
   return tables;
 }
-
-// Refuses the first `refuseFirst` requests, every request after the first
-// `grant`, and every request larger than `refuseAbove`; records every size
-// asked for.
-class RefusingAllocator : public Allocator {
- public:
-  std::size_t refuseFirst = 0;
-  std::size_t grant = SIZE_MAX;
-  std::size_t refuseAbove = SIZE_MAX;
-  std::vector<std::size_t> requests;
-
-  Buffer Allocate(std::size_t size) noexcept override {
-    requests.push_back(size);
-    std::size_t n = requests.size();
-    if (n <= refuseFirst || n > grant || size > refuseAbove) return nullptr;
-    return Allocator::Allocate(size);
-  }
-};
 
 struct Rig {
   ScriptedHost ui;
@@ -95,13 +75,6 @@ inline BinaryInput MemoryBinary(const std::string& bytes) {
   return b;
 }
 
-inline std::string RandomBytes(std::size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
-
 // Splits text at its line ends (LF, CR LF taken as one), dropping them.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -133,44 +106,12 @@ inline bool HaveTool(const char* name) {
   return std::system(cmd.c_str()) == 0;
 }
 
-// A private directory (mkdtemp), removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvtestXXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  bool Ok() const { return !path_.empty(); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // Runs a shell command inside `dir`; true when it exits with status 0. The
 // commands are the tests' own, over file names they made.
-inline bool RunIn(const TempDir& dir, const std::string& command) {
+inline bool RunIn(const ScratchDir& dir, const std::string& command) {
   std::string cmd = "cd '" + dir.Path() + "' && { " + command + "; } >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace korv::testing
+}  // namespace korv::test

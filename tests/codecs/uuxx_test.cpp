@@ -11,7 +11,7 @@
 namespace korv {
 namespace {
 
-using namespace korv::testing;
+using namespace korv::test;
 
 const DecodeTable& TableOf(CodeFormat f) { return f == CodeFormat::XX ? Tables().xx : Tables().uu; }
 
@@ -211,7 +211,7 @@ std::string DecodeFile(const std::string& path, CodeFormat format, std::size_t b
 TEST(UuXxInterop, OurSectionsDecodeWithPeers) {
   const bool uudecode = HaveTool("uudecode"), uudeview = HaveTool("uudeview");
   if (!uudecode && !uudeview) GTEST_SKIP() << "neither uudecode nor uudeview installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   for (std::size_t n : {1u, 45u, 46u, 4000u, 4020u, 250002u}) {
     SCOPED_TRACE(n);
@@ -237,7 +237,7 @@ TEST(UuXxInterop, OurSectionsDecodeWithPeers) {
 }
 
 TEST(UuXxInterop, PeerSectionsDecode) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   bool ran = false;
   for (std::size_t n : {1u, 100u, 300000u}) {

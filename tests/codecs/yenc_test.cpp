@@ -8,7 +8,7 @@
 #include "codecs/crc32.h"
 #include "std_codecs_support.h"
 
-namespace korv::testing {
+namespace korv::test {
 namespace {
 
 struct YencRun {
@@ -159,7 +159,7 @@ TEST(YencCodec, NewBeginLineEndsTheBodyAndIsLeftUnread) {
 
 TEST(YencCodec, PeerToolReadsOursAndWeReadThePeers) {
   if (!HaveTool("uuenview") || !HaveTool("uudeview")) GTEST_SKIP() << "uudeview not installed";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
   std::string data = Awkward(70000);
   WriteFile(dir / "ours.ync", Encode(data, "back.bin"));
@@ -176,4 +176,4 @@ TEST(YencCodec, PeerToolReadsOursAndWeReadThePeers) {
 }
 
 }  // namespace
-}  // namespace korv::testing
+}  // namespace korv::test

@@ -520,7 +520,7 @@ TEST_P(ClipboardFailure, ReportedAndCompleted) {
   ScratchDir tmp;
   TmpDirOverride tmpdir(c.kind == ClipFailCase::NoTempDir ? tmp / "missing" : tmp.Path());
   rig.clipboard.text = UuSection("x.bin", "x");
-  FailingAllocator failing;
+  RefusingAllocator failing = RefusingAllocator::Nothing();
   switch (c.kind) {
     case ClipFailCase::NoClipboard:
       rig.useClipboard = false;

@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "host/scripted_host.h"
 #include "platform/byte_source.h"
+#include "support/scripted_host.h"
 
 namespace korv {
 namespace {
+
+using test::ScriptedHost;
 
 std::string Lines(int n) {
   std::string text;

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +23,11 @@
 #include "codecs/decode_tables.h"
 #include "decode/decode_operation.h"
 #include "host/clipboard.h"
-#include "host/scripted_host.h"
 #include "platform/random.h"
+#include "support/random_bytes.h"
+#include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 
@@ -51,12 +52,7 @@ inline ::testing::AssertionResult HasBytes(const std::string& path, const std::s
 }
 
 // Deterministic bytes covering every value.
-inline std::string Bytes(std::size_t n, uint32_t seed = 7) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
+inline std::string Bytes(std::size_t n, uint32_t seed = 7) { return RandomBytes(n, seed); }
 
 // Base64 body lines of 76 characters, each ended with CR LF.
 inline std::vector<std::string> Base64Lines(const std::string& data) {
@@ -181,11 +177,6 @@ class FakeClipboard : public Clipboard {
     emptied = true;
     text.reset();
   }
-};
-
-class FailingAllocator : public Allocator {
- public:
-  Buffer Allocate(std::size_t) noexcept override { return nullptr; }
 };
 
 // The prompt lines of the filename prompts shown, in order.

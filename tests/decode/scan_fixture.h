@@ -7,8 +7,8 @@
 
 #include "codecs/decode_tables.h"
 #include "decode/decode_context.h"
-#include "host/scripted_host.h"
 #include "platform/byte_source.h"
+#include "support/scripted_host.h"
 
 namespace korv {
 
@@ -31,7 +31,7 @@ struct ScanFixture {
   }
 
   DecodeTables tables;
-  ScriptedHost host;
+  test::ScriptedHost host;
   DecodeContext ctx;
 };
 

@@ -11,6 +11,7 @@
 
 #include "decode/line_select.h"
 #include "scan_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace korv {
 namespace {
@@ -186,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Partial, ScanHeaderTable, ::testing::ValuesIn(kPartialC
 // Parts of a message split by mpack: each names its place in the whole, with one id.
 TEST(ScanHeader, MpackPartialMessage) {
   if (std::system("command -v mpack >/dev/null 2>&1") != 0) GTEST_SKIP() << "mpack not installed";
-  char tmpl[] = "/tmp/korv_scan_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
+  test::ScratchDir scratch;
+  ASSERT_TRUE(scratch.Ok());
+  const std::filesystem::path dir = scratch.Path();
   {
     std::ofstream bin(dir / "r.bin", std::ios::binary);
     for (int i = 0; i < 4000; ++i) bin.put(static_cast<char>(i * 7919 % 251));
@@ -216,7 +217,6 @@ TEST(ScanHeader, MpackPartialMessage) {
       EXPECT_EQ(found.name, "");
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ReadPartialParams, NumbersAndIds) {

@@ -11,22 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "encode/encode_operation.h"
-#include "host/scripted_host.h"
+#include "support/random_bytes.h"
+#include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
-
-inline std::string RandomBytes(std::size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
 
 inline std::vector<std::string> Lines(const std::string& crlfText) {
   std::vector<std::string> lines;
@@ -62,18 +56,6 @@ class FakeClipboard : public Clipboard {
     return true;
   }
   void Empty() override { text.clear(); }
-};
-
-// Fails every allocation of at least `limit` bytes.
-class LimitedAllocator : public Allocator {
- public:
-  explicit LimitedAllocator(std::size_t limit) : limit_(limit) {}
-  Buffer Allocate(std::size_t size) noexcept override {
-    return size >= limit_ ? nullptr : Allocator::Allocate(size);
-  }
-
- private:
-  std::size_t limit_;
 };
 
 // One encode run with everything scripted.

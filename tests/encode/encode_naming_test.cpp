@@ -9,6 +9,8 @@
 namespace korv {
 namespace {
 
+using test::ScriptedHost;
+
 using test::Reply;
 using test::ScratchDir;
 using test::WriteFile;

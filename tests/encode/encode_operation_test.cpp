@@ -17,6 +17,8 @@
 namespace korv {
 namespace {
 
+using test::ScriptedHost;
+
 using test::Count;
 using test::EncodeRig;
 using test::ReadFile;
@@ -360,7 +362,7 @@ TEST(EncodeOperation, WriteFailureNamesTheOutputAndTheRunGoesOn) {
 TEST(EncodeOperation, EncoderShortOfMemoryLeavesAnEmptyBodyAndGoesOn) {
   ScratchDir dir;
   EncodeRig rig;
-  test::LimitedAllocator none(0);
+  test::RefusingAllocator none = test::RefusingAllocator::Nothing();
   rig.alloc = &none;
   AddInputs(rig, dir, {10, 10});
   rig.Run();
@@ -458,7 +460,7 @@ TEST(EncodeOperation, ClipboardFailuresAreReported) {
     EncodeRig rig;
     // The encoders' buffers are far smaller than the 2 MB message, so only
     // the clipboard text is refused.
-    test::LimitedAllocator small(1000000);
+    test::RefusingAllocator small = test::RefusingAllocator::Below(1000000);
     if (c.fault == Fault::NoMemory) rig.alloc = &small;
     AddInputs(rig, dir, {1500000});
     rig.options.ToClipboard = true;

@@ -7,10 +7,12 @@
 
 #include "codecs/base64.h"
 #include "host/codec_host.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace korv {
 namespace {
+
+using test::ScriptedHost;
 
 TEST(MakeBoundary, TimeDigitsThenNumberFromFourGeneratorValues) {
   // Expected values worked out independently from the generator's recurrence.

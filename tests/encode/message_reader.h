@@ -13,9 +13,9 @@
 #include "codecs/decode_tables.h"
 #include "codecs/uuxx.h"
 #include "host/codec_host.h"
-#include "host/scripted_host.h"
 #include "platform/output.h"
 #include "platform/text_input.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 

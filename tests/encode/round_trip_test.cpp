@@ -13,6 +13,8 @@
 namespace korv {
 namespace {
 
+using test::ScriptedHost;
+
 using test::EncodeRig;
 using test::ReadFile;
 using test::ReadMessage;

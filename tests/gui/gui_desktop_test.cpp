@@ -183,9 +183,9 @@ TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
 }
 
 TEST(DirPickerKeys, TreeHasTheFocusAndATypedPathIsTaken) {
-  char pattern[] = "/tmp/korv_pick_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string root = std::string(pattern) + "/";
+  ScratchDir scratch;
+  ASSERT_TRUE(scratch.Ok());
+  const std::string& root = scratch.Path();
   std::filesystem::create_directories(root + "typed/here");
   ScriptSeam seam;
   const QString cwd = QDir::currentPath();
@@ -214,13 +214,12 @@ TEST(DirPickerKeys, TreeHasTheFocusAndATypedPathIsTaken) {
   EXPECT_EQ(seam.Exec(picker), QDialog::Accepted);
   EXPECT_EQ(picker.Path(), root + "typed/here/");
   QDir::setCurrent(cwd);
-  std::filesystem::remove_all(root);
 }
 
 TEST(OutputListKeys, EnterOpensTheSelectedFileAndTheFolderCanBeOpened) {
-  char pattern[] = "/tmp/korv_out_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = std::string(pattern) + "/";
+  ScratchDir scratch;
+  ASSERT_TRUE(scratch.Ok());
+  const std::string& dir = scratch.Path();
   std::ofstream(dir + "one.bin") << "1";
   std::ofstream(dir + "two.bin") << "2";
   const OutputList outputs = {dir + "one.bin", dir + "two.bin"};
@@ -241,7 +240,6 @@ TEST(OutputListKeys, EnterOpensTheSelectedFileAndTheFolderCanBeOpened) {
   });
   EXPECT_EQ(seam.Exec(dialog), QDialog::Accepted);
   EXPECT_TRUE(seam.messages.empty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GuiTest, AMissingInputGivesOneBox) {

@@ -29,24 +29,12 @@
 #include "platform/byte_source.h"
 #include "platform/text_input.h"
 #include "script_seam.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/korv_dlg_XXXXXX";
-    path_ = std::string(mkdtemp(pattern)) + "/";
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(FilenameDlg, RefusesAnEmptyNameAndAddsTheSlash) {
   ScriptSeam seam;
@@ -95,7 +83,7 @@ TEST(FilenameDlg, DirectoryBoxTakesNoTyping) {
 
 // a/ holds b/ (which holds c/) and f/ (which holds only a file).
 TEST(DirPickerDlg, OpensAlongThePathAndFillsFoldersLazily) {
-  TempDir tmp;
+  ScratchDir tmp;
   fs::create_directories(tmp.Path() + "a/b/c");
   fs::create_directories(tmp.Path() + "a/f");
   std::ofstream(tmp.Path() + "a/f/file.txt") << "x";
@@ -137,7 +125,7 @@ TEST(DirPickerDlg, OpensAlongThePathAndFillsFoldersLazily) {
 }
 
 TEST(DirPickerDlg, MissingStartFolderShowsTheRoot) {
-  TempDir tmp;
+  ScratchDir tmp;
   const std::string root = tmp.Path();
   ScriptSeam seam;
   const QString cwd = QDir::currentPath();
@@ -217,7 +205,7 @@ TEST(LineSelectDlg, ContinueAllAcceptsAtOnceButWaitsForAName) {
 }
 
 TEST(OutputListDlg, OpensEntriesAndExplainsFailures) {
-  TempDir tmp;
+  ScratchDir tmp;
   const std::string present = tmp.Path() + "here.txt";
   std::ofstream(present) << "x";
   const OutputList outputs = {present, tmp.Path() + "gone.txt", tmp.Path() + "nodir/x.txt"};
@@ -247,7 +235,7 @@ TEST(OutputListDlg, OpensEntriesAndExplainsFailures) {
 }
 
 TEST(OutputListDlg, DoubleClickOpensAndExitEmptiesTheList) {
-  TempDir tmp;
+  ScratchDir tmp;
   const OutputList outputs = {tmp.Path() + "gone.bin"};
   ScriptSeam seam;
   COutputListDlg dialog(nullptr, seam, outputs, 1);

@@ -19,6 +19,7 @@
 #include "gui/main_frame.h"
 #include "platform/priority.h"
 #include "script_seam.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 
@@ -33,17 +34,12 @@ class QuietPriority : public PriorityControl {
 class GuiTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korv_gui_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    ASSERT_TRUE(scratch_.Ok());
     app_ = std::make_unique<CKorvApp>(CKorvApp::Setup{&seam_, dir_ + "korv32.ini", &priority_});
     int status = 0;
     ASSERT_TRUE(app_->InitInstance({}, status));
   }
-  void TearDown() override {
-    app_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { app_.reset(); }
 
   CKorvDoc& Doc() { return app_->Doc(); }
   CMainFrame& Frame() { return app_->Frame(); }
@@ -90,7 +86,8 @@ class GuiTest : public testing::Test {
 
   ScriptSeam seam_;
   QuietPriority priority_;
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string& dir_ = scratch_.Path();
   std::unique_ptr<CKorvApp> app_;
 };
 

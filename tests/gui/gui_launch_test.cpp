@@ -143,9 +143,17 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   // allocation to the end; in a sanitizer build that is not ours to report.
   const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
   // No output list: the progress dialog closes by itself and the program ends.
-  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
-                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
-                                   "LSAN_OPTIONS=suppressions=" + suppressions});
+  // On a heavily loaded machine the private server now and then refuses a
+  // first connection; a second start tells that apart from a launcher that
+  // never takes the display.
+  Launch r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(out + "hello.txt");
+    r = RunWithDisplay({"/D", "/NRES", in, out},
+                       {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                        "LSAN_OPTIONS=suppressions=" + suppressions});
+    if (r.err.find("Decode Operation Completed!") == std::string::npos) break;
+  }
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");

@@ -10,23 +10,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <random>
 
 #include "gui/commands.h"
 #include "gui/object_names.h"
 #include "gui_fixture.h"
+#include "support/random_bytes.h"
 
 namespace korv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
 
 // One message with one Base64 attachment, CR LF line ends.
 std::string MimeMessage(const std::string& name, const std::string& bytes) {
@@ -276,9 +269,9 @@ TEST_F(GuiTest, ContentsOpensTheBundledGuide) {
 }
 
 TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
-  char pattern[] = "/tmp/korv_cli_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = std::string(pattern) + "/";
+  ScratchDir scratch;
+  ASSERT_TRUE(scratch.Ok());
+  const std::string& dir = scratch.Path();
   const std::string bytes = RandomBytes(1000, 7);
   std::ofstream(dir + "m.eml", std::ios::binary) << MimeMessage("x.bin", bytes);
   fs::create_directories(dir + "out");
@@ -303,7 +296,6 @@ TEST(GuiCommandLine, RunsTheOperationWithoutShowingTheWindow) {
   EXPECT_EQ(seam.MessageTexts(), std::vector<std::string>{"Error in command line arguments!"});
   EXPECT_EQ(seam.messages[0].caption, "Korvane32");
   EXPECT_TRUE(app.Frame().isVisible());
-  fs::remove_all(dir);
 }
 
 }  // namespace

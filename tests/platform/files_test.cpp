@@ -17,22 +17,18 @@
 #include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
+#include "support/scratch_dir.h"
+#include "support/tmpdir_override.h"
 
 namespace korv {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/korv_platform_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  void Write(const std::string& name, const std::string& data) {
-    std::ofstream(dir_ + name, std::ios::binary) << data;
-  }
-  std::string dir_;
+  void SetUp() override { ASSERT_TRUE(scratch_.Ok()); }
+  void Write(const std::string& name, const std::string& data) { scratch_.Write(name, data); }
+  test::ScratchDir scratch_;
+  const std::string& dir_ = scratch_.Path();
 };
 
 TEST_F(TempDir, ProbeCauses) {
@@ -90,7 +86,7 @@ TEST(FileOutputFaults, DevicesAreRefused) {
 }
 
 TEST_F(TempDir, TempFileNeverFollowsAPlantedLink) {
-  ::setenv("TMPDIR", dir_.c_str(), 1);
+  test::TmpDirOverride tmpdir(dir_);
   Random r1(7), r2(7);
   // Plant a link at the first candidate name.
   std::string first;
@@ -104,7 +100,6 @@ TEST_F(TempDir, TempFileNeverFollowsAPlantedLink) {
   std::string path;
   int fd = -1;
   ASSERT_TRUE(MakeTempFileName(r2, path, fd));
-  ::unsetenv("TMPDIR");
   EXPECT_NE(path, first);
   EXPECT_EQ(path.rfind(dir_ + "_qz00001", 0), 0u) << path;
   EXPECT_FALSE(FileExists(dir_ + "victim"));

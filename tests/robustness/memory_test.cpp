@@ -21,8 +21,6 @@
 namespace korv::test {
 namespace {
 
-using korv::testing::RefusingAllocator;
-
 // A section of `format` carrying `data` under `name`, made by the project's
 // own encoders.
 std::string Section(CodeFormat format, const std::string& name, const std::string& data) {

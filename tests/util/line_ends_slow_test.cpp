@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "util/line_ends.h"
 
 namespace korv::test {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 
+#include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "util/line_ends.h"
 
 namespace korv::test {
@@ -24,11 +26,6 @@ class RecordingProgress : public ConvertProgress {
     ranges.push_back(range);
   }
   std::vector<int> positions, ranges;
-};
-
-class NoMemory : public Allocator {
- public:
-  Buffer Allocate(std::size_t) noexcept override { return nullptr; }
 };
 
 struct Converter {
@@ -167,7 +164,7 @@ TEST(ConvertFile, FailuresAndTheirResults) {
   {
     ScratchDir dir;
     ScriptedHost ui;
-    NoMemory none;
+    RefusingAllocator none = RefusingAllocator::Nothing();
     ConvertTextModel model(none);
     model.SetPaths(dir.Write("a", "x\r"), dir / "a.out");
     EXPECT_EQ(model.ConvertFile({ui, ui, nullptr}), ConvertResult::StayOpen);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gui/display_probe.h"
+#include "launcher/display_probe.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 
-namespace korv {
+namespace korv::test {
 
 void ScriptedHost::PumpMessages() {
   ++pumps;
@@ -44,4 +44,4 @@ std::vector<std::string> ScriptedHost::MessageTexts() const {
   return out;
 }
 
-}  // namespace korv
+}  // namespace korv::test

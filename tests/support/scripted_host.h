@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A host for tests and fuzzing: records everything the user would see and
+// A host for tests: records everything the user would see and
 // answers every question from a script.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
 
-namespace korv {
+namespace korv::test {
 
 class ScriptedHost : public OperationUi, public FilenamePrompter {
  public:
@@ -62,4 +62,4 @@ class ScriptedHost : public OperationUi, public FilenamePrompter {
   RunState* state_ = nullptr;
 };
 
-}  // namespace korv
+}  // namespace korv::test

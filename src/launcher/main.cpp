@@ -4,8 +4,11 @@
 // window. Where none can be had, and for --console, --help and --version, the
 // terminal front end runs instead. The desktop program lives in a module of
 // its own (korv32_qt.so), loaded only when it is wanted, so that the terminal
-// front end starts without Qt in the process.
+// front end starts without Qt in the process. Built without the desktop
+// program (KORV_WITH_GUI unset), korv32 is the terminal front end alone.
+#if KORV_WITH_GUI
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +16,15 @@
 #include <string>
 
 #include "cli/cli_entry.h"
-#include "gui/display_probe.h"
 #include "gui/gui_entry.h"
+#include "launcher/display_probe.h"
 #include "platform/files.h"
 
 #ifndef KORV_GUI_MODULE_INSTALLED
 #define KORV_GUI_MODULE_INSTALLED ""
 #endif
 
+#if KORV_WITH_GUI
 namespace {
 
 using GuiMain = int (*)(int, char**);
@@ -85,13 +89,16 @@ GuiMain LoadGui(std::string& error) {
 }
 
 }  // namespace
+#endif  // KORV_WITH_GUI
 
 int main(int argc, char** argv) {
+#if KORV_WITH_GUI
   if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);
   std::string error;
   if (GuiMain gui = LoadGui(error)) return gui(argc, argv);
   std::fprintf(stderr, "korv32: the desktop program can't be loaded (%s); using the terminal\n",
                error.c_str());
+#endif
   return korv::RunTerminal(argc, argv);
 }

@@ -1,2 +1,0 @@
-# SPDX-License-Identifier: MIT
-target_sources(korvcore PRIVATE uuxx.cpp)

@@ -1,6 +1,0 @@
-# SPDX-License-Identifier: MIT
-target_sources(korvcore PRIVATE
-  decode_operation.cpp
-  filename_dialog.cpp
-  multipart.cpp
-  output_conflicts.cpp)

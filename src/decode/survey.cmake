@@ -1,2 +1,0 @@
-# SPDX-License-Identifier: MIT
-target_sources(korvcore PRIVATE section_survey.cpp)
