@@ -196,8 +196,9 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   bool leftOut = false;
   for (std::size_t i = files.size(); i-- > 0;) {
     if (!NeedsConversion(files[i])) continue;
-    ui.Notice(shown[i] + ": old Mac line ends (a CR alone); a decode converts the file first, "
-                         "a list does not: its sections are not listed");
+    ui.Notice(shown[i] +
+              ": old Mac line ends (a CR alone); a decode converts the file first, "
+              "a list does not: its sections are not listed");
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
     shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(i));
     leftOut = true;

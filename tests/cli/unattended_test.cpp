@@ -273,7 +273,8 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
       // not joined, not as missing.
       {"LaterPartFirst",
        {p3, p1},
-       "Missing part 2 of 3 of " + out + "/set.bin\n  Part 3 of 3 of " + out + "/set.bin was not joined\n",
+       "Missing part 2 of 3 of " + out + "/set.bin\n  Part 3 of 3 of " + out +
+           "/set.bin was not joined\n",
        {"set.bin"},
        ""},
       {"AboveTotal",
