@@ -194,15 +194,20 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   // A file with old Mac line ends reads right only once converted, which a
   // list does not do: it is named instead of being misread.
   bool leftOut = false;
-  for (std::size_t i = files.size(); i-- > 0;) {
-    if (!NeedsConversion(files[i])) continue;
-    ui.Notice(shown[i] +
-              ": old Mac line ends (a CR alone); a decode converts the file first, "
-              "a list does not: its sections are not listed");
-    files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
-    shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(i));
-    leftOut = true;
+  FileList readable, readableShown;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (NeedsConversion(files[i])) {
+      ui.Notice(shown[i] +
+                ": old Mac line ends (a CR alone); a decode converts the file first, "
+                "a list does not: its sections are not listed");
+      leftOut = true;
+      continue;
+    }
+    readable.push_back(std::move(files[i]));
+    readableShown.push_back(std::move(shown[i]));
   }
+  files = std::move(readable);
+  shown = std::move(readableShown);
   DecodeOptions o;
   o.SourceNames = &shown;
   o.tables = &doc.Tables();
