@@ -274,11 +274,13 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   // Only the answer just given coming back for the same section is a
   // repeat; other sections may well share a name.
   const bool repeat = req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_;
-  if (repeat) {
-    ++unaskedRepeats_;
-  } else {
+  if (!repeat) {
     unaskedRepeats_ = 0;
     lastBase_ = req.name;
+  } else if (!FileExists(path) || FreeName(req.directory, lastBase_) == req.name) {
+    // The same answer again would change nothing. A free name taken since by
+    // another run, with a new one free, is progress and not counted.
+    ++unaskedRepeats_;
   }
   FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
   if (!req.fileNameMode) return {FilenameResult::Ok, req.directory, req.name};
