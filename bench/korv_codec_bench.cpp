@@ -4,8 +4,9 @@
 //
 //   korv_codec_bench MODE INPUT OUTPUT
 //
-// Decoding modes read a mail message (the body after the first blank line) or
-// a uuencoded file (the lines after "begin "); encoding modes read any file.
+// Decoding modes read a mail message (the body after the first blank line), a
+// uuencoded file (the lines after "begin ") or a yEnc file (from its =ybegin
+// line); encoding modes read any file.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "codecs/decode_tables.h"
 #include "codecs/fast_decoders.h"
 #include "codecs/uuxx.h"
+#include "codecs/yenc.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -65,14 +67,50 @@ bool FindSection(TextInput& in, bool mime) {
 int Usage() {
   std::fprintf(stderr, "usage: korv_codec_bench MODE INPUT OUTPUT\nmodes:");
   for (const Mode& m : kModes) std::fprintf(stderr, " %s", m.name);
-  std::fprintf(stderr, "\n");
+  std::fprintf(stderr, " decode-yenc encode-yenc\n");
   return 2;
+}
+
+// yEnc has its own calls: its decoder needs no table and checks its CRC.
+int RunYenc(bool decode, const char* from, const char* to, CodecHost& host) {
+  FileOutput out;
+  if (out.Open(to, OpenMode::CreateTruncate) != FileCause::None) {
+    std::fprintf(stderr, "cannot create %s\n", to);
+    return 1;
+  }
+  if (decode) {
+    TextInput in;
+    if (in.Open(from) != FileCause::None) {
+      std::fprintf(stderr, "cannot read %s\n", from);
+      return 1;
+    }
+    DecodeYenc(in, out, host);
+  } else {
+    BinaryInput in;
+    if (in.Open(from) != FileCause::None) {
+      std::fprintf(stderr, "cannot read %s\n", from);
+      return 1;
+    }
+    EncodeYenc(in, out, "payload.bin", host);
+  }
+  if (!out.Close()) {
+    std::fprintf(stderr, "cannot write %s\n", to);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return Usage();
+  const std::string_view name = argv[1];
+  if (name == "decode-yenc" || name == "encode-yenc") {
+    NullUi ui;
+    RunState run;
+    CodecHost host(ui, run);
+    return RunYenc(name == "decode-yenc", argv[2], argv[3], host);
+  }
   const Mode* mode = nullptr;
   for (const Mode& m : kModes)
     if (std::strcmp(argv[1], m.name) == 0) mode = &m;

@@ -27,7 +27,7 @@ floor=$build/bench/korv_io_floor
 for b in "$bench" "$floor"; do
   [ -x "$b" ] || { echo "run_benchmarks: $b missing; build with -DKORV_BUILD_BENCH=ON" >&2; exit 1; }
 done
-for t in hyperfine base64 uuencode uudecode munpack uudeview python3 /usr/bin/time; do
+for t in hyperfine base64 uuencode uudecode munpack uudeview uuenview python3 /usr/bin/time; do
   command -v "$t" >/dev/null || { echo "run_benchmarks: $t missing (./dev.sh bench installs it)" >&2; exit 1; }
 done
 bench=$(realpath "$bench")
@@ -59,6 +59,7 @@ payload_bytes=$(stat -c %s payload.bin)
 } >message.eml
 base64 -w 76 payload.bin >body-lf.b64   # what base64 -d takes: LF line ends
 uuencode payload.bin payload.bin >payload.uu
+uuenview -y payload.bin >payload.yenc
 rm body.b64
 
 results=results.tsv
@@ -108,6 +109,17 @@ fi
 time_it "uudecode" uu out/payload.bin "uudecode -o out/payload.bin payload.uu"
 time_it "uudeview" uu out/payload.bin "uudeview -i -o -q -p out/ payload.uu"
 
+time_it "I/O floor" flooryenc - "$floor payload.yenc out/x $payload_bytes"
+time_it "ours standard" yenc out/payload.bin "$bench decode-yenc payload.yenc out/payload.bin"
+if [ $whole = 1 ]; then
+  time_it "korv32 /D" yenc out/payload.bin "$korv32 --console /D payload.yenc out/ </dev/null"
+fi
+time_it "uudeview" yenc out/payload.bin "uudeview -i -o -q -p out/ payload.yenc"
+
+time_it "ours" encyenc - "$bench encode-yenc payload.bin out/x"
+[ $whole = 1 ] && time_it "korv32 /E" encyenc - "$korv32 --console /E /CF-Y payload.bin out/ </dev/null"
+time_it "uuenview -y" encyenc - "uuenview -y payload.bin >out/x"
+
 time_it "ours" enc64 - "$bench encode-base64 payload.bin out/x"
 # The program wraps the body in its MIME envelope.
 [ $whole = 1 ] && time_it "korv32 /E" enc64 - "$korv32 --console /E /CF-M payload.bin out/ </dev/null"
@@ -124,12 +136,14 @@ t = {}
 for g, n, s, kb in rows:
     t[(g, n)] = (float(s), int(kb))
 floor = t.get(("floor", "I/O floor"), (None, 0))[0]
+floors = {"b64": floor, "uu": floor, "yenc": t.get(("flooryenc", "I/O floor"), (None, 0))[0]}
 titles = {"b64": "Decode Base64 (MIME message, 76-character lines)",
-          "uu": "Decode UUencode", "enc64": "Encode Base64", "encuu": "Encode UUencode"}
+          "uu": "Decode UUencode", "yenc": "Decode yEnc (uuenview -y, 128-character lines)",
+          "enc64": "Encode Base64", "encuu": "Encode UUencode", "encyenc": "Encode yEnc"}
 verdicts = []
 def check(label, ok):
     verdicts.append(f"  {'met ' if ok else 'MISSED'}  {label}")
-for g in ["b64", "uu", "enc64", "encuu"]:
+for g in ["b64", "uu", "yenc", "enc64", "encuu", "encyenc"]:
     names = [n for (gg, n) in t if gg == g]
     ours = [n for n in names if n.startswith("ours") or n.startswith("korv32")]
     peers = [n for n in names if n not in ours]
@@ -140,8 +154,8 @@ for g in ["b64", "uu", "enc64", "encuu"]:
         line = f"  {n:16} {s*1000:7.0f} ms {kb/1024:7.1f} MB"
         if n in ours:
             line += "   " + "  ".join(f"{p} {t[(g, p)][0]/s:4.2f}x" for p in peers)
-            if floor and g in ("b64", "uu"):
-                line += f"   | {s/floor:4.2f}x the I/O floor"
+            if floors.get(g):
+                line += f"   | {s/floors[g]:4.2f}x the I/O floor"
         print(line)
     if not peers:
         continue
@@ -150,7 +164,13 @@ for g in ["b64", "uu", "enc64", "encuu"]:
         s, kb = t[(g, n)]
         if n.startswith("korv32"):
             continue
-        if g in ("enc64", "encuu"):
+        if g in ("yenc", "encyenc"):
+            peer = "uuenview" if g == "encyenc" else "uudeview"
+            check(f"{titles[g]}, {n}: {best/s:.2f}x {peer} (target 5x)", best / s >= 5)
+            if floors.get(g):
+                check(f"{titles[g]}, {n}: {s/floors[g]:.2f}x the I/O floor (target 2x)",
+                      s / floors[g] <= 2)
+        elif g in ("enc64", "encuu"):
             check(f"{titles[g]}, {n}: {best/s:.2f}x the fastest peer (target 1.5x)", best / s >= 1.5)
         elif "fast" in n:
             check(f"{titles[g]}, {n}: {best/s:.2f}x the fastest peer (target 3x)", best / s >= 3)

@@ -3,8 +3,10 @@
 # Decodes one 4 GB input (a MIME message made at run time) with the standard
 # and the fast decoders, checks the decoded bytes, and reports the time and
 # the peak memory, which must stay under 32 MB whatever the input's size.
+# Then decodes a 1 GB mbox (made with Python's mailbox module) the same way:
+# every attachment of every message, at the same flat memory.
 #
-#   bench/scale_big.sh [GIGABYTES]
+#   bench/scale_big.sh [GIGABYTES [MBOX_MEGABYTES]]
 #
 # KORV_BUILD names an optimised build directory (default build/release) with
 # -DKORV_BUILD_BENCH=ON. The work files go to a private directory below
@@ -14,6 +16,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 gigabytes=${1:-4}
+mbox_mb=${2:-1024}
+mbox_gen=$(realpath bench/mbox_gen.py)
 build=${KORV_BUILD:-build/release}
 gen=$build/bench/korv_scale_gen
 [ -x "$gen" ] || { echo "scale_big: $gen missing; build with -DKORV_BUILD_BENCH=ON" >&2; exit 1; }
@@ -55,6 +59,33 @@ for switch in /ND /FD; do
     "$((rss_kb / 1024))"
   if [ "$got" != "$expected" ]; then
     echo "scale_big: $name: decoded bytes differ (got '$got', want '$expected')" >&2
+    status=1
+  fi
+  if [ "$rss_kb" -ge $((32 * 1024)) ]; then
+    echo "scale_big: $name: peak memory $((rss_kb / 1024)) MB, not under 32 MB" >&2
+    status=1
+  fi
+done
+
+# The mailbox: a message per 1.4 MB, two attachments each.
+rm -f in.eml
+echo "Making a ${mbox_mb} MB mbox in $work ..." >&2
+read -r messages mbox_hash < <(python3 "$mbox_gen" in.mbox "$mbox_mb")
+in_bytes=$(stat -c %s in.mbox)
+for switch in /ND /FD; do
+  rm -rf out && mkdir out
+  /usr/bin/time -f '%M %e' -o time.txt "$korv32" --console "$switch" in.mbox out/ </dev/null \
+    >/dev/null 2>korv.err || { echo "scale_big: korv32 $switch mbox failed:" >&2; tail -5 korv.err >&2; status=1; }
+  read -r rss_kb seconds <time.txt
+  written=$(find out -type f | wc -l)
+  got=$(cd out && LC_ALL=C ls | LC_ALL=C sort | xargs cat | sha256sum | cut -d' ' -f1)
+  out_bytes=$(du -sb out | cut -f1)
+  name=mbox-$([ "$switch" = /FD ] && echo fast || echo standard)
+  mbps=$(awk -v b="$in_bytes" -v s="$seconds" 'BEGIN { printf "%.0f", (s > 0 ? b / s / 1e6 : 0) }')
+  printf '%-10s %14s %14s %9s %9s %11s\n' "$name" "$in_bytes" "$out_bytes" "$seconds" "$mbps" \
+    "$((rss_kb / 1024))"
+  if [ "$written" -ne $((messages * 2)) ] || [ "$got" != "$mbox_hash" ]; then
+    echo "scale_big: $name: $written files of $((messages * 2)), or their bytes differ" >&2
     status=1
   fi
   if [ "$rss_kb" -ge $((32 * 1024)) ]; then

@@ -14,7 +14,7 @@ inline constexpr const char* kIniFileName = "korv32.ini";
 // Field names are the INI keys; types keep the widths the file's read rules
 // depend on (DecMode and JoinMode take the low 8 bits of what was read).
 struct Settings {
-  int32_t CodeForm = 0;     // CodeFormat 0..4
+  int32_t CodeForm = 0;     // CodeFormat 0..5
   uint8_t DecMode = 0;      // DetectMode
   uint8_t JoinMode = 0;     // korv::JoinMode
   int32_t ConfirmJoin = 0;

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "cli/terminal_text.h"
+#include "codecs/format_table.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -21,9 +22,6 @@ struct Choice {
 
 constexpr Choice kDetectChoices[] = {{"header", '1'}, {"contents", '2'}, {"manual", 'M'}};
 constexpr Choice kEncodeChoices[] = {{"single", 'S'}, {"multi", 'M'}};
-constexpr Choice kFormatChoices[] = {
-    {"mime", 'M'}, {"uu", 'U'}, {"xx", 'X'}, {"btoa", 'B'}, {"binhex", 'H'}, {"yenc", 0},
-};
 constexpr Choice kPriorityChoices[] = {
     {"idle", 'I'},         {"lowest", 'L'},  {"below-normal", 'B'},  {"normal", 'N'},
     {"above-normal", 'A'}, {"highest", 'H'}, {"time-critical", 'T'},
@@ -141,12 +139,15 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       detect = *m;
     } else if (name == "--format") {
       if (!needValue()) return fail("option '--format' requires an argument");
-      auto m = Find(kFormatChoices, *value);
-      if (!m)
-        return fail("invalid argument " + Quote(*value) +
-                    " for '--format' (mime, uu, xx, btoa, binhex)");
-      if (*m == 0) return fail("format " + Quote(*value) + " is not supported yet");
-      r.switches.push_back(std::string("/CF-") + *m);
+      // The names and letters are the format table's.
+      const FormatRow* row = FormatByOptionName(*value);
+      if (!row) {
+        std::string names;
+        for (const FormatRow& f : FormatTable())
+          names += (names.empty() ? "" : ", ") + std::string(f.optionName);
+        return fail("invalid argument " + Quote(*value) + " for '--format' (" + names + ")");
+      }
+      r.switches.push_back(std::string("/CF-") + row->switchLetter);
     } else if (name == "--priority") {
       if (!needValue()) return fail("option '--priority' requires an argument");
       auto m = Find(kPriorityChoices, *value);

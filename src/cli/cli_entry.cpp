@@ -18,6 +18,7 @@
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
+#include "codecs/format_table.h"
 #include "decode/section_survey.h"
 #include "platform/binary_input.h"
 #include "platform/dir_list.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
     "Usage: korv32 SWITCHES FILESPEC [OUTDIR]\n"
     "       korv32 SWITCHES FILE... [OUTDIR/]\n"
     "Decode or encode files carried as text in e-mail and news\n"
-    "(MIME Base64, UUencode, XXencode, btoa, BinHex 4.0).\n"
+    "(MIME Base64, UUencode, XXencode, btoa, BinHex 4.0, yEnc; quoted-printable\n"
+    "attachments and whole mbox mailboxes are decoded too).\n"
     "\n"
     "Operation (one is required):\n"
     "  /D[1|2|M], --decode          decode\n"
@@ -58,8 +60,8 @@ constexpr const char* kUsage =
     "  --list                       print the sections a decode would write (format,\n"
     "                               name, parts found, complete or missing); write nothing\n"
     "Options:\n"
-    "  /CF-M /CF-U /CF-X /CF-B /CF-H, --format=mime|uu|xx|btoa|binhex\n"
-    "                               code format: MIME, UU, XX, btoa, BinHex\n"
+    "  /CF-M /CF-U /CF-X /CF-B /CF-H /CF-Y, --format=mime|uu|xx|btoa|binhex|yenc\n"
+    "                               code format: MIME, UU, XX, btoa, BinHex, yEnc\n"
     "  /CDLG /NCDLG                 close the progress dialog when done, or keep it\n"
     "                               open (desktop only)\n"
     "  /SRES, --show-output         list the written files on stdout (the default)\n"
@@ -167,16 +169,7 @@ bool SendToStdout(const std::string& dir, TerminalUi& ui) {
   return sent;
 }
 
-const char* FormatName(CodeFormat f) {
-  switch (f) {
-    case CodeFormat::MIME: return "MIME";
-    case CodeFormat::UU: return "UU";
-    case CodeFormat::XX: return "XX";
-    case CodeFormat::BtoA: return "btoa";
-    case CodeFormat::BinHex: return "BinHex";
-  }
-  return "?";
-}
+const char* FormatName(CodeFormat f) { return FormatOf(f).helpName.data(); }
 
 // --list: one line a section on stdout. 0 when sections were found and all
 // are complete.

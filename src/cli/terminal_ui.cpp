@@ -373,10 +373,11 @@ void TerminalUi::ShowPage(const LineSelectModel& model) {
     std::fprintf(streams_.err, "%c%6d  %s\n", static_cast<int>(i) == model.SelectedIndex() ? '>' : ' ',
                  model.PageTop() + static_cast<int>(i) + 1, text.c_str());
   }
-  static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex"};
+  static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex", "yEnc"};
   int f = model.FormatChoice();
-  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n", f >= 0 && f <= 4 ? kFormats[f] : "?",
-               EscapeForTerminal(model.Name()).c_str(), model.LineNumberText().c_str());
+  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n",
+               f >= 0 && f <= 5 ? kFormats[f] : "?", EscapeForTerminal(model.Name()).c_str(),
+               model.LineNumberText().c_str());
 }
 
 bool TerminalUi::Run(LineSelectModel& model) {

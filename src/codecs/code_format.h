@@ -8,9 +8,9 @@
 
 namespace korv {
 
-enum class CodeFormat : int32_t { MIME = 0, UU = 1, XX = 2, BtoA = 3, BinHex = 4 };
+enum class CodeFormat : int32_t { MIME = 0, UU = 1, XX = 2, BtoA = 3, BinHex = 4, Yenc = 5 };
 
-inline constexpr int kCodeFormatCount = 5;
+inline constexpr int kCodeFormatCount = 6;
 
 inline bool IsValidCodeFormat(long v) { return v >= 0 && v < kCodeFormatCount; }
 

@@ -8,6 +8,7 @@
 #include "codecs/btoa.h"
 #include "codecs/fast_decoders.h"
 #include "codecs/uuxx.h"
+#include "codecs/yenc.h"
 
 namespace korv {
 
@@ -24,8 +25,11 @@ void UuFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.uu
 void XxStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.xx, c.host); }
 void XxFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.xx, c.host); }
 void BtoaDecode(const DecodeCall& c) { DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host); }
-void BinHexDecode(const DecodeCall& c) {
-  DecodeBinHex(c.input, c.output, c.tables.binhex, c.host);
+void BinHexDecode(const DecodeCall& c) { DecodeBinHex(c.input, c.output, c.tables.binhex, c.host); }
+
+void YencDecode(const DecodeCall& c) {
+  const YencBody body = DecodeYenc(c.input, c.output, c.host);
+  if (c.yencEnd) *c.yencEnd = body.end;
 }
 
 void Base64Encode(const EncodeCall& c) { EncodeBase64(c.input, c.output, c.host); }
@@ -37,6 +41,7 @@ void XxEncode(const EncodeCall& c) {
 }
 void BtoaEncode(const EncodeCall& c) { EncodeBtoa(c.input, c.output, c.name, c.host); }
 void BinHexEncode(const EncodeCall& c) { EncodeBinHex(c.input, c.output, c.name, c.host); }
+void YencEncode(const EncodeCall& c) { EncodeYenc(c.input, c.output, c.name, c.host); }
 
 constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "",
@@ -49,10 +54,14 @@ constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa Begin",
      "application/octet-stream", "Content-Transfer-Encoding: X-btoa", BtoaDecode, BtoaDecode,
      BtoaEncode},
-    {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx",
-     "(This file must be converted", "application/mac-binhex40",
-     "Content-Description: \"BinHex encoded by Korvane32 v4.0\"", BinHexDecode, BinHexDecode,
-     BinHexEncode},
+    {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx", "(This file must be converted",
+     "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
+     BinHexDecode, BinHexDecode, BinHexEncode},
+    // News readers expect a yEnc body as the text of a plain part. Its bytes
+    // are 8-bit, but readers take an "8bit" plain part for text to be saved
+    // as it stands; "binary" leaves the body to the yEnc decoder.
+    {CodeFormat::Yenc, "yenc", 'Y', "&yEnc", "yEnc", ".yenc", "=ybegin ", "text/plain",
+     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode},
 }};
 
 }  // namespace

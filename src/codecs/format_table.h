@@ -9,6 +9,7 @@
 
 #include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
+#include "codecs/yenc.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -23,6 +24,9 @@ struct DecodeCall {
   const DecodeTables& tables;
   CodecHost& host;
   bool btoaVersion5 = false;  // the section's begin line said so
+  // yEnc: where its =yend line's values go (the whole file's CRC-32 on the
+  // last part of a file in parts); null when nobody asks.
+  YencEnd* yencEnd = nullptr;
 };
 
 // What an encoder is handed: the whole input file and the name it goes by.

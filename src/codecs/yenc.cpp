@@ -2,9 +2,11 @@
 #include "codecs/yenc.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "codecs/crc32.h"
 
@@ -12,10 +14,17 @@ namespace korv {
 
 namespace {
 
-constexpr std::size_t kPiece = 8192;       // characters read at a time
-constexpr std::size_t kOutSize = 65536;    // decoded bytes batched per write
-constexpr std::size_t kInBlock = 49152;    // encoder: bytes read at a time
-constexpr uint32_t kCharsPerLine = 130;    // for the step size: 128 and CR LF
+constexpr std::size_t kPiece = 8192;     // characters read at a time
+constexpr std::size_t kOutSize = 65536;  // decoded bytes batched per write
+constexpr std::size_t kInBlock = 49152;  // encoder: bytes read at a time
+constexpr uint32_t kCharsPerLine = 130;  // for the step size: 128 and CR LF
+
+// Encoded characters that are escaped wherever they stand: NUL, LF, CR, "=".
+constexpr auto kCritical = [] {
+  std::array<uint8_t, 256> t{};
+  t[0] = t['\n'] = t['\r'] = t['='] = 1;
+  return t;
+}();
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -65,10 +74,14 @@ bool Hex32(std::string_view line, std::string_view key, uint32_t& out) {
   for (; k < v.size() && k < 8; ++k) {
     char c = v[k];
     uint32_t d;
-    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-    else break;
+    if (c >= '0' && c <= '9')
+      d = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      break;
     n = n << 4 | d;
   }
   if (k == 0) return false;
@@ -77,14 +90,39 @@ bool Hex32(std::string_view line, std::string_view key, uint32_t& out) {
 }
 
 // Decodes data characters into `out`; `escaped` carries an "=" that ended
-// the previous piece of the same line.
+// the previous piece of the same line. Most pieces hold no CR (a lone CR is
+// all that can reach here): the runs between escapes are then plain
+// subtractions, which the compiler vectorises.
 std::size_t DecodeChars(const char* text, std::size_t n, uint8_t* out, bool& escaped) {
   uint8_t* o = out;
+  const auto* t = reinterpret_cast<const uint8_t*>(text);
+  if (std::memchr(text, '\r', n) == nullptr) {
+    std::size_t i = 0;
+    if (escaped && n > 0) {
+      *o++ = static_cast<uint8_t>(t[0] - 106);  // 42 + 64
+      escaped = false;
+      i = 1;
+    }
+    while (i < n) {
+      const void* eq = std::memchr(t + i, '=', n - i);
+      const std::size_t end =
+          eq ? static_cast<std::size_t>(static_cast<const uint8_t*>(eq) - t) : n;
+      for (std::size_t k = i; k < end; ++k) *o++ = static_cast<uint8_t>(t[k] - 42);
+      if (end == n) break;
+      if (end + 1 == n) {
+        escaped = true;  // the escaped character is in the next piece
+        break;
+      }
+      *o++ = static_cast<uint8_t>(t[end + 1] - 106);
+      i = end + 2;
+    }
+    return static_cast<std::size_t>(o - out);
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    auto c = static_cast<uint8_t>(text[i]);
+    const uint8_t c = t[i];
     if (c == '\r' || c == '\n') continue;
     if (escaped) {
-      *o++ = static_cast<uint8_t>(c - 106);  // 42 + 64
+      *o++ = static_cast<uint8_t>(c - 106);
       escaped = false;
     } else if (c == '=') {
       escaped = true;
@@ -181,6 +219,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
         break;
       }
       if (firstLine && StartsWith(first, "=ypart ")) {
+        body.partFound = ParseYencPart(first, body.part);
         DropRestOfLine(input, text, ended);
         firstLine = false;
         continue;
@@ -207,6 +246,61 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
   flush();
   host.FillProgress();
   output.Flush();
+  return body;
+}
+
+namespace {
+
+// "yEnc part 2 of 5" for a part, "yEnc" for a single-part file.
+std::string PartLabel(const YencBegin& begin, const YencBody& body) {
+  uint32_t part = begin.part ? begin.part : body.end.part;
+  if (part == 0) return "yEnc";
+  std::string label = "yEnc part " + std::to_string(part);
+  if (begin.total) label += " of " + std::to_string(begin.total);
+  return label;
+}
+
+void Warn(CodecHost& host, const std::string& what) {
+  host.ShowMessage({what + "\nFile might not have decoded correctly.", kCaptionError, Buttons::Ok,
+                    Icon::Warning});
+}
+
+}  // namespace
+
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
+  YencBegin begin;
+  const uint64_t at = input.Tell();
+  std::string line;
+  if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) input.Seek(at);
+  const YencBody body = DecodeYencBody(input, output, host);
+  if (host.SkipRequested()) return body;  // cut short on purpose: nothing to check
+  const std::string label = PartLabel(begin, body);
+  if (!body.endFound) {
+    Warn(host, label + ": the data ends without its =yend line!");
+    return body;
+  }
+  const bool multi = begin.part != 0 || body.partFound || body.end.part != 0;
+  uint64_t want = 0;
+  bool haveWant = false;
+  if (body.end.hasSize) {
+    want = body.end.size;
+    haveWant = true;
+  } else if (body.partFound && body.part.end >= body.part.begin) {
+    want = body.part.end - body.part.begin + 1;
+    haveWant = true;
+  } else if (!multi && begin.hasSize) {
+    want = begin.size;
+    haveWant = true;
+  }
+  if (haveWant && want != body.bytes) {
+    Warn(host, label + ": size is invalid (" + std::to_string(body.bytes) + " bytes, expected " +
+                   std::to_string(want) + ")!");
+  }
+  // A part carries its own CRC; the whole file's CRC on the last part can only
+  // be checked against the joined file.
+  const bool hasCrc = multi ? body.end.hasPcrc32 : (body.end.hasCrc32 || body.end.hasPcrc32);
+  const uint32_t crc = multi || !body.end.hasCrc32 ? body.end.pcrc32 : body.end.crc32;
+  if (hasCrc && crc != body.crc) Warn(host, label + ": CRC32 is invalid!");
   return body;
 }
 
@@ -243,7 +337,21 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
     std::size_t avail = carried + got;
     std::size_t take = last ? avail : avail - 1;
     char* o = text;
+    // The last byte of the input ends its line whatever the column.
+    const std::size_t middleEnd = last && take > 0 ? take - 1 : take;
     for (std::size_t i = 0; i < take; ++i) {
+      // Inside a line, with room for an escape, only the critical bytes
+      // need one: the common case, without the tests of a line's ends.
+      // Written without a branch: "=" is stored and kept only when needed.
+      while (column > 0 && column + 2 < kYencLineLength && i < middleEnd) {
+        const auto m = static_cast<uint8_t>(in[i++] + 42);
+        const uint32_t escape = kCritical[m];
+        *o = '=';
+        o += escape;
+        *o++ = static_cast<char>(m + (escape << 6));
+        column += 1 + escape;
+      }
+      if (i >= take) break;
       auto c = static_cast<uint8_t>(in[i] + 42);
       bool lineEnd = column + 1 >= kYencLineLength || (last && i + 1 == take);
       bool critical = c == 0 || c == '\n' || c == '\r' || c == '=';

@@ -52,6 +52,8 @@ struct YencBody {
   uint32_t crc = 0;    // CRC-32 of those bytes
   bool endFound = false;
   YencEnd end;
+  bool partFound = false;  // a "=ypart" line opened the body
+  YencPart part;
 };
 
 // Decodes from the line after "=ybegin" (a "=ypart" line there is read and
@@ -61,6 +63,13 @@ struct YencBody {
 // (64 more off), CR and LF are not data, and a line starting ".." loses one
 // dot (news servers double it).
 YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host);
+
+// A whole section, from its "=ybegin" line when the input is at one (else
+// from the first data line) to "=yend". A size or CRC-32 that does not match
+// the keyword lines is reported with the part it concerns, and the bytes are
+// kept: a damaged part is still worth more than none.
+// Returns what the body decoder found.
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host);
 
 // Writes "=ybegin line=128 size=N name=NAME", the data lines and
 // "=yend size=N crc32=XXXXXXXX", with CR LF line ends.

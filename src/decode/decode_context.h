@@ -68,6 +68,22 @@ struct SectionCounts {
 using OrphanParts = std::map<std::pair<std::string, uint32_t>, uint32_t>;
 using SectionList = std::vector<SectionEntry>;
 
+// What the "=ybegin" and "=ypart" lines of a yEnc section say about its
+// place in a file posted in parts.
+struct YencPlace {
+  uint32_t part = 0;   // 0: a file in one piece
+  uint32_t total = 0;  // 0: not given
+  uint64_t size = 0;   // of the whole file
+  uint64_t begin = 0;  // the part's first byte, counted from 1; 0: not given
+  uint64_t end = 0;
+  // A part with a place inside its file: one that names no place, or one
+  // outside the size the file is said to have, is decoded as a file of its
+  // own rather than written somewhere far past the file's end.
+  bool IsPart() const {
+    return part != 0 && !(part == 1 && total == 1) && begin >= 1 && end >= begin && end <= size;
+  }
+};
+
 // Values a scan fills in, cleared before each scan.
 struct SectionValues {
   std::string name;  // output name from the header, later the output path
@@ -79,6 +95,13 @@ struct SectionValues {
   bool replace = false;
   // The section carried no name; `name` was made up from its type.
   bool nameGenerated = false;
+  YencPlace yenc;
+  // A quoted-printable body, ended by the line "--" + boundary.
+  bool quotedPrintable = false;
+  std::string boundary;
+  // A part of a UU or XX post split over several articles: its data ends at
+  // the first line that is not a data line.
+  bool splitPost = false;
   // The index in the SectionList of the target this section belongs to; -1
   // when none.
   int target = -1;
@@ -89,6 +112,10 @@ struct SectionValues {
     total = 0;
     replace = false;
     nameGenerated = false;
+    yenc = {};
+    quotedPrintable = false;
+    boundary.clear();
+    splitPost = false;
     target = -1;
   }
 };
@@ -114,6 +141,9 @@ struct DecodeContext {
   std::string inputTitle;
   std::string inputDirectory;
   int scanCount = 0;
+  // The boundary of the multipart body being read: a part whose own
+  // boundary line was consumed with the part before it ends at this one.
+  std::string mimeBoundary;
 
   bool btoaVersion5 = false;
   bool inputSwitched = false;

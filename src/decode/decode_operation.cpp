@@ -6,12 +6,16 @@
 #include <memory>
 #include <set>
 
+#include "codecs/crc32.h"
 #include "codecs/format_table.h"
+#include "codecs/quoted_printable.h"
+#include "decode/line_select.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
-#include "decode/line_select.h"
 #include "decode/scanner.h"
+#include "decode/split_posts.h"
 #include "host/work_thread.h"
+#include "platform/binary_input.h"
 #include "platform/files.h"
 #include "platform/temp_file.h"
 
@@ -102,6 +106,7 @@ void DecodeOperation::RunFileList() {
     ctx_.inputDirectory = DirectoryPart(shown);
     ctx_.section.Clear();
     ctx_.scanCount = 0;
+    ctx_.mimeBoundary.clear();
     RunSections();
     ReportReadError();
     ctx_.input.reset();  // whichever listed file the search left open
@@ -150,6 +155,7 @@ void DecodeOperation::RunClipboard() {
         ctx_.inputDirectory = CurrentDirectory();
         ctx_.section.Clear();
         ctx_.scanCount = 0;
+        ctx_.mimeBoundary.clear();
         RunSections();
         ctx_.input.reset();
       }
@@ -204,11 +210,19 @@ void DecodeOperation::RunSections() {
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
     SectionValues& s = ctx_.section;
+    const bool byOffset = JoinsByOffset();
+    const std::string yencName = s.name;
     s.name = ctx_.inputDirectory + s.name;
+    if (byOffset) {
+      if (YencSet* set = yencSets_.Find(yencName, s.yenc); set && !set->outputPath.empty()) {
+        s.name = set->outputPath;
+        action = OutputAction::Append;
+      }
+    }
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
-    if (kind == SectionKind::Multipart || joinAll) {
+    if (!byOffset && (kind == SectionKind::Multipart || joinAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -251,7 +265,7 @@ void DecodeOperation::RunSections() {
       if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      DecodeSection(action);
+      if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
       if (joinAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
@@ -271,11 +285,8 @@ void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path,
   ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
-void DecodeOperation::DecodeSection(OutputAction action) {
-  if (action == OutputAction::Append) {
-    AppendSection();
-    return;
-  }
+bool DecodeOperation::DecodeSection(OutputAction action) {
+  if (action == OutputAction::Append) return AppendSection();
   std::string& path = ctx_.section.name;
   // Written under a temporary name beside the final one and put in place only
   // when the section ended well: a cut-short output never looks finished.
@@ -284,8 +295,9 @@ void DecodeOperation::DecodeSection(OutputAction action) {
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
     UpdateMultipart(ctx_, std::string());
-    return;
+    return false;
   }
+  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
   ++ctx_.counts.decoded;
@@ -295,7 +307,7 @@ void DecodeOperation::DecodeSection(OutputAction action) {
   if (out.Failed() || cutShort) {
     KeepCutShort(out, path, out.Cause());
     UpdateMultipart(ctx_, std::string());
-    return;
+    return false;
   }
   for (;;) {
     cause = out.Commit(path, ctx_.section.replace);
@@ -303,7 +315,7 @@ void DecodeOperation::DecodeSection(OutputAction action) {
     if (cause != FileCause::FileExists) {
       KeepCutShort(out, path, cause);
       UpdateMultipart(ctx_, std::string());
-      return;
+      return false;
     }
     // The name was taken while the section was decoded (another run writing
     // into the same directory): settle a new one, as for any taken name.
@@ -315,25 +327,28 @@ void DecodeOperation::DecodeSection(OutputAction action) {
       failed_ = true;
       UpdateMultipart(ctx_, std::string());
       if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
-      return;
+      return false;
     }
   }
   UpdateMultipart(ctx_, path);
   NoteJoined(ctx_);
   if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
+  return true;
 }
 
 // A section that continues a join target is appended to it; when it does
 // not end well it is taken out again, so the file keeps the parts before it.
-void DecodeOperation::AppendSection() {
+bool DecodeOperation::AppendSection() {
   const std::string& path = ctx_.section.name;
   FileOutput out;
   const FileCause cause = out.Open(path, OpenMode::Append);
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
-    return;
+    return false;
   }
   const uint64_t before = out.Length();
+  // A yEnc part goes to its own place, wherever the file ends now.
+  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
   ++ctx_.counts.decoded;
@@ -343,7 +358,7 @@ void DecodeOperation::AppendSection() {
   if (!out.Failed() && !cutShort) {
     if (out.Close()) {
       NoteJoined(ctx_);
-      return;
+      return true;
     }
   }
   const FileCause why = out.Cause();
@@ -360,6 +375,7 @@ void DecodeOperation::AppendSection() {
     ui_.ShowMessage({"Decoding stopped:\n" + path + "\n" + kept, kCaptionFileError, Buttons::Ok,
                      Icon::Warning});
   }
+  return false;
 }
 
 // What a section that did not end well leaves: its data only as NAME.partial,
@@ -387,14 +403,86 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
+  // Quoted-printable is a transfer encoding of MIME parts, not a code format.
+  if (ctx_.section.quotedPrintable) {
+    DecodeQuotedPrintable(input, output, ctx_.section.boundary, ctx_.host);
+    return;
+  }
+  if (ctx_.section.splitPost &&
+      (ctx_.options.Format == CodeFormat::UU || ctx_.options.Format == CodeFormat::XX)) {
+    DecodeSplitPart(input, output);
+    return;
+  }
   const FormatRow& row = FormatOf(ctx_.options.Format);
-  const DecodeCall call{input, output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5};
+  lastYencEnd_ = {};
+  const DecodeCall call{input,        output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
+                        &lastYencEnd_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
 // Every message/partial set that did not come together is named at the end, in
 // one message: what was joined stays under its name but is not listed as
 // written.
+// A part of a split post has no end line of its own (only the last part
+// has one): the decoder is given the data lines alone, so that a signature
+// or a "END --- CUT HERE" line after them is not taken for data.
+void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
+  const uint64_t end = SplitPartDataEnd(input, ctx_.options.Format);
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  const FormatRow& row = FormatOf(ctx_.options.Format);
+  if (!file) {
+    row.decode({input, output, *ctx_.options.tables, ctx_.host, false});
+    return;
+  }
+  TextInput data(ctx_.textBufferSize);
+  data.Attach(std::make_unique<PrefixSource>(std::move(file), end));
+  data.Seek(input.Tell());
+  (ctx_.options.FastDecoding ? row.decodeFast
+                             : row.decode)({data, output, *ctx_.options.tables, ctx_.host, false});
+  input.Seek(data.Tell());
+}
+
+bool DecodeOperation::JoinsByOffset() const {
+  return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
+         ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
+}
+
+void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
+                                   OutputAction action) {
+  const YencPlace& place = ctx_.section.yenc;
+  YencSet* set = yencSets_.Find(yencName, place);
+  if (!set) set = &yencSets_.Add(yencName, place, path);
+  if (action == OutputAction::NewFile)
+    set->outputPath = path;  // the first part, or one the user sent elsewhere
+  if (lastYencEnd_.hasCrc32) {
+    set->hasCrc32 = true;
+    set->crc32 = lastYencEnd_.crc32;
+  }
+  const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
+  YencSets::NoteWritten(*set, place, bytes);
+}
+
+// A file whose parts all arrived is checked against the CRC-32 its last
+// part gives for the whole: each part's own CRC can't tell a part written at
+// the wrong place.
+void DecodeOperation::CheckJoinedYenc() {
+  constexpr std::size_t kChunk = 256 * 1024;
+  for (const YencSet* set : yencSets_.Complete()) {
+    if (!set->hasCrc32) continue;
+    BinaryInput in;
+    if (in.Open(set->outputPath) != FileCause::None) continue;
+    Buffer buf = services_.alloc.Allocate(kChunk);
+    if (!buf) return;
+    uint32_t crc = 0;
+    for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) crc = Crc32(crc, buf.get(), n);
+    if (crc == set->crc32) continue;
+    ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set->outputPath +
+                         "\nFile might not have decoded correctly.",
+                     kCaptionError, Buttons::Ok, Icon::Warning});
+  }
+}
+
 void DecodeOperation::ReportIncomplete() {
   constexpr std::size_t kMostLines = 20;
   std::vector<std::string> lines;
@@ -435,6 +523,17 @@ void DecodeOperation::ReportIncomplete() {
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
     }
   }
+  CheckJoinedYenc();
+  // yEnc files posted in parts: each part lands at its offset, so only the
+  // missing ones are named; what arrived stays in the file.
+  for (const YencSet* set : yencSets_.Incomplete()) {
+    lines.push_back(YencSets::MissingLine(*set));
+    if (ctx_.options.Outputs) {
+      auto& out = *ctx_.options.Outputs;
+      out.erase(std::remove(out.begin(), out.end(), set->outputPath), out.end());
+    }
+  }
+  yencSets_.Clear();
   std::set<std::string> said;
   for (const auto& [key, total] : ctx_.orphans) {
     const auto& [id, number] = key;

@@ -8,16 +8,18 @@
 #include <string_view>
 
 #include "codecs/decode_tables.h"
+#include "codecs/yenc.h"
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
+#include "decode/yenc_sets.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
-#include "host/watched_ui.h"
 #include "host/run_state.h"
+#include "host/watched_ui.h"
 #include "platform/output.h"
 #include "platform/random.h"
 #include "platform/text_input.h"
@@ -61,13 +63,19 @@ class DecodeOperation {
   bool ReadClipboardText(std::string& text);
   void RunSections();
   void ReportReadError();
-  void DecodeSection(OutputAction action);
-  void AppendSection();
+  // False when the section did not reach its output whole.
+  bool DecodeSection(OutputAction action);
+  bool AppendSection();
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void DecodeSplitPart(TextInput& input, Output& output);
+  // A yEnc part of a file posted in pieces, joined by its offset.
+  bool JoinsByOffset() const;
+  void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
   void ReportIncomplete();
+  void CheckJoinedYenc();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;
@@ -75,6 +83,8 @@ class DecodeOperation {
   DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
   PartIndex partIndex_;
+  YencSets yencSets_;
+  YencEnd lastYencEnd_;  // of the yEnc section decoded last
   bool failed_ = false;
 };
 

@@ -103,6 +103,13 @@ bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format
   uint64_t pos = start;
   while (input.ReadLine(line) && IsBlankText(line)) pos = input.Tell();
   input.Seek(pos);
+  // yEnc data uses nearly every byte value, so its characters tell nothing;
+  // its keyword lines do.
+  if (line.starts_with("=ybegin ") || line.starts_with("=ypart ")) {
+    input.Seek(start);
+    format = CodeFormat::Yenc;
+    return true;
+  }
 
   uint8_t state[kSixBitCount] = {kUnseen, kUnseen, kUnseen, kUnseen};
   uint8_t btoa = kUnseen;

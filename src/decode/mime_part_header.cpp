@@ -91,6 +91,8 @@ void MimePartHeader::AddField(std::string_view line) {
     collecting_ = Field::Disposition;
   } else if (EqualsNoCase(name, "Content-Transfer-Encoding") && !haveEncoding_) {
     collecting_ = Field::Encoding;
+  } else if (EqualsNoCase(name, "Subject") && !haveSubject_) {
+    collecting_ = Field::Subject;
   } else {
     return;
   }
@@ -116,9 +118,17 @@ void MimePartHeader::EndField() {
       haveDisposition_ = true;
       break;
     case Field::Encoding:
-      base64_ = ParseMimeField(body_).value == "base64";
+      encoding_ = ParseMimeField(body_).value;
       haveEncoding_ = true;
       break;
+    case Field::Subject: {
+      std::string_view v = body_;
+      while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+      while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+      subject_.assign(v);
+      haveSubject_ = true;
+      break;
+    }
   }
   collecting_ = Field::None;
   body_.clear();
@@ -130,6 +140,16 @@ std::optional<std::string> MimePartHeader::Name() const {
     if (v && !v->empty()) return v;
   }
   return std::nullopt;
+}
+
+bool MimePartHeader::IsUuencode() const {
+  return encoding_ == "x-uuencode" || encoding_ == "x-uue" || encoding_ == "uuencode" ||
+         encoding_ == "x-uu";
+}
+
+std::string MimePartHeader::Boundary() const {
+  if (!type_.value.starts_with("multipart/")) return {};
+  return ParamValue(type_, "boundary").value_or(std::string());
 }
 
 bool MimePartHeader::IsUnnamedAttachment() const {

@@ -28,7 +28,12 @@ class MimePartHeader {
   // Reads the field being collected; call when the block or the field ends.
   void EndField();
 
-  bool IsBase64() const { return base64_; }
+  bool IsBase64() const { return encoding_ == "base64"; }
+  bool IsQuotedPrintable() const { return encoding_ == "quoted-printable"; }
+  // "x-uuencode", "x-uue" and their kin: the body is UU data.
+  bool IsUuencode() const;
+  // The boundary of a multipart body; empty for any other part.
+  std::string Boundary() const;
   // The name the part gives its body (Content-Disposition "filename" before
   // Content-Type "name", decoded to UTF-8), not yet made safe; nothing when
   // it gives none.
@@ -37,19 +42,23 @@ class MimePartHeader {
   // text body is the message itself), or it is marked as an attachment.
   bool IsUnnamedAttachment() const;
   const std::string& Type() const { return type_.value; }
+  // The Subject field, unfolded; empty when the block has none.
+  const std::string& Subject() const { return subject_; }
 
   // The id, number and total of a message/partial part, when its header names
   // an id and a number and either a number above 1 or a total.
   bool PartialParams(std::string& id, uint32_t& number, uint32_t& total) const;
 
  private:
-  enum class Field { None, Type, Disposition, Encoding };
+  enum class Field { None, Type, Disposition, Encoding, Subject };
 
   Field collecting_ = Field::None;
   std::string body_;  // the unfolded body of the field being collected
   bool haveType_ = false, haveDisposition_ = false, haveEncoding_ = false;
   MimeFieldValue type_, disposition_;
-  bool base64_ = false;
+  std::string encoding_;  // the transfer encoding, lower case
+  std::string subject_;
+  bool haveSubject_ = false;
 };
 
 // "attachment" with the extension of the MIME type `type` (lower case):

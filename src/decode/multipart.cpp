@@ -118,9 +118,11 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   // The scan notes a btoa header's version; that belongs to the section at
   // hand unless this candidate is taken.
   const bool btoaVersion5 = ctx.btoaVersion5;
+  const std::string boundary = ctx.mimeBoundary;
   e->result = ScanHeader(ctx, *scratch_, e->format, e->found);
   e->btoaVersion5 = ctx.btoaVersion5;
   ctx.btoaVersion5 = btoaVersion5;
+  ctx.mimeBoundary = boundary;
   e->dataPosition = scratch_->Tell();
   scratch_->Close();
   if (ctx.run.skipRequested) return nullptr;  // cut short: not what the file holds

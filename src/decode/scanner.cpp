@@ -8,10 +8,12 @@
 #include <optional>
 
 #include "codecs/text_blanks.h"
+#include "codecs/yenc.h"
 #include "decode/detect_contents.h"
 #include "decode/line_select.h"
 #include "decode/mime_part_header.h"
 #include "decode/safe_name.h"
+#include "decode/split_posts.h"
 
 namespace korv {
 namespace {
@@ -22,6 +24,7 @@ constexpr std::string_view kBtoaEndKey = "xbtoa End";
 // The standard BinHex opening line goes on "with BinHex 4.0)"; other encoders
 // put their own words after this much of it.
 constexpr std::string_view kBinHexKey = "(This file must be converted";
+constexpr std::string_view kYencKey = "=ybegin ";
 
 // Skipping a header block only asks whether a line is longer than one
 // character, so no more of a line than this is kept.
@@ -107,9 +110,11 @@ void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFi
 // After "begin " and the mode digits: the name, and the format from the first
 // data line. Nothing, with nothing found, when that line is no data line: a
 // "begin " line followed by none is prose ("begin 2 weeks from now"), and the
-// scan passes over it and goes on.
-std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt, SectionValues& found,
-                   bool partial) {
+// scan passes over it and goes on. `partName`: the name of the MIME part the
+// section is the body of, which names it before its begin line does.
+std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, CodeFormat& fmt,
+                                      SectionValues& found, bool partial,
+                                      std::string_view partName) {
   uint64_t at = input.Tell();
   std::string data;
   if (!input.ReadLine(data, 256)) data.clear();
@@ -127,6 +132,7 @@ std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, C
   std::size_t space = rest.find(' ');
   std::string_view name =
       space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+  if (!partName.empty()) name = partName;
   if (!name.empty()) StoreName(name, found);
   if (name.empty()) {
     found.name = GeneratedName({});
@@ -180,6 +186,28 @@ SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, 
   return SectionResult(partial);
 }
 
+// "=ybegin ... name=NAME": the input stays after it, where the decoder starts;
+// the "=ypart" line that follows (left for the decoder) places a part in its file.
+SectionKind YencHeader(TextInput& input, std::string_view line, CodeFormat& fmt,
+                       SectionValues& found, bool partial) {
+  YencBegin begin;
+  if (!ParseYencBegin(line, begin)) return SectionKind::None;
+  StoreName(begin.name, found);
+  found.yenc.part = begin.part;
+  found.yenc.total = begin.total;
+  found.yenc.size = begin.size;
+  const uint64_t data = input.Tell();
+  std::string next;
+  YencPart place;
+  if (begin.part != 0 && input.ReadLine(next, 256) && ParseYencPart(next, place)) {
+    found.yenc.begin = place.begin;
+    found.yenc.end = place.end;
+  }
+  input.Seek(data);
+  fmt = CodeFormat::Yenc;
+  return SectionResult(partial);
+}
+
 // A line of white space only (a lone CR too) ends a header block.
 bool IsBlankLine(std::string_view line) {
   for (char c : line)
@@ -193,14 +221,54 @@ bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 // (already read), or at the end of the input.
 enum class BlockEnd { BlankLine, Text, Input };
 
+// The boundary a "--BOUNDARY" line stands for, without the blanks after it.
+std::string BoundaryOf(std::string_view line) {
+  std::string_view b = line.substr(2);
+  while (!b.empty() && IsTrimmed(b.back())) b.remove_suffix(1);
+  return std::string(b);
+}
+
+// Whether the body that starts here (after blank lines) opens with a
+// "begin " line; the input stays where it is.
+bool BodyOpensWithBegin(TextInput& input) {
+  const uint64_t at = input.Tell();
+  std::string line;
+  bool begins = false;
+  while (input.ReadLine(line, 16)) {
+    if (IsBlankLine(line)) continue;
+    begins = StartsWithNoCase(line, kBeginKey);
+    break;
+  }
+  input.Seek(at);
+  return begins;
+}
+
 // What a finished header block says. A message/partial part above number 1
-// is returned at once; a Base64 part that has a name, or is an attachment
-// without one, is a section; anything else passes, and its name with it.
-SectionKind EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, SectionValues& found,
-                        bool& partialFound, BlockEnd end, TextInput& input) {
+// is returned at once; a Base64, quoted-printable or UU part that has a name,
+// or is an attachment without one, is a section; anything else passes, and
+// its name with it. `boundary` is the one on the line before the block.
+SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
+                            SectionValues& found, bool& partialFound, BlockEnd end,
+                            std::string_view endLine, const std::string& boundary,
+                            std::string& uuPartName, std::string& subject, TextInput& input) {
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
   };
+  // The parts of a multipart body end at its boundary.
+  if (std::string inner = part.Boundary(); !inner.empty()) ctx.mimeBoundary = std::move(inner);
+  if (!part.Subject().empty()) {
+    subject = part.Subject();
+    // A later part of a split post: data lines right after the header.
+    SubjectPart sp;
+    if (!partialFound && end == BlockEnd::BlankLine && ParsePartSubject(subject, sp) &&
+        sp.number > 1 && FindSplitPartData(input, fmt)) {
+      found.id = SplitPostId(sp);
+      found.number = sp.number;
+      found.total = sp.total;
+      found.splitPost = true;
+      return SectionKind::Multipart;
+    }
+  }
   if (!partialFound) {
     std::string id;
     uint32_t number = 0;
@@ -216,7 +284,16 @@ SectionKind EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, Section
       }
     }
   }
-  if (!part.IsBase64()) return SectionKind::None;
+  const bool qp = part.IsQuotedPrintable();
+  const bool uu = part.IsUuencode();
+  if (!part.IsBase64() && !qp && !uu) return SectionKind::None;
+  // A UU body with its own begin line is found by that line, which knows
+  // whether it is UU or XX.
+  if (uu &&
+      (end == BlockEnd::Text ? StartsWithNoCase(endLine, kBeginKey) : BodyOpensWithBegin(input))) {
+    if (std::optional<std::string> name = part.Name()) uuPartName = *name;
+    return SectionKind::None;
+  }
   std::optional<std::string> name = part.Name();
   if (name) {
     // A value that is no usable name still marks the part as named, so
@@ -226,9 +303,16 @@ SectionKind EndOfPartHeader(const MimePartHeader& part, CodeFormat& fmt, Section
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   } else {
-    return SectionKind::None;
+    return SectionKind::None;  // a text body is the message, not an attachment
   }
-  fmt = CodeFormat::MIME;
+  if (qp) {
+    // Blank lines at the start of a text are part of it.
+    found.quotedPrintable = true;
+    found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+    fmt = CodeFormat::MIME;
+    return SectionResult(partialFound);
+  }
+  fmt = uu ? CodeFormat::UU : CodeFormat::MIME;
   atData();
   return SectionResult(partialFound);
 }
@@ -268,6 +352,12 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
   bool inBlock = false;
   MimePartHeader part;
   std::string line;
+  // The boundary on the line before the current one, and the one before
+  // the header block being read.
+  std::string lastBoundary;
+  std::string blockBoundary;
+  std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
+  std::string subject;     // of the message being read
 
   for (;;) {
     if (ctx.host.SkipRequested()) return SectionKind::None;
@@ -275,8 +365,12 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
     if (!input.ReadLine(line)) {
       if (!inBlock) return SectionKind::None;
       part.EndField();
-      return EndOfPartHeader(part, fmt, found, partialFound, BlockEnd::Input, input);
+      return EndOfPartHeader(ctx, part, fmt, found, partialFound, BlockEnd::Input, {},
+                             blockBoundary, uuPartName, subject, input);
     }
+    std::string boundaryBefore = std::move(lastBoundary);
+    lastBoundary.clear();
+    if (IsBoundary(line)) lastBoundary = BoundaryOf(line);
 
     if (inBlock) {
       if (MimePartHeader::IsContinuation(line)) {
@@ -294,8 +388,9 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
       // A boundary right after a header ends the part before it had a body.
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
-        SectionKind r = EndOfPartHeader(part, fmt, found, partialFound,
-                                    blank ? BlockEnd::BlankLine : BlockEnd::Text, input);
+        SectionKind r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
+                                        blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
+                                        blockBoundary, uuPartName, subject, input);
         if (r != SectionKind::None) {
           if (!blank) input.Seek(lineStart);  // the data starts without a blank line
           return r;
@@ -310,8 +405,18 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
     if (StartsWithNoCase(line, kBeginKey)) {
       std::string_view rest = std::string_view(line).substr(kBeginKey.size());
       if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
-        if (std::optional<SectionKind> r = UuXxHeader(input, rest, fmt, found, partialFound))
-          return *r;
+        const std::optional<SectionKind> r =
+            UuXxHeader(input, rest, fmt, found, partialFound, SafeFileName(uuPartName));
+        // The first part of a split post.
+        SubjectPart sp;
+        if (r == SectionKind::Single && ParsePartSubject(subject, sp) && sp.number == 1) {
+          found.id = SplitPostId(sp);
+          found.number = 1;
+          found.total = sp.total;
+          found.splitPost = true;
+          return SectionKind::Multipart;
+        }
+        if (r) return *r;
       }
       continue;
     }
@@ -321,13 +426,30 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, Se
     }
     if (StartsWithNoCase(line, kBinHexKey))
       return BinHexHeader(ctx, input, fmt, found, partialFound);
+    if (line.starts_with(kYencKey)) {
+      const SectionKind r = YencHeader(input, line, fmt, found, partialFound);
+      if (r != SectionKind::None) return r;
+      continue;  // a "=ybegin" line without a name starts nothing
+    }
 
+    // A mailbox's "From " line starts the next message: what the last one
+    // said about its parts ends here.
+    if (line.starts_with("From ")) {
+      subject.clear();
+      uuPartName.clear();
+      ctx.mimeBoundary.clear();
+      ctx.host.PumpMessages();
+      continue;
+    }
     // Any field line outside a header block opens one: the header of a
     // message, of a part after its boundary, or of a message inside a part.
     if (!IsBoundary(line) && MimePartHeader::IsFieldLine(line)) {
       part.Clear();
       part.AddField(line);
       inBlock = true;
+      blockBoundary = std::move(boundaryBefore);
+      if (!blockBoundary.empty()) ctx.mimeBoundary = blockBoundary;
+      uuPartName.clear();
     }
     ctx.host.PumpMessages();
   }
@@ -443,6 +565,8 @@ SectionKind FindNextSection(DecodeContext& ctx) {
       case DetectMode::ByContents:
         if (!ctx.host.SkipRequested()) {
           ctx.options.Format = fmt;
+          // yEnc data uses nearly every byte: its keyword line says all.
+          if (fmt == CodeFormat::Yenc) return r;
           // btoa's characters overlap every other alphabet, so its data can
           // never outweigh its header: a btoa section stays btoa.
           CodeFormat seen = fmt;

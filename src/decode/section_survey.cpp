@@ -6,6 +6,7 @@
 
 #include "decode/decode_context.h"
 #include "decode/scanner.h"
+#include "decode/yenc_sets.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -37,6 +38,9 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
   NoPrompts prompts;
   DecodeContext ctx(scan, ui, prompts, nullptr);
   std::vector<SurveyedSection> found;
+  // yEnc parts of one file are one entry; without a total, their byte
+  // ranges tell whether the file is whole.
+  YencSets yenc;
   if (!options.Files) return found;
   const FileList& files = *options.Files;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -59,6 +63,22 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       const SectionKind kind = FindNextSection(ctx);
       if (kind == SectionKind::None) break;
       const SectionValues& s = ctx.section;
+      if (ctx.options.Format == CodeFormat::Yenc && s.yenc.IsPart() &&
+          options.Join == JoinMode::AutoJoin) {
+        const std::string key = "yEnc " + std::to_string(s.yenc.size) + " " + s.name;
+        auto it = std::find_if(found.begin(), found.end(),
+                               [&](const SurveyedSection& e) { return e.id == key; });
+        if (it == found.end()) {
+          found.push_back({CodeFormat::Yenc, s.name, key, s.yenc.total, {}});
+          it = found.end() - 1;
+        }
+        auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.yenc.part);
+        if (at == it->parts.end() || *at != s.yenc.part) it->parts.insert(at, s.yenc.part);
+        YencSet* set = yenc.Find(s.name, s.yenc);
+        if (!set) set = &yenc.Add(s.name, s.yenc, key);
+        YencSets::NoteWritten(*set, s.yenc, s.yenc.end - s.yenc.begin + 1);
+        continue;
+      }
       const bool partial =
           kind == SectionKind::Multipart && !s.id.empty() && options.Join != JoinMode::NoJoin;
       if (!partial) {
@@ -79,6 +99,10 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       if (at == it->parts.end() || *at != s.number) it->parts.insert(at, s.number);
     }
     ctx.input.reset();
+  }
+  for (const YencSet* set : yenc.Complete()) {
+    for (SurveyedSection& e : found)
+      if (e.id == set->outputPath && e.total == 0 && !e.parts.empty()) e.total = e.parts.back();
   }
   return found;
 }

@@ -3,6 +3,7 @@
 // tests and fuzzing, a block of memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,25 @@ class FileSource : public ByteSource {
   uint64_t size_;
   uint64_t end_ = UINT64_MAX;  // where a short read found the end
   FileCause cause_ = FileCause::None;
+};
+
+// The first `limit` bytes of another source: a decoder handed it stops
+// where the data it is to read ends.
+class PrefixSource : public ByteSource {
+ public:
+  PrefixSource(std::unique_ptr<ByteSource> inner, uint64_t limit)
+      : inner_(std::move(inner)), limit_(std::min(limit, inner_->Size())) {}
+  long ReadAt(uint64_t offset, char* dst, std::size_t n) override {
+    if (offset >= limit_) return 0;
+    return inner_->ReadAt(offset, dst,
+                          static_cast<std::size_t>(std::min<uint64_t>(n, limit_ - offset)));
+  }
+  uint64_t Size() const override { return limit_; }
+  FileCause Cause() const override { return inner_->Cause(); }
+
+ private:
+  std::unique_ptr<ByteSource> inner_;
+  uint64_t limit_;
 };
 
 }  // namespace korv

@@ -266,6 +266,15 @@ bool FileOutput::Truncate(uint64_t length) {
   return true;
 }
 
+bool FileOutput::SeekTo(uint64_t offset) {
+  if (fd_ < 0 || !Flush()) return false;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail(CauseFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
 bool FileOutput::Close() {
   if (fd_ < 0) return !Failed();
   if (!Failed()) Drain();

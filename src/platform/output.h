@@ -102,6 +102,10 @@ class FileOutput : public Output {
   bool Flush() override;
   uint64_t Length() const override;
   bool Truncate(uint64_t length) override;
+  // Writes go on at `offset` (a part of a file posted in pieces lands at its
+  // own place; a gap before it reads as zeros until its bytes arrive). Length()
+  // then counts only what reached the file.
+  bool SeekTo(uint64_t offset);
   // Closes; false when the close reported a failure (or an earlier write
   // failed). A staged output stays under its temporary name.
   bool Close();

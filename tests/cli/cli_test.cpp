@@ -200,8 +200,8 @@ TEST_F(Cli, EncodedFilesDecodeBackToTheSameBytes) {
   struct Case {
     const char* format;
     const char* ext;
-  } cases[] = {{"/CF-M", ".mme"}, {"/CF-U", ".uue"}, {"/CF-X", ".xxe"}, {"/CF-B", ".b2a"},
-               {"/CF-H", ".hqx"}};
+  } cases[] = {{"/CF-M", ".mme"}, {"/CF-U", ".uue"}, {"/CF-X", ".xxe"},
+               {"/CF-B", ".b2a"}, {"/CF-H", ".hqx"}, {"/CF-Y", ".yenc"}};
   for (const Case& c : cases) {
     fs::remove_all(out);
     fs::create_directories(out);

@@ -14,7 +14,8 @@ TEST(FormatTable, RowsAreInSettingsOrderAndTheirKeysAreUnique) {
   std::set<std::string_view> names;
   int index = 0;
   for (const FormatRow& row : FormatTable()) {
-    EXPECT_EQ(static_cast<int>(row.format), index++) << "the INI's CodeForm value is the row's index";
+    EXPECT_EQ(static_cast<int>(row.format), index++)
+        << "the INI's CodeForm value is the row's index";
     EXPECT_TRUE(letters.insert(row.switchLetter).second) << row.optionName;
     EXPECT_TRUE(names.insert(row.optionName).second) << row.optionName;
     EXPECT_TRUE(row.decode && row.decodeFast && row.encode) << row.optionName;
@@ -24,7 +25,7 @@ TEST(FormatTable, RowsAreInSettingsOrderAndTheirKeysAreUnique) {
     EXPECT_EQ(FormatByOptionName(row.optionName), &row);
   }
   EXPECT_EQ(index, kCodeFormatCount);
-  EXPECT_EQ(std::string(letters.begin(), letters.end()), "BHMUX");
+  EXPECT_EQ(std::string(letters.begin(), letters.end()), "BHMUXY");
   EXPECT_EQ(FormatBySwitchLetter('Q'), nullptr);
   EXPECT_EQ(FormatByOptionName("MIME"), nullptr) << "option names are lower case";
 }

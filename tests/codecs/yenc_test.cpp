@@ -18,7 +18,8 @@ struct YencRun {
 };
 
 // Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
-YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+YencRun DecodeBody(const std::string& text,
+                   std::size_t bufferSize = TextInput::kDefaultBufferSize) {
   Rig rig;
   TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
@@ -58,7 +59,8 @@ TEST(Crc32, KnownValues) {
 
 TEST(YencLines, ParsesKeywords) {
   YencBegin b;
-  ASSERT_TRUE(ParseYencBegin("=ybegin part=2 total=5 line=128 size=123456 name=my file  .bin  ", b));
+  ASSERT_TRUE(
+      ParseYencBegin("=ybegin part=2 total=5 line=128 size=123456 name=my file  .bin  ", b));
   EXPECT_EQ(b.part, 2u);
   EXPECT_EQ(b.total, 5u);
   EXPECT_EQ(b.line, 128u);
@@ -105,6 +107,25 @@ TEST(YencCodec, RoundTripsAtEveryBufferSize) {
       EXPECT_EQ(run.body.end.crc32, Crc32(0, data.data(), data.size()));
       EXPECT_EQ(run.body.crc, run.body.end.crc32);
     }
+  }
+}
+
+// Lines far longer than the decoder's pieces put an escape at every piece
+// edge sooner or later; a lone CR in a line is dropped (it is no data).
+TEST(YencCodec, LongLinesAndLoneCrDecodeAsShortOnes) {
+  const std::string data = Awkward(60000);
+  const std::string text = Encode(data);
+  const std::size_t body = text.find('\n') + 1;
+  const std::size_t end = text.find("=yend");
+  std::string joined;
+  for (char c : text.substr(body, end - body))
+    if (c != '\r' && c != '\n') joined += c;
+  std::string withCr = joined;
+  for (std::size_t at = 100; at < withCr.size(); at += 9000) withCr.insert(at, "\r");
+  for (const std::string& line : {joined, withCr}) {
+    YencRun run = DecodeBody(line + "\r\n" + text.substr(end));
+    EXPECT_TRUE(SameBytes(run.bytes, data));
+    EXPECT_EQ(run.body.crc, run.body.end.crc32);
   }
 }
 

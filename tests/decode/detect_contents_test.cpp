@@ -50,6 +50,9 @@ const Case kCases[] = {
     // verdict must hold for all of the data. (What is left is the btoa
     // verdict, which the scanner never takes.)
     {"a lone fit has to last to the end of the data", "stu-\nQUJD.\n", CodeFormat::BtoA},
+    {"yEnc by its keyword line", "\n=ybegin line=128 size=2 name=a\n**\n=yend size=2\n",
+     CodeFormat::Yenc},
+    {"a yEnc part by its =ypart line", "=ypart begin=1 end=2\n**\n", CodeFormat::Yenc},
 };
 
 TEST(DetectFromContents, SortsDataIntoAlphabets) {

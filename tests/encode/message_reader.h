@@ -12,6 +12,7 @@
 #include "codecs/btoa.h"
 #include "codecs/decode_tables.h"
 #include "codecs/uuxx.h"
+#include "codecs/yenc.h"
 #include "host/codec_host.h"
 #include "platform/output.h"
 #include "platform/text_input.h"
@@ -89,6 +90,9 @@ inline DecodedMessage ReadMessage(const std::string& text, CodeFormat format) {
         break;
       case CodeFormat::BinHex:
         DecodeBinHex(input, out, tables.binhex, codecHost);
+        break;
+      case CodeFormat::Yenc:
+        DecodeYenc(input, out, codecHost);  // reads its own "=ybegin" line
         break;
     }
     part.bytes = std::move(out.bytes);

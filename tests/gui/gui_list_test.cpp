@@ -283,6 +283,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "  &XXD / XXE",
                                 "  BtoA / &AtoB",
                                 "  &Binhex",
+                                "  &yEnc",
                                 "&Options",
                                 "  &Decoding",
                                 "    &Set Default Directory",

@@ -13,7 +13,7 @@ for section in NAME SYNOPSIS OPTIONS "EXIT STATUS" FILES EXAMPLES; do
   grep -q "^$section" <<<"$text" || fail "no $section section"
 done
 # Every slash switch of the program is described.
-for sw in /D /D1 /D2 /DM /FD /ND /E /ES /EM /CF-M /CF-U /CF-X /CF-B /CF-H /CDLG /NCDLG \
+for sw in /D /D1 /D2 /DM /FD /ND /E /ES /EM /CF-M /CF-U /CF-X /CF-B /CF-H /CF-Y /CDLG /NCDLG \
           /SRES /NRES /PRI-I /PRI-T --list --console --help --version; do
   grep -qF -- "$sw" <<<"$text" || fail "switch $sw is not described"
 done

@@ -14,6 +14,7 @@
 #include "codecs/btoa.h"
 #include "codecs/std_codecs_support.h"
 #include "codecs/uuxx.h"
+#include "codecs/yenc.h"
 #include "encode/encode_operation.h"
 #include "platform/clock.h"
 #include "robust_fixture.h"
@@ -42,6 +43,9 @@ std::string Section(CodeFormat format, const std::string& name, const std::strin
       break;
     case CodeFormat::BinHex:
       EncodeBinHex(in, out, name, h);
+      break;
+    case CodeFormat::Yenc:
+      EncodeYenc(in, out, name, h);
       break;
   }
   return out.bytes;
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Decoders, ShortOfMemory,
                          [](const auto& info) { return std::string(info.param.label); });
 
 std::string FormatName(CodeFormat f) {
-  static const char* const kNames[] = {"Mime", "Uu", "Xx", "Btoa", "BinHex"};
+  static const char* const kNames[] = {"Mime", "Uu", "Xx", "Btoa", "BinHex", "Yenc"};
   return kNames[static_cast<int>(f)];
 }
 
@@ -171,7 +175,7 @@ TEST_P(EncoderShortOfMemory, FirstBodyEmptyNextOneWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EncoderShortOfMemory,
                          ::testing::Values(CodeFormat::MIME, CodeFormat::UU, CodeFormat::XX,
-                                           CodeFormat::BtoA, CodeFormat::BinHex),
+                                           CodeFormat::BtoA, CodeFormat::BinHex, CodeFormat::Yenc),
                          [](const auto& info) { return FormatName(info.param); });
 
 }  // namespace

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// UU and XX files posted in several articles: the Subject line says which
+// part an article holds ("name (2/5)", "name [2/5]", "name - 2 of 5",
+// "Part 2/5"); the first part has the begin line, the later ones only data
+// lines, the last one the end line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codecs/code_format.h"
+#include "platform/text_input.h"
+
+namespace korv {
+
+struct SubjectPart {
+  std::string key;  // the Subject without its part numbers: the same for every part
+  uint32_t number = 0;
+  uint32_t total = 0;
+};
+
+// True when `subject` numbers a part of two or more.
+bool ParsePartSubject(std::string_view subject, SubjectPart& out);
+
+// The join id of the parts of one post; it can't clash with a message/partial id.
+std::string SplitPostId(const SubjectPart& part);
+bool IsSplitPostId(std::string_view id);
+
+// Where the data lines of `format` that start at the input's position end
+// (the first line that is not one, after an end line, or the end of the
+// input). The input stays where it is.
+uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format);
+
+// After a message header: passes over blank lines and a few marker lines
+// ("BEGIN --- CUT HERE --- Cut Here --- cut here ---") and leaves the input
+// at the first full data line of UU or XX, setting `format`; false (input
+// unmoved) when no data follows.
+bool FindSplitPartData(TextInput& input, CodeFormat& format);
+
+}  // namespace korv

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Files posted as yEnc parts: the parts of one file (the same name, total and
+// size) are written into one output, each at its own offset, in whatever
+// order they arrive; what is still missing at the end is reported.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decode/decode_context.h"
+
+namespace korv {
+
+struct YencSet {
+  std::string name;  // as the "=ybegin" line gives it
+  uint32_t total = 0;
+  uint64_t size = 0;
+  std::string outputPath;       // empty until the first part's path is settled
+  std::vector<uint32_t> parts;  // part numbers written
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // their bytes, from 0, end exclusive
+  bool hasCrc32 = false;  // the whole file's CRC-32, from a part's =yend line
+  uint32_t crc32 = 0;
+  // Whether every part (or, without a total, every byte) arrived.
+  bool IsComplete() const;
+  // "2, 4" for the parts still missing; the byte ranges when there is no total.
+  std::string MissingText() const;
+};
+
+class YencSets {
+ public:
+  // The set `place` belongs to; null when no part of it was written yet.
+  YencSet* Find(const std::string& name, const YencPlace& place);
+  YencSet& Add(const std::string& name, const YencPlace& place, const std::string& outputPath);
+  // The part at hand reached its output.
+  static void NoteWritten(YencSet& set, const YencPlace& place, uint64_t bytes);
+  // The sets still missing a part, and the line that says which
+  // ("Missing part 2 of 5 of /dir/name").
+  std::vector<const YencSet*> Incomplete() const;
+  static std::string MissingLine(const YencSet& set);
+  // The sets every part of which arrived.
+  std::vector<const YencSet*> Complete() const;
+  void Clear() { sets_.clear(); }
+
+ private:
+  std::vector<YencSet> sets_;
+};
+
+// Where a part's first byte goes in its file.
+inline uint64_t YencOffset(const YencPlace& place) { return place.begin ? place.begin - 1 : 0; }
+
+}  // namespace korv

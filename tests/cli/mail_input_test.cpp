@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// Mail as users keep it, through the built program: quoted-printable and
+// UU-encoded parts as Python's email package writes and reads them, UU posts
+// split over several articles, and whole mailboxes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "run_korv.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+bool Sh(const std::string& dir, const std::string& cmd) {
+  return std::system(("cd '" + dir + "' && (" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+class MailInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed for the fixtures";
+    fs::create_directories(in);
+    fs::create_directories(out);
+  }
+  ScratchDir dir;
+  std::string in = dir / "in", out = dir / "out";
+};
+
+// Each named part decodes to what Python decodes from it, with LF and with
+// CR LF line ends; the message's own text is not written.
+TEST_F(MailInput, QuotedPrintableAndUuPartsDecodeAsPythonDecodesThem) {
+  for (const char* ends : {"", " crlf"}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string expect = dir / (std::string("expect") + (*ends ? "-crlf" : ""));
+    ASSERT_TRUE(
+        Sh(in, "python3 " KORV_TEST_DATA "/cli/make_qp_eml.py m.eml '" + expect + "'" + ends));
+    RunResult r = RunKorv({"/D", in + "/m.eml", out});
+    EXPECT_EQ(r.status, 0) << ends << r.err;
+    EXPECT_EQ(Names(out), Names(expect)) << ends;
+    for (const std::string& name : Names(expect))
+      EXPECT_TRUE(ReadFile(out + "/" + name) == ReadFile(expect + "/" + name)) << ends << name;
+  }
+}
+
+// uuenview's parts of a file (200 lines each), without its "_=_" lines.
+std::vector<std::string> SplitPost(const std::string& dir, const char* type,
+                                   const std::string& data) {
+  WriteFile(dir + "/post.bin", data);
+  EXPECT_TRUE(Sh(dir, std::string("uuenview ") + type + " -200 -o post.bin"));
+  std::vector<std::string> parts;
+  char name[32];
+  for (int i = 1;; ++i) {
+    std::snprintf(name, sizeof name, "/post.%03d", i);
+    if (!fs::exists(dir + name)) break;
+    std::string text = ReadFile(dir + name), kept;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t nl = text.find('\n', at);
+      std::string line = text.substr(at, nl == std::string::npos ? nl : nl + 1 - at);
+      if (!line.starts_with("_=_")) kept += line;
+      at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    parts.push_back(kept);
+  }
+  return parts;
+}
+
+std::string Bytes(std::size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+// Articles holding the parts, named so that the file order is not the
+// parts' order, each with a Subject of the given form (%d: part, total).
+void WriteArticles(const std::string& in, const std::vector<std::string>& parts,
+                   const char* subjectForm, bool markers, std::size_t leaveOut = 0) {
+  const std::size_t n = parts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 == leaveOut) continue;
+    char subject[128];
+    std::snprintf(subject, sizeof subject, subjectForm, static_cast<int>(i + 1),
+                  static_cast<int>(n));
+    std::string body = parts[i];
+    if (markers)
+      body = "BEGIN --- CUT HERE --- Cut Here --- cut here ---\n" + body +
+             "END --- CUT HERE --- Cut Here --- cut here ---\n";
+    WriteFile(in + "/" + std::to_string(n - i) + "-art.txt",
+              "From: poster@example.org\nNewsgroups: alt.binaries.test\nSubject: " +
+                  std::string(subject) + "\n\n" + body + "\n-- \nposted with a newsreader\n");
+  }
+}
+
+// Parts posted in several articles, in any file order, are joined by their
+// Subject lines; the forms of numbering news readers write all count.
+TEST_F(MailInput, SplitUuAndXxPostsJoinAcrossFiles) {
+  if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
+  struct Case {
+    const char* type;
+    const char* subject;
+    bool markers;
+  } cases[] = {
+      {"-u", "Re: holiday.jpg (%d/%d)", false},
+      {"-u", "holiday.jpg [%d/%d] yEnc-free", true},
+      {"-x", "holiday.jpg - %d of %d", true},
+      {"-u", "Part %d/%d", false},
+  };
+  const std::string data = Bytes(60000, 9);
+  for (const Case& c : cases) {
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::vector<std::string> parts = SplitPost(dir.Path(), c.type, data);
+    ASSERT_GE(parts.size(), 3u) << c.subject;
+    WriteArticles(in, parts, c.subject, c.markers);
+    RunResult r = RunKorv({"/D", in + "/*.txt", out});
+    EXPECT_EQ(r.status, 0) << c.subject << "\n" << r.err;
+    EXPECT_EQ(Names(out), std::set<std::string>{"post.bin"}) << c.subject;
+    EXPECT_TRUE(ReadFile(out + "/post.bin") == data) << c.subject;
+  }
+}
+
+TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
+  if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
+  std::vector<std::string> parts = SplitPost(dir.Path(), "-u", Bytes(60000, 10));
+  ASSERT_GE(parts.size(), 4u);
+  WriteArticles(in, parts, "post.bin (%d/%d)", false, 3);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Missing part 3 of " + std::to_string(parts.size()) + " of " + out +
+                               "/post.bin"));
+}
+
+// 1,000 messages made with Python's mailbox module: every attachment of
+// every message is written under its own part's name, with the bytes Python
+// reads from it, and the message texts are not.
+TEST_F(MailInput, EveryAttachmentOfAThousandMessageMailbox) {
+  const std::string expect = dir / "expect";
+  ASSERT_TRUE(Sh(in, "python3 " KORV_TEST_DATA "/cli/make_mbox.py box.mbox '" + expect + "' 1000"));
+  RunResult r = RunKorv({"/D", in + "/box.mbox", out});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  const std::set<std::string> names = Names(expect);
+  EXPECT_EQ(names.size(), 1400u);
+  EXPECT_EQ(Names(out), names);
+  std::size_t same = 0;
+  for (const std::string& name : names)
+    same += ReadFile(out + "/" + name) == ReadFile(expect + "/" + name);
+  EXPECT_EQ(same, names.size());
+}
+
+}  // namespace
+}  // namespace korv::test

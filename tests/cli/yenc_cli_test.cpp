@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// yEnc through the built program, against the files uuenview writes and
+// the files uudeview reads: single files, parts shuffled across files,
+// missing and damaged parts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_korv.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// Every byte value, and long runs of those yEnc escapes.
+std::string Awkward(std::size_t n, uint32_t seed) {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  for (char c : {'\xD6', '\xE0', '\xE3', '\x13', '\xF6', '\xDF'}) s.append(300, c);
+  while (s.size() < n) {
+    seed = seed * 1103515245u + 12345u;
+    s += static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+bool Sh(const std::string& dir, const std::string& cmd) {
+  return std::system(("cd '" + dir + "' && (" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+class YencCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+    if (!HaveTool("uuenview") || !HaveTool("uudeview")) GTEST_SKIP() << "uudeview not installed";
+    fs::create_directories(work);
+    fs::create_directories(in);
+    fs::create_directories(out);
+  }
+  // uuenview's parts of `data` (200 lines each), as files 001, 002, ...
+  std::vector<std::string> Parts(const std::string& data) {
+    WriteFile(work + "/data.bin", data);
+    EXPECT_TRUE(Sh(work, "uuenview -y -200 -o data.bin"));
+    std::vector<std::string> parts;
+    char name[32];
+    for (int i = 1;; ++i) {
+      std::snprintf(name, sizeof name, "/data.%03d", i);
+      if (!fs::exists(work + name)) break;
+      parts.push_back(ReadFile(work + name));
+    }
+    return parts;
+  }
+  ScratchDir dir;
+  std::string work = dir / "work", in = dir / "in", out = dir / "out";
+};
+
+TEST_F(YencCli, TheirSingleFileDecodesByteForByte) {
+  const std::string data = Awkward(90000, 1);
+  WriteFile(work + "/data.bin", data);
+  ASSERT_TRUE(Sh(work, "uuenview -y data.bin > ../in/post.txt"));
+  RunResult r = RunKorv({"/D", in + "/post.txt", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == data);
+}
+
+TEST_F(YencCli, TheirPartsShuffledAcrossFilesJoinByteForByte) {
+  const std::string data = Awkward(200000, 2);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 5u);
+  // File names sort in an order that is not the parts' order; two parts
+  // share one file, after other text.
+  const std::size_t n = parts.size();
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    WriteFile(in + "/" + std::string(1, static_cast<char>('a' + (i * 3) % (n - 1))) + ".txt",
+              "Subject: some article\n\nA few words first.\n" + parts[i]);
+  std::string both = ReadFile(in + "/a.txt") + "\n-- \nsignature\n" + parts[n - 1];
+  WriteFile(in + "/a.txt", both);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == data);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+// Scanning alone (--list) moves on past each yEnc section and counts the
+// parts of one file together.
+TEST_F(YencCli, ListingGathersTheParts) {
+  std::vector<std::string> parts = Parts(Awkward(120000, 7));
+  ASSERT_EQ(parts.size(), 5u);
+  WriteFile(in + "/a.txt", parts[0] + parts[1]);
+  RunResult r = RunKorv({"--list", in + "/a.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "yEnc\tdata.bin\t2/0\tmissing (total unknown)\n");
+  WriteFile(in + "/b.txt", parts[4] + parts[2] + parts[3]);
+  r = RunKorv({"--list", in + "/a.txt", in + "/b.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "yEnc\tdata.bin\t5/5\tcomplete\n");
+}
+
+TEST_F(YencCli, AMissingPartIsReportedAndTheRestKept) {
+  const std::string data = Awkward(200000, 3);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 3u);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (i != 1) WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Missing part bytes 25601-51200 of " + out));
+  const std::string got = ReadFile(out + "/data.bin");
+  ASSERT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got.substr(0, 25600) == data.substr(0, 25600));
+  EXPECT_TRUE(got.substr(51200) == data.substr(51200));
+}
+
+TEST_F(YencCli, ADamagedPartIsNamedAndItsBytesKept) {
+  const std::string data = Awkward(120000, 4);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 3u);
+  // One data character of part 2 changed: its CRC no longer fits.
+  std::string& p = parts[1];
+  std::size_t at = p.find('\n', p.find("=ypart")) + 10;
+  p[at] = p[at] == 'x' ? 'y' : 'x';
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("yEnc part 2: CRC32 is invalid!"));
+  const std::string got = ReadFile(out + "/data.bin");
+  ASSERT_EQ(got.size(), data.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != data[i];
+  EXPECT_EQ(differ, 1u);
+}
+
+// Each part's CRC-32 can be right while the joined file is not: the last
+// part's crc32 for the whole file is checked once every part is in.
+TEST_F(YencCli, TheJoinedFileIsCheckedAgainstTheWholeFilesCrc) {
+  const std::string data = Awkward(90000, 6);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 2u);
+  std::string& last = parts.back();
+  const std::size_t at = last.find(" crc32=");
+  ASSERT_NE(at, std::string::npos);
+  last.replace(at + 7, 8, last.compare(at + 7, 8, "00000000") == 0 ? "11111111" : "00000000");
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("yEnc: CRC32 of the joined file is invalid:"));
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == data) << "the bytes are kept";
+}
+
+// A part placed far outside the size its file is said to have is not
+// written out there: it becomes a file of its own.
+TEST_F(YencCli, APartOutsideItsFileIsNotPlacedThere) {
+  WriteFile(in + "/far.txt",
+            "=ybegin part=2 total=2 line=128 size=4 name=far.bin\n"
+            "=ypart begin=1000000000001 end=1000000000002\n"
+            "\x8c\x8d\n=yend size=2 part=2\n");
+  RunResult r = RunKorv({"/D", in + "/far.txt", out});
+  ASSERT_EQ(fs::file_size(out + "/far.bin"), 2u) << r.err;
+  EXPECT_EQ(ReadFile(out + "/far.bin"), std::string("bc"));
+}
+
+TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {
+  const std::string data = Awkward(150000, 5);
+  const std::string src = dir.Write("src/pic.raw", data);
+  RunResult r = RunKorv({"/E", "/CF-Y", src, work + "/"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string encoded = ReadFile(work + "/pic.yenc");
+  EXPECT_THAT(encoded, HasSubstr("Content-Type: text/plain; name=\"pic.raw\"\r\n"
+                                 "Content-Transfer-Encoding: binary\r\n"));
+  EXPECT_THAT(encoded, HasSubstr("\r\n=ybegin line=128 size=150000 name=pic.raw\r\n"));
+  fs::create_directories(work + "/peer");
+  ASSERT_TRUE(Sh(work + "/peer", "uudeview -i -o -q ../pic.yenc"));
+  EXPECT_TRUE(ReadFile(work + "/peer/pic.raw") == data);
+  r = RunKorv({"/D", work + "/pic.yenc", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(out + "/pic.raw") == data);
+  // The long option names the same format.
+  r = RunKorv({"--encode", "--format=yenc", src, work + "/long/"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(ReadFile(work + "/long/pic.yenc"), HasSubstr("\r\n=ybegin line=128 size=150000 "));
+}
+
+}  // namespace
+}  // namespace korv::test
