@@ -273,10 +273,14 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   std::string path = req.directory + req.name;
   // Only the answer just given coming back for the same section is a
   // repeat; other sections may well share a name.
-  if (req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_) {
-    ++unaskedRepeats_;
-  } else {
+  const bool repeat = req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_;
+  if (!repeat) {
     unaskedRepeats_ = 0;
+    lastBase_ = req.name;
+  } else if (!FileExists(path) || FreeName(req.directory, lastBase_) == req.name) {
+    // The same answer again would change nothing. A free name taken since by
+    // another run, with a new one free, is progress and not counted.
+    ++unaskedRepeats_;
   }
   FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
   if (!req.fileNameMode) return {FilenameResult::Ok, req.directory, req.name};
@@ -289,7 +293,9 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     return skip;
   }
   if (FileExists(path)) {
-    std::string free = FreeName(req.directory, req.name);
+    // The free name just given, taken since by another run writing into the
+    // same directory: the next one is numbered on from the section's own name.
+    std::string free = FreeName(req.directory, repeat ? lastBase_ : req.name);
     if (free.empty()) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;
