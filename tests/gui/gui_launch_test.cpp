@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include <cstdlib>
 #include <string>
@@ -116,25 +113,14 @@ class PrivateXServer {
     if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
-    // Xvfb writes the display number once it accepts connections.
-    char buf[32] = {};
-    const ssize_t n = pid_ != 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+    // Xvfb writes the display number and a line end once it accepts
+    // connections, not always in one write: read up to the line end.
+    std::string number;
+    char c = 0;
+    while (pid_ != 0 && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number.push_back(c);
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
-    // The number can come before the server takes connections on its socket;
-    // wait (up to two seconds) until a client could connect.
-    const std::string socketPath = "/tmp/.X11-unix/X" + display_.substr(display_.empty() ? 0 : 1);
-    for (int i = 0; !display_.empty() && i < 200 && !Accepts(socketPath); ++i) usleep(10000);
-  }
-  static bool Accepts(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
+    if (!number.empty()) display_ = ":" + number;
   }
   ~PrivateXServer() {
     if (pid_ == 0) return;
@@ -167,7 +153,9 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
   // The terminal would have reported its status lines on stderr.
-  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos)
+      << "display " << server.Display() << "\n"
+      << r.err;
 }
 
 }  // namespace
