@@ -26,6 +26,8 @@ constexpr std::size_t kMaxNameBytes = 255;
 // A prompt answered without asking that comes back this often for the path
 // just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
+// What a section without a usable name is saved as, as a nameless one is.
+constexpr const char* kNamelessSectionName = "attachment.bin";
 
 constexpr const char* kExistsPrompt = "File already exists!";
 
@@ -270,6 +272,15 @@ FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
 }
 
 FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
+  if (req.fileNameMode && req.name.empty() && !req.directory.empty()) {
+    // A name that cleaned down to nothing (".." from the input): the section
+    // still lands, under the name a nameless section gets.
+    FilenameRequest named = req;
+    named.name = kNamelessSectionName;
+    named.prompt = kAcceptDefaultName;  // the made-up name is the default now
+    Note("no usable file name: the section is saved as " + std::string(kNamelessSectionName));
+    return Unasked(named);
+  }
   std::string path = req.directory + req.name;
   // Only the answer just given coming back for the same section is a
   // repeat; other sections may well share a name.

@@ -250,6 +250,18 @@ TEST_F(Unattended, PlantedLinkIsNamedAndNotFollowed) {
   EXPECT_EQ(ReadFile(out + "/x (1).bin"), "decoded");
 }
 
+// A name that cleans down to nothing (".." in the header) still lands,
+// under the name a nameless section gets.
+TEST_F(Unattended, UnusableNameStillLands) {
+  dir.Write("in/m.eml", "MIME-Version: 1.0\nContent-Type: application/octet-stream\n"
+                        "Content-Disposition: attachment; filename=\"..\"\n"
+                        "Content-Transfer-Encoding: base64\n\n" + Base64("kept") + "\n");
+  RunResult r = RunKorv({"/D", in + "/m.eml", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("no usable file name: the section is saved as attachment.bin"));
+  EXPECT_EQ(ReadFile(out + "/attachment.bin"), "kept");
+}
+
 // Incomplete message/partial sets are named at the end and fail the run;
 // what was joined keeps its name but is not listed as written.
 TEST_F(Unattended, IncompleteSetsAreReported) {
