@@ -29,6 +29,7 @@
 #include "platform/replace_file.h"
 #include "platform/temp_file.h"
 #include "platform/stop_signals.h"
+#include "util/line_ends.h"
 
 namespace korv {
 
@@ -183,6 +184,23 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   FileList shown = files;
   for (std::string& name : shown)
     if (name == text.standardInputCopy) name = kStandardInputName;
+  // A file with old Mac line ends reads right only once converted, which a
+  // list does not do: it is named instead of being misread.
+  bool leftOut = false;
+  FileList readable, readableShown;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (NeedsConversion(files[i])) {
+      ui.Notice(shown[i] +
+                ": old Mac line ends (a CR alone); a decode converts the file first, "
+                "a list does not: its sections are not listed");
+      leftOut = true;
+      continue;
+    }
+    readable.push_back(std::move(files[i]));
+    readableShown.push_back(std::move(shown[i]));
+  }
+  files = std::move(readable);
+  shown = std::move(readableShown);
   DecodeOptions o;
   o.SourceNames = &shown;
   o.tables = &doc.Tables();
@@ -192,7 +210,7 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   o.Files = &files;
   const std::vector<SurveyedSection> sections = SurveySections(o, ui);
   const bool escape = ui.Streams().outIsTerminal;
-  bool allComplete = !sections.empty();
+  bool allComplete = !sections.empty() && !leftOut;
   for (const SurveyedSection& s : sections) {
     std::string state = "complete";
     if (!s.Complete()) {

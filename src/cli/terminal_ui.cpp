@@ -26,6 +26,8 @@ constexpr std::size_t kMaxNameBytes = 255;
 // A prompt answered without asking that comes back this often for the path
 // just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
+// What a section without a usable name is saved as, as a nameless one is.
+constexpr const char* kNamelessSectionName = "attachment.bin";
 
 constexpr const char* kExistsPrompt = "File already exists!";
 
@@ -270,13 +272,26 @@ FilenameAnswer TerminalUi::AnswerUnasked(const FilenameRequest& req) {
 }
 
 FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
+  if (req.fileNameMode && req.name.empty() && !req.directory.empty()) {
+    // A name that cleaned down to nothing (".." from the input): the section
+    // still lands, under the name a nameless section gets.
+    FilenameRequest named = req;
+    named.name = kNamelessSectionName;
+    named.prompt = kAcceptDefaultName;  // the made-up name is the default now
+    Note("no usable file name: the section is saved as " + std::string(kNamelessSectionName));
+    return Unasked(named);
+  }
   std::string path = req.directory + req.name;
   // Only the answer just given coming back for the same section is a
   // repeat; other sections may well share a name.
-  if (req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_) {
-    ++unaskedRepeats_;
-  } else {
+  const bool repeat = req.section == lastSection_ && !lastUnasked_.empty() && path == lastUnasked_;
+  if (!repeat) {
     unaskedRepeats_ = 0;
+    lastBase_ = req.name;
+  } else if (!FileExists(path) || FreeName(req.directory, lastBase_) == req.name) {
+    // The same answer again would change nothing. A free name taken since by
+    // another run, with a new one free, is progress and not counted.
+    ++unaskedRepeats_;
   }
   FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
   if (!req.fileNameMode) return {FilenameResult::Ok, req.directory, req.name};
@@ -289,7 +304,9 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     return skip;
   }
   if (FileExists(path)) {
-    std::string free = FreeName(req.directory, req.name);
+    // The free name just given, taken since by another run writing into the
+    // same directory: the next one is numbered on from the section's own name.
+    std::string free = FreeName(req.directory, repeat ? lastBase_ : req.name);
     if (free.empty()) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;

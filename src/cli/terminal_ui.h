@@ -103,6 +103,7 @@ class TerminalUi : public OperationUi,
   // Guards against a prompt that keeps coming back, within one section, with
   // the path just given.
   std::string lastUnasked_;
+  std::string lastBase_;  // the name lastUnasked_'s free name was made from
   uint64_t lastSection_ = 0;
   int unaskedRepeats_ = 0;
 };

@@ -38,6 +38,9 @@ struct SectionEntry {
   // earlier part is missing, or the number is above the total).
   std::vector<uint32_t> Joined = {};
   std::vector<uint32_t> Passed = {};
+  // Parts met before the part they follow and left for a search to find again;
+  // when the chain breaks before them they were met all the same.
+  std::vector<uint32_t> SetAside = {};
   // Where each part taken or passed over was read (input path, data offset):
   // a part met again is not a new message reusing the id.
   std::vector<std::pair<std::string, uint64_t>> Sources = {};

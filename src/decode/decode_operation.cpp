@@ -503,7 +503,8 @@ void DecodeOperation::ReportIncomplete() {
     }
     for (uint32_t n = 1; !complete && n <= e.Total && lines.size() <= kMostLines; ++n) {
       if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) continue;
-      const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end();
+      const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end() ||
+                       std::find(e.SetAside.begin(), e.SetAside.end(), n) != e.SetAside.end();
       lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) +
                                 " was not joined"
                           : "Missing part " + of(n, e.Total) + " of " + name(e));

@@ -171,6 +171,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   const Fit fit = TargetFor(ctx, t);
   if (fit == Fit::NoTarget) {
     const bool wantsFirst = s.number > 1;
+    const uint32_t aside = s.number;
     if (wantsFirst && !SearchPart(ctx, index, 1)) {
       ctx.orphans.emplace(std::make_pair(s.id, s.number), s.total);
       return MultipartResult::Pass;
@@ -178,6 +179,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     if (wantsFirst) ++ctx.counts.setAside;
     ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
     ctx.sections.back().Sources.push_back(CurrentSource(ctx));
+    if (wantsFirst) ctx.sections.back().SetAside.push_back(aside);
     s.target = static_cast<int>(ctx.sections.size() - 1);
     return MultipartResult::New;
   }
@@ -188,8 +190,10 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   if (target.Total == 0) target.Total = s.total;
   const uint32_t last = target.LastPart;
   if (last != 0 && s.number != last + 1) {
+    const uint32_t aside = s.number;
     if (!SearchPart(ctx, index, last + 1)) return PassOver(ctx, t);
     ++ctx.counts.setAside;
+    if (!Contains(target.SetAside, aside)) target.SetAside.push_back(aside);
   }
   return Continue(ctx, t);
 }

@@ -77,15 +77,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// A value that opens with a double quote loses it, and everything from the
-// last double quote on.
-std::string_view Unquote(std::string_view s) {
-  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  std::size_t q = s.rfind('"');
-  if (q != std::string_view::npos) s = s.substr(0, q);
-  return s;
-}
-
 int IndexIn(const char* alphabet, char ch) {
   const char* hit = ch ? std::strchr(alphabet, ch) : nullptr;
   return hit ? static_cast<int>(hit - alphabet) : -1;
@@ -121,6 +112,13 @@ SectionKind SectionResult(bool partial) { return partial ? SectionKind::Multipar
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
+// A "begin" line's name loses its quotes only when it is quoted as a whole:
+// a name holding a double quote (it"s.bin) is a name like any other.
+std::string_view UnquoteWhole(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
 // After "begin " and the mode digits: the name, and the format from the first
 // data line. Nothing, with nothing found, when that line is no data line: a
 // "begin " line followed by none is prose ("begin 2 weeks from now"), and the
@@ -145,7 +143,7 @@ std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, C
   // Without a space the rest is only the mode; the section then has no name.
   std::size_t space = rest.find(' ');
   std::string_view name =
-      space == std::string_view::npos ? std::string_view() : Unquote(Trim(rest.substr(space + 1)));
+      space == std::string_view::npos ? std::string_view() : UnquoteWhole(Trim(rest.substr(space + 1)));
   if (!partName.empty()) name = partName;
   if (!name.empty()) StoreName(name, found);
   if (name.empty()) {

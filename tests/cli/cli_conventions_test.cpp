@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -305,6 +306,23 @@ TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "MIME\tbig.bin\t3/3\tcomplete\n");
   EXPECT_EQ(Tree(dir.Path()), before);
+}
+
+// A file with old Mac line ends is read right only once converted, which a
+// list does not do: it is named, not listed with a wrong or missing name.
+TEST_F(CliConventions, ListNamesAMacTextFileInsteadOfMisreadingIt) {
+  if (!HaveTool("binhex")) GTEST_SKIP() << "macutils is not installed";
+  const std::string hqx = dir / "src/a.hqx", mac = in + "/mac.hqx";
+  ASSERT_EQ(std::system(("cd " + Quoted(dir / "src") + " && binhex -d a.bin > a.hqx").c_str()), 0);
+  std::string text = ReadFile(hqx);
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  std::ofstream(mac, std::ios::binary) << text;
+  RunResult r = Run({"--list", mac, in + "/good.eml"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "MIME\ta.bin\t1/1\tcomplete\n");
+  EXPECT_THAT(r.err, HasSubstr("korv32: " + mac +
+                               ": old Mac line ends (a CR alone); a decode converts the file "
+                               "first, a list does not: its sections are not listed\n"));
 }
 
 TEST_F(CliConventions, TheSettingsFileIsReadOnlyWhenItIsASmallRegularFile) {

@@ -174,7 +174,12 @@ TEST_F(Unattended, ConcurrentRunsLoseNothing) {
   EXPECT_EQ(Wait(a), 0) << ReadFile(dir / "a.err");
   EXPECT_EQ(Wait(b), 0) << ReadFile(dir / "b.err");
   std::multiset<std::string> contents;
-  for (const std::string& name : Names(out)) contents.insert(ReadFile(out + "/" + name));
+  for (const std::string& name : Names(out)) {
+    contents.insert(ReadFile(out + "/" + name));
+    // A name lost to the other run is numbered on from the section's own
+    // name ("x (8).bin"), not from the free name it had been given.
+    EXPECT_EQ(name.find(") ("), std::string::npos) << name;
+  }
   EXPECT_EQ(contents.size(), 600u);
   for (const char* run : {"a", "b"})
     for (int i = 0; i < 300; ++i)
@@ -245,6 +250,18 @@ TEST_F(Unattended, PlantedLinkIsNamedAndNotFollowed) {
   EXPECT_EQ(ReadFile(out + "/x (1).bin"), "decoded");
 }
 
+// A name that cleans down to nothing (".." in the header) still lands,
+// under the name a nameless section gets.
+TEST_F(Unattended, UnusableNameStillLands) {
+  dir.Write("in/m.eml", "MIME-Version: 1.0\nContent-Type: application/octet-stream\n"
+                        "Content-Disposition: attachment; filename=\"..\"\n"
+                        "Content-Transfer-Encoding: base64\n\n" + Base64("kept") + "\n");
+  RunResult r = RunKorv({"/D", in + "/m.eml", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("no usable file name: the section is saved as attachment.bin"));
+  EXPECT_EQ(ReadFile(out + "/attachment.bin"), "kept");
+}
+
 // Incomplete message/partial sets are named at the end and fail the run;
 // what was joined keeps its name but is not listed as written.
 TEST_F(Unattended, IncompleteSetsAreReported) {
@@ -264,6 +281,14 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
   const std::vector<Case> cases = {
       {"MissingMiddle", {p1, p3}, "Missing part 2 of 3 of " + out + "/set.bin", {"set.bin"}, ""},
       {"MissingFirst", {p2, p3}, "Missing part 1 of 3 of message \"set@x\"", {}, ""},
+      // A later part met before part 1 was there all along: it is named as
+      // not joined, not as missing.
+      {"LaterPartFirst",
+       {p3, p1},
+       "Missing part 2 of 3 of " + out + "/set.bin\n  Part 3 of 3 of " + out +
+           "/set.bin was not joined\n",
+       {"set.bin"},
+       ""},
       {"AboveTotal",
        {p1, p2, p3, Partial("set@x", 4, 3, b64.substr(0, 77))},
        "Part 4 of 3 of " + out + "/set.bin is numbered above the total: not joined",

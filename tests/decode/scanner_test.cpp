@@ -126,6 +126,9 @@ const HeaderCase kUuXxCases[] = {
     {"empty file", "begin 600 empty\n`\nend\n", 1, CodeFormat::UU, "empty", "`"},
     {"quoted name with blanks", "BEGIN 644   \"my file.txt\"  \n" + kUuFull + "\n", 1,
      CodeFormat::UU, "my file.txt", kUuFull},
+    // As uuencode writes it; only a name quoted as a whole loses its quotes.
+    {"name holding a quote", "begin 644 it\"s here.bin\n" + kUuFull + "\n", 1, CodeFormat::UU,
+     "it\"s here.bin", kUuFull},
     {"hostile name", "begin 644 ../../x\n" + kUuFull + "\n", 1, CodeFormat::UU, "x", kUuFull},
     {"begin 644 without a name", "begin 644\n" + kUuFull + "\n", 1, CodeFormat::UU,
      "attachment.bin", kUuFull},

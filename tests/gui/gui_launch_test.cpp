@@ -113,11 +113,14 @@ class PrivateXServer {
     if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
-    // Xvfb writes the display number once it accepts connections.
-    char buf[32] = {};
-    const ssize_t n = pid_ != 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+    // Xvfb writes the display number and a line end once it accepts
+    // connections, not always in one write: read up to the line end.
+    std::string number;
+    char c = 0;
+    while (pid_ != 0 && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number.push_back(c);
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+    if (!number.empty()) display_ = ":" + number;
   }
   ~PrivateXServer() {
     if (pid_ == 0) return;
@@ -143,22 +146,16 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   // allocation to the end; in a sanitizer build that is not ours to report.
   const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
   // No output list: the progress dialog closes by itself and the program ends.
-  // On a heavily loaded machine the private server now and then refuses a
-  // first connection; a second start tells that apart from a launcher that
-  // never takes the display.
-  Launch r;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::filesystem::remove(out + "hello.txt");
-    r = RunWithDisplay({"/D", "/NRES", in, out},
-                       {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
-                        "LSAN_OPTIONS=suppressions=" + suppressions});
-    if (r.err.find("Decode Operation Completed!") == std::string::npos) break;
-  }
+  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
+                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                                   "LSAN_OPTIONS=suppressions=" + suppressions});
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
   // The terminal would have reported its status lines on stderr.
-  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos)
+      << "display " << server.Display() << "\n"
+      << r.err;
 }
 
 }  // namespace
