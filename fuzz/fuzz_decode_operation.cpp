@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TerminalStreams streams;
       streams.in = streams.out = streams.err = null;
       TerminalUi ui(streams);
-      DecodeOperation op(options, {ui, ui, nullptr, nullptr, random, DefaultAllocator(), bufferSize});
+      DecodeOperation op(options,
+                         {ui, ui, nullptr, nullptr, random, DefaultAllocator(), bufferSize});
       op.Run();
       claimsSuccess = !op.Failed() && !ui.TakeSkipped();
       // No section lost: each one found was decoded, is a part already
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (claimsSuccess && op.Counts().Unaccounted() != 0) std::abort();
     } else {
       InsistingUi ui(flags & 0x80 ? 3 : 0);
-      DecodeOperation op(options, {ui, ui, nullptr, nullptr, random, DefaultAllocator(), bufferSize});
+      DecodeOperation op(options,
+                         {ui, ui, nullptr, nullptr, random, DefaultAllocator(), bufferSize});
       op.Run();
     }
 

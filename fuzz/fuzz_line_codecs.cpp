@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CompareLineDecoders(Cut(text, 8));
   CompareLineDecoders(Cut(text, 76));
   CompareLineDecoders(Cut(text, 61));
-  if (Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) { EncodeBtoa(in, out, "f", h); }) !=
-      Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
+  if (Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
+        EncodeBtoa(in, out, "f", h);
+      }) != Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
         EncodeBtoaReference(in, out, "f", h);
       }))
     std::abort();

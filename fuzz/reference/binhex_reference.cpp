@@ -2,10 +2,10 @@
 // The line-at-a-time BinHex decoder the faster one replaced, kept as the
 // reference it must agree with (fuzz_line_codecs): same bytes, same messages,
 // same progress and the input left at the same place.
-#include "line_codecs_reference.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "line_codecs_reference.h"
 
 namespace korv {
 
@@ -28,10 +28,7 @@ constexpr std::size_t kHeaderFixed = 22;  // header bytes besides the name
 class HqxStream {
  public:
   HqxStream(TextInput& input, const DecodeTable& table, CodecHost& host)
-      : input_(input),
-        table_(table),
-        host_(host),
-        steps_(DecodeStepSize(input.Length(), 66)) {}
+      : input_(input), table_(table), host_(host), steps_(DecodeStepSize(input.Length(), 66)) {}
 
   // Up to `n` bytes; fewer only when the text has ended or a skip stopped
   // the reading.
@@ -197,7 +194,8 @@ inline uint32_t BigEndian32(const uint8_t* p) {
 
 }  // namespace
 
-void DecodeBinHexReference(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+void DecodeBinHexReference(TextInput& input, Output& output, const DecodeTable& table,
+                           CodecHost& host) {
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
@@ -260,8 +258,8 @@ void DecodeBinHexReference(TextInput& input, Output& output, const DecodeTable& 
   // bytes that did arrive happen to have a CRC of 0 (none at all, say).
   const bool truncated = !crcRead && !host.SkipRequested();
   if (crc != storedCrc || truncated) {
-    host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.",
-                      kCaptionError, Buttons::Ok, Icon::Warning});
+    host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.", kCaptionError,
+                      Buttons::Ok, Icon::Warning});
   }
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The line-at-a-time btoa decoder and the group-at-a-time encoder the faster
 // ones replaced, kept as the reference they must agree with (fuzz_line_codecs).
-#include "line_codecs_reference.h"
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+
+#include "line_codecs_reference.h"
 
 namespace korv {
 
@@ -76,8 +76,8 @@ inline uint32_t GroupValue(const char* p) {
 // count from the start. With `all`, a group short of characters is completed
 // with "u" digits (so its leading bytes come out right) and gives one byte
 // fewer than it has characters, as is usual for base 85.
-std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& out,
-                        CodecHost& host, StepCounter& steps) {
+std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& out, CodecHost& host,
+                        StepCounter& steps) {
   std::size_t i = 0;
   while (all ? i < n : n - i >= 5) {
     const char c = text[i];
@@ -192,7 +192,8 @@ void DecodeBtoaReference(TextInput& input, Output& output, bool version5, CodecH
   output.Flush();
 }
 
-void EncodeBtoaReference(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+void EncodeBtoaReference(BinaryInput& input, Output& output, std::string_view name,
+                         CodecHost& host) {
   Buffer blockBuffer = host.Allocate(kBlockSize);
   Buffer textBuffer = host.Allocate(kTextSize);
   if (!blockBuffer || !textBuffer) {

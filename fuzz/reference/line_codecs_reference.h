@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "codecs/binhex.h"
 #include "codecs/base64.h"
+#include "codecs/binhex.h"
 #include "codecs/btoa.h"
 #include "codecs/uuxx.h"
 

@@ -39,7 +39,8 @@ bool IsEndLine(const char* line, std::size_t n) {
 
 }  // namespace
 
-void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& table,
+                           CodecHost& host) {
   DecodeBatch batch;
   if (!batch.Start(host)) return;
   StepCounter progress(DecodeStepSize(input.Length(), kB64CharsPerLine));
@@ -129,7 +130,8 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
   batch.Finish(output, host);
 }
 
-void DecodeUuXxReference(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+void DecodeUuXxReference(TextInput& input, Output& output, const DecodeTable& table,
+                         CodecHost& host) {
   DecodeBatch batch;
   if (!batch.Start(host)) return;
   StepCounter progress(DecodeStepSize(input.Length(), kUuCharsPerLine));

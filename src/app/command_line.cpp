@@ -43,9 +43,8 @@ void ShowError(MessageHost& messages) {
 
 }  // namespace
 
-CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings,
-                                      FileList& files, MessageHost& messages,
-                                      const std::string& currentDirectory) {
+CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings, FileList& files,
+                                      MessageHost& messages, const std::string& currentDirectory) {
   std::string switches = text;
   std::string spec;
   std::string outDir;

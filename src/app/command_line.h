@@ -21,9 +21,8 @@ inline constexpr const char* kCommandLineError = "Error in command line argument
 // in its last component) and an optional quoted output directory. Matching
 // files are appended to `files`. A file specification without "/" is looked for
 // in `currentDirectory` (which ends with "/").
-CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings,
-                                      FileList& files, MessageHost& messages,
-                                      const std::string& currentDirectory);
+CommandLineOperation ParseCommandLine(const std::string& text, Settings& settings, FileList& files,
+                                      MessageHost& messages, const std::string& currentDirectory);
 
 // The command line as a shell delivers it, turned back into the raw text.
 struct CommandLineText {

@@ -28,8 +28,11 @@ CKorvDoc::CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string in
   BuildDecodeTables(tables_);
   IniFile ini;
   switch (ini.Load(iniPath_)) {
-    case IniLoad::Loaded: LoadSettings(ini, settings_, placement_); break;
-    case IniLoad::Missing: break;
+    case IniLoad::Loaded:
+      LoadSettings(ini, settings_, placement_);
+      break;
+    case IniLoad::Missing:
+      break;
     case IniLoad::Refused:
       host_->ShowMessage({kSettingsIgnored + iniPath_, kAppTitle, Buttons::Ok, Icon::Warning});
       break;
@@ -192,13 +195,20 @@ WorkPriority CKorvDoc::RaisePriority() {
   // lowered priority must end with the operation, and an unprivileged user
   // can't raise a thread's priority back once lowered.
   switch (settings_.Priority) {
-    case 0: return {&priority_, ThreadPriority::Idle};
-    case 1: return {&priority_, ThreadPriority::Lowest};
-    case 2: return {&priority_, ThreadPriority::BelowNormal};
-    case 4: return {&priority_, ThreadPriority::AboveNormal};
-    case 5: return {&priority_, ThreadPriority::Highest};
-    case 6: return {&priority_, ThreadPriority::TimeCritical};
-    default: return {&priority_, ThreadPriority::Normal};  // 3: the work keeps this thread's
+    case 0:
+      return {&priority_, ThreadPriority::Idle};
+    case 1:
+      return {&priority_, ThreadPriority::Lowest};
+    case 2:
+      return {&priority_, ThreadPriority::BelowNormal};
+    case 4:
+      return {&priority_, ThreadPriority::AboveNormal};
+    case 5:
+      return {&priority_, ThreadPriority::Highest};
+    case 6:
+      return {&priority_, ThreadPriority::TimeCritical};
+    default:
+      return {&priority_, ThreadPriority::Normal};  // 3: the work keeps this thread's
   }
 }
 
@@ -237,8 +247,8 @@ bool CKorvDoc::OnNewDocument() {
 
 bool CKorvDoc::CanCloseFrame() {
   if (files_.empty()) return true;
-  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question, true}) ==
-         Answer::Yes;
+  return host_->ShowMessage({kLeftoverFilesQuestion, kAppTitle, Buttons::YesNo, Icon::Question,
+                             true}) == Answer::Yes;
 }
 
 void CKorvDoc::OnCloseDocument() {

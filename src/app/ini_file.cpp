@@ -44,8 +44,7 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 // "key = value" -> key; nullopt for comments and lines without "=".
 std::optional<std::string_view> KeyName(std::string_view line) {
   std::string_view t = Trim(line);
-  if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[')
-    return std::nullopt;
+  if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
   auto eq = t.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   return Trim(t.substr(0, eq));
@@ -58,11 +57,15 @@ IniLoad IniFile::Load(const std::string& path) {
   loaded_ = false;
   std::string text;
   switch (ReadRegularFile(path, kMaxIniBytes, text)) {
-    case WholeFileResult::Read: break;
-    case WholeFileResult::Missing: return IniLoad::Missing;
+    case WholeFileResult::Read:
+      break;
+    case WholeFileResult::Missing:
+      return IniLoad::Missing;
     case WholeFileResult::NotRegular:
-    case WholeFileResult::TooLarge: return IniLoad::Refused;
-    case WholeFileResult::Failed: return IniLoad::Failed;
+    case WholeFileResult::TooLarge:
+      return IniLoad::Refused;
+    case WholeFileResult::Failed:
+      return IniLoad::Failed;
   }
   Parse(text);
   loaded_ = true;
@@ -140,8 +143,9 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   // Reading trims blanks and takes off one pair of quotes: a value that
   // would lose something that way is written inside quotes.
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  bool quote = !value.empty() && (blank(value.front()) || blank(value.back()) ||
-                                  (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  bool quote =
+      !value.empty() && (blank(value.front()) || blank(value.back()) ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
   std::string line(key);
   line.append("=").append(quote ? "\"" : "").append(value).append(quote ? "\"" : "").append(end);
   Position pos = Find(section, key);
@@ -170,8 +174,7 @@ std::string IniFile::Text() const {
 
 bool IniFile::Save(const std::string& path) const { return ReplaceRegularFile(path, Text()); }
 
-std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
-                          const char* home) {
+std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome, const char* home) {
   std::string beside = exeDir + kIniFileName;
   // Only an existing file makes an install portable: a writable program
   // directory (a root run, a system bin directory) is no place for one
@@ -189,8 +192,7 @@ std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
 }
 
 std::string DefaultIniPath() {
-  return LocateIniFile(ExecutableDirectory(), std::getenv("XDG_CONFIG_HOME"),
-                       std::getenv("HOME"));
+  return LocateIniFile(ExecutableDirectory(), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace korv

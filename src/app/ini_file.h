@@ -68,8 +68,7 @@ class IniFile {
 // file already exists there (a portable install), else in "korvane32/" under
 // the user's configuration directory ($XDG_CONFIG_HOME, or ~/.config), whose
 // missing directories saving makes.
-std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome,
-                          const char* home);
+std::string LocateIniFile(const std::string& exeDir, const char* xdgConfigHome, const char* home);
 // The same for the running program and its environment.
 std::string DefaultIniPath();
 

@@ -15,7 +15,9 @@ int32_t Bool(long long v) { return v != 0 ? 1 : 0; }
 
 void LoadSettings(const IniFile& ini, Settings& s, WindowPlacement& placement) {
   if (!ini.Loaded()) return;
-  auto get = [&](const char* key, long long fallback) { return ini.GetInt(kIniSection, key, fallback); };
+  auto get = [&](const char* key, long long fallback) {
+    return ini.GetInt(kIniSection, key, fallback);
+  };
 
   WindowRect pos;
   pos.left = static_cast<int32_t>(get("posleft", -1));

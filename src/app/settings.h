@@ -14,23 +14,23 @@ inline constexpr const char* kIniFileName = "korv32.ini";
 // Field names are the INI keys; types keep the widths the file's read rules
 // depend on (DecMode and JoinMode take the low 8 bits of what was read).
 struct Settings {
-  int32_t CodeForm = 0;     // CodeFormat 0..5
-  uint8_t DecMode = 0;      // DetectMode
-  uint8_t JoinMode = 0;     // korv::JoinMode
+  int32_t CodeForm = 0;  // CodeFormat 0..5
+  uint8_t DecMode = 0;   // DetectMode
+  uint8_t JoinMode = 0;  // korv::JoinMode
   int32_t ConfirmJoin = 0;
   int32_t FastDec = 0;
-  int32_t EncMode = 0;      // EncodeMode
-  int32_t DecDefault = 1;   // any non-zero is on, kept as read
+  int32_t EncMode = 0;     // EncodeMode
+  int32_t DecDefault = 1;  // any non-zero is on, kept as read
   int32_t EncDefault = 1;
-  std::string DecPath;      // empty, or ends with "/"
+  std::string DecPath;  // empty, or ends with "/"
   std::string EncPath;
   int32_t Fullpath = 1;
   int32_t IdleState = 0;
-  int32_t Priority = 3;     // 0..6
+  int32_t Priority = 3;  // 0..6
   int32_t CloseDialog = 1;
   int32_t EmptyClip = 1;
-  int32_t ShowOutput = 1;   // not stored in the INI file
-  int32_t ValidateCRLF = 1; // not stored in the INI file
+  int32_t ShowOutput = 1;    // not stored in the INI file
+  int32_t ValidateCRLF = 1;  // not stored in the INI file
 
   bool operator==(const Settings&) const = default;
 };

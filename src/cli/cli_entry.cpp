@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_entry.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
-
-#include <algorithm>
-#include <ctime>
 
 #include "app/command_line.h"
 #include "app/document.h"
@@ -27,8 +26,8 @@
 #include "platform/priority.h"
 #include "platform/private_dir.h"
 #include "platform/replace_file.h"
-#include "platform/temp_file.h"
 #include "platform/stop_signals.h"
+#include "platform/temp_file.h"
 #include "util/line_ends.h"
 
 namespace korv {
@@ -114,7 +113,8 @@ bool ResolveInputs(const std::vector<std::string>& names, TerminalUi& ui,
     if (name == "-") {
       files.push_back(name);
     } else if (HasWildcard(name)) {
-      const std::string spec = name.find('/') == std::string::npos ? CurrentDirectory() + name : name;
+      const std::string spec =
+          name.find('/') == std::string::npos ? CurrentDirectory() + name : name;
       std::size_t before = files.size();
       for (const DirEntry& e : ListMatching(spec))
         if (!e.isDirectory) files.push_back(DirectoryPart(spec) + e.name);
@@ -249,12 +249,16 @@ bool WantsTerminal(int argc, char** argv) {
 int RunTerminal(int argc, char** argv) {
   const CliArguments args = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (args.kind) {
-    case CliArguments::Kind::Help: std::fputs(kUsage, stdout); return 0;
+    case CliArguments::Kind::Help:
+      std::fputs(kUsage, stdout);
+      return 0;
     case CliArguments::Kind::Version:
       std::fputs(VersionText(), stdout);
       return 0;
-    case CliArguments::Kind::UsageError: return UsageError(args.error);
-    case CliArguments::Kind::Run: break;
+    case CliArguments::Kind::UsageError:
+      return UsageError(args.error);
+    case CliArguments::Kind::Run:
+      break;
   }
   if (!args.decode && !args.encode) return UsageError(kCommandLineError);
 
@@ -277,7 +281,8 @@ int RunTerminal(int argc, char** argv) {
   if (names.empty()) return UsageError("no input file given");
   const auto stdinCount = std::count(names.begin(), names.end(), "-");
   if (encoding && stdinCount > 0)
-    return UsageError("standard input can only be decoded ('-' last writes the encoded text to stdout)");
+    return UsageError(
+        "standard input can only be decoded ('-' last writes the encoded text to stdout)");
   if (stdinCount > 1) return UsageError("standard input can be read only once");
   if (toStdout) {
     for (const std::string& sw : switches)

@@ -20,7 +20,8 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
 }
 
 RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {
-  EncodeOperation op(options, EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
+  EncodeOperation op(options,
+                     EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
   // Both are read: taking the skip mark also clears it for the next run.

@@ -43,10 +43,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 const char* AnswerName(Answer a) {
   switch (a) {
-    case Answer::Ok: return "OK";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
+    case Answer::Ok:
+      return "OK";
+    case Answer::Cancel:
+      return "Cancel";
+    case Answer::Yes:
+      return "Yes";
+    case Answer::No:
+      return "No";
   }
   return "OK";
 }
@@ -90,7 +94,8 @@ TerminalStreams TerminalStreams::Process() {
 
 Answer SafeAnswer(const Message& m) {
   switch (m.buttons) {
-    case Buttons::Ok: return Answer::Ok;
+    case Buttons::Ok:
+      return Answer::Ok;
     case Buttons::OkCancel:
       // Cancel would end the whole operation; OK goes on with the next file.
       return Answer::Ok;
@@ -207,7 +212,8 @@ Answer TerminalUi::ShowMessage(const Message& m) {
   bool first = true;
   for (;;) {
     std::size_t nl = text.find('\n', start);
-    std::string line = EscapeForTerminal(text.substr(start, nl == std::string::npos ? nl : nl - start));
+    std::string line =
+        EscapeForTerminal(text.substr(start, nl == std::string::npos ? nl : nl - start));
     if (first) {
       std::fprintf(streams_.err, "%s%s%s\n", kPrefix, lead.c_str(), line.c_str());
     } else {
@@ -311,12 +317,14 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;
     }
-    const char* what = req.prompt == kLinkNotFollowed ? " is a link, which is not followed: writing "
-                                                      : " exists: writing ";
+    const char* what = req.prompt == kLinkNotFollowed
+                           ? " is a link, which is not followed: writing "
+                           : " exists: writing ";
     Note(EscapeForTerminal(path) + what + EscapeForTerminal(req.directory + free) + " instead");
     return {FilenameResult::Ok, req.directory, free};
   }
-  if (req.prompt == kAcceptDefaultName || req.prompt == kNotFoundPrompt || req.prompt == kExistsPrompt)
+  if (req.prompt == kAcceptDefaultName || req.prompt == kNotFoundPrompt ||
+      req.prompt == kExistsPrompt)
     return {FilenameResult::Ok, req.directory, req.name};
   Note(EscapeForTerminal(req.prompt) + " " + EscapeForTerminal(path) + ": skipped");
   return skip;
@@ -381,7 +389,8 @@ void TerminalUi::ShowPage(const LineSelectModel& model) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string text = EscapeForTerminal(lines[i]);
     if (text.size() > room) text = text.substr(0, room);
-    std::fprintf(streams_.err, "%c%6d  %s\n", static_cast<int>(i) == model.SelectedIndex() ? '>' : ' ',
+    std::fprintf(streams_.err, "%c%6d  %s\n",
+                 static_cast<int>(i) == model.SelectedIndex() ? '>' : ' ',
                  model.PageTop() + static_cast<int>(i) + 1, text.c_str());
   }
   static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex", "yEnc"};
@@ -402,9 +411,9 @@ bool TerminalUi::Run(LineSelectModel& model) {
   }
   for (;;) {
     ShowPage(model);
-    std::optional<std::string> reply = Ask(
-        "Line number to decode from (Enter: the marked line), n/p next/previous page, "
-        "m/u/x/b/h format, c continue all, q cancel, or a new file name: ");
+    std::optional<std::string> reply =
+        Ask("Line number to decode from (Enter: the marked line), n/p next/previous page, "
+            "m/u/x/b/h format, c continue all, q cancel, or a new file name: ");
     if (!reply || Lower(Trimmed(*reply)) == "q") {
       skipped_ = true;
       model.Cancel();

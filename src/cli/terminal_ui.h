@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <optional>
-#include <cstdio>
 #include <string>
 
 #include "decode/line_select.h"

@@ -202,7 +202,9 @@ void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host) {
     *o++ = '\n';
     return o;
   };
-  if (!EncodeLines(input, output, host, kEncodeInBlock, kLineBytes, kBlockText, [] {}, line)) return;
+  if (!EncodeLines(
+          input, output, host, kEncodeInBlock, kLineBytes, kBlockText, [] {}, line))
+    return;
   output.Write("\r\n");
   host.FillProgress();
   output.Flush();

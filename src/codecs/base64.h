@@ -64,8 +64,7 @@ inline constexpr std::size_t kEncodeBlocksPerIo = 32;
 // blocks could not be had.
 template <class Begin, class EncodeLine>
 bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_t blockFill,
-                 std::size_t lineBytes, std::size_t blockText, Begin begin,
-                 EncodeLine encodeLine) {
+                 std::size_t lineBytes, std::size_t blockText, Begin begin, EncodeLine encodeLine) {
   Buffer inBlock = host.Allocate(kEncodeInBlock * kEncodeBlocksPerIo);
   Buffer outBlock = inBlock ? host.Allocate(blockText * kEncodeBlocksPerIo) : nullptr;
   if (!inBlock || !outBlock) {

@@ -406,8 +406,8 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
   // bytes that did arrive happen to have a CRC of 0 (none at all, say).
   const bool truncated = !crcRead && !host.SkipRequested();
   if (crc != storedCrc || truncated) {
-    host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.",
-                      kCaptionError, Buttons::Ok, Icon::Warning});
+    host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.", kCaptionError,
+                      Buttons::Ok, Icon::Warning});
   }
 }
 

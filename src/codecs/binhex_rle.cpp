@@ -66,8 +66,7 @@ uint16_t BinHexCrc(uint16_t crc, const uint8_t* bytes, std::size_t count) {
 // literal 0x90 (followed by 0x00 when written by an encoder). A 0x90 0x00
 // pair after a byte is not a run but the next token, a literal 0x90. A marker
 // whose count is cut off by the end of the stream is dropped.
-bool NextRleToken(const uint8_t* s, std::size_t length, std::size_t p, bool more,
-                  RleToken& token) {
+bool NextRleToken(const uint8_t* s, std::size_t length, std::size_t p, bool more, RleToken& token) {
   const std::size_t avail = length - p;
   token.byte = s[p];
   if (s[p] != kMarker) {

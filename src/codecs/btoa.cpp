@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "codecs/btoa.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <algorithm>
 #include <bit>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "codecs/group_kernels.h"
@@ -128,9 +128,9 @@ __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
   const __m256i pairs = _mm256_maddubs_epi16(head, _mm256_set1_epi32(0x01550155));
   const __m256i four = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011C39));  // 7225, 1
   constexpr int kBias = static_cast<int>(33u * (52200625u + 614125u + 7225u + 85u + 1u));
-  const __m256i v = _mm256_sub_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(four, _mm256_set1_epi32(85)), tail),
-      _mm256_set1_epi32(kBias));
+  const __m256i v =
+      _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(four, _mm256_set1_epi32(85)), tail),
+                       _mm256_set1_epi32(kBias));
   const __m256i big = _mm256_shuffle_epi8(
       v, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
                           4, 11, 10, 9, 8, 15, 14, 13, 12));
@@ -175,8 +175,8 @@ std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
 // count from the start. With `all`, a group short of characters is completed
 // with "u" digits (so its leading bytes come out right) and gives one byte
 // fewer than it has characters, as is usual for base 85.
-std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& out,
-                        CodecHost& host, StepCounter& steps) {
+std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& out, CodecHost& host,
+                        StepCounter& steps) {
   std::size_t i = 0;
   while (all ? i < n : n - i >= 5) {
     const char c = text[i];

@@ -40,8 +40,8 @@ inline void DecodeGroups(const DecodeTable& table, const char* src, std::size_t 
                          uint8_t* dst) {
   const auto* s = reinterpret_cast<const unsigned char*>(src);
   auto group = [&table](const unsigned char* g) {
-    return uint32_t{table[g[0]]} << 18 | uint32_t{table[g[1]]} << 12 |
-           uint32_t{table[g[2]]} << 6 | table[g[3]];
+    return uint32_t{table[g[0]]} << 18 | uint32_t{table[g[1]]} << 12 | uint32_t{table[g[2]]} << 6 |
+           table[g[3]];
   };
   // All but the last group are stored as four bytes, the fourth overwritten
   // by the next group.
@@ -60,8 +60,7 @@ inline void DecodeGroups(const DecodeTable& table, const char* src, std::size_t 
 
 // Three bytes give four characters of the 64-character `alphabet`. Returns the
 // end of the text written.
-inline char* EncodeGroups(const char* alphabet, const uint8_t* src, std::size_t groups,
-                          char* dst) {
+inline char* EncodeGroups(const char* alphabet, const uint8_t* src, std::size_t groups, char* dst) {
   for (; groups != 0; --groups, src += 3, dst += 4) {
     uint32_t v = uint32_t{src[0]} << 16 | uint32_t{src[1]} << 8 | src[2];
     dst[0] = alphabet[v >> 18];

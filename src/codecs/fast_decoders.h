@@ -9,8 +9,7 @@
 
 namespace korv {
 
-void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table,
-                      CodecHost& host);
+void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 
 }  // namespace korv

@@ -16,7 +16,7 @@ constexpr uint32_t kCharsPerLine = 63;             // a full line ("M" and 60) a
 
 constexpr std::size_t kLineBytes = 45;
 constexpr std::size_t kBlockFill = kLineBytes * 44;  // 1980 of the block's 2052
-constexpr std::size_t kBlockText = 2777;  // 44 lines of 63 characters with CR LF
+constexpr std::size_t kBlockText = 2777;             // 44 lines of 63 characters with CR LF
 
 // Empty, "+", the grave accent, "~", or "end" in any case.
 bool IsEndLine(const char* line, std::size_t n) {

@@ -121,8 +121,8 @@ struct SectionValues {
 };
 
 struct DecodeContext {
-  DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f,
-                LineSelectPrompter* l, Allocator& a = DefaultAllocator())
+  DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f, LineSelectPrompter* l,
+                Allocator& a = DefaultAllocator())
       : options(o), ui(u), filenames(f), lineSelect(l), host(u, run, a) {
     ui.Attach(&run);
   }

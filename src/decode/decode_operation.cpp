@@ -34,14 +34,17 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
 
 const RunState& DecodeOperation::State() const { return ctx_.run; }
 
-bool DecodeOperation::Failed() const { return failed_ || ui_.failureShown || ctx_.run.abortRequested; }
+bool DecodeOperation::Failed() const {
+  return failed_ || ui_.failureShown || ctx_.run.abortRequested;
+}
 
 namespace {
 
 // The line selection dialog, shown on the thread that serves the work thread.
 class ForwardedLineSelect : public LineSelectPrompter {
  public:
-  ForwardedLineSelect(WorkThread& thread, LineSelectPrompter& real) : thread_(thread), real_(real) {}
+  ForwardedLineSelect(WorkThread& thread, LineSelectPrompter& real)
+      : thread_(thread), real_(real) {}
   bool Run(LineSelectModel& model) override {
     bool accepted = false;
     thread_.Call([&] { accepted = real_.Run(model); });
@@ -75,10 +78,9 @@ void DecodeOperation::RunOnWorkThread() {
     lines = std::make_unique<ForwardedLineSelect>(thread, *services_.lineSelect);
   DecodeOptions options = ctx_.options;
   options.Priority = WorkPriority{};
-  DecodeOperation work(options,
-                       DecodeServices{thread.Ui(), thread.Filenames(), lines.get(),
-                                      thread.ClipboardOrNull(), services_.random, services_.alloc,
-                                      services_.textBufferSize});
+  DecodeOperation work(options, DecodeServices{thread.Ui(), thread.Filenames(), lines.get(),
+                                               thread.ClipboardOrNull(), services_.random,
+                                               services_.alloc, services_.textBufferSize});
   thread.Run(ctx_.options.Priority, [&work] { work.Run(); });
   ctx_.run = work.State();
   failed_ = work.Failed();
@@ -366,8 +368,9 @@ bool DecodeOperation::AppendSection() {
   out.Close();
   failed_ = true;
   NotePassedOver(ctx_);
-  const std::string kept = restored ? "The section was not joined; the file holds the parts before it."
-                                    : "The section was cut short inside the file.";
+  const std::string kept = restored
+                               ? "The section was not joined; the file holds the parts before it."
+                               : "The section was cut short inside the file.";
   if (why != FileCause::None) {
     ShowFileFailure(kOutputWriteError, path, why, kept);
     ctx_.run.RequestSkip();
@@ -390,8 +393,8 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
   } else {
     kept = out.KeepPartial(path);
   }
-  const std::string where = kept.empty() ? std::string("Nothing was kept.")
-                                         : "The part written is kept as:\n" + kept;
+  const std::string where =
+      kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputWriteError, path, cause, where);
     // This input's remaining sections would fail the same way.
@@ -498,15 +501,14 @@ void DecodeOperation::ReportIncomplete() {
     if (e.Id.empty() || e.OutputPath.empty()) continue;
     const bool complete = IsComplete(e);
     if (e.Total == 0) {
-      lines.push_back("Missing the last part of " + name(e) + " (parts received: " +
-                      std::to_string(e.Joined.size()) + ")");
+      lines.push_back("Missing the last part of " + name(e) +
+                      " (parts received: " + std::to_string(e.Joined.size()) + ")");
     }
     for (uint32_t n = 1; !complete && n <= e.Total && lines.size() <= kMostLines; ++n) {
       if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) continue;
       const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end() ||
                        std::find(e.SetAside.begin(), e.SetAside.end(), n) != e.SetAside.end();
-      lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) +
-                                " was not joined"
+      lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) + " was not joined"
                           : "Missing part " + of(n, e.Total) + " of " + name(e));
     }
     for (uint32_t n : e.Passed) {
@@ -555,7 +557,8 @@ void DecodeOperation::ReportIncomplete() {
   if (lines.empty()) return;
   failed_ = true;
   std::string text;
-  for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i) text += (i ? "\n" : "") + lines[i];
+  for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i)
+    text += (i ? "\n" : "") + lines[i];
   if (lines.size() > kMostLines)
     text += "\n... and " + std::to_string(lines.size() - kMostLines) + " more";
   ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});

@@ -93,7 +93,8 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAct
   // a "/" inside that name must not choose another directory, so keep the
   // whole remainder as the name and let the probe refuse it.
   const std::string& inDir = ctx.inputDirectory;
-  if (action == OutputAction::NewFile && dir != inDir && path.size() > inDir.size() && path.starts_with(inDir)) {
+  if (action == OutputAction::NewFile && dir != inDir && path.size() > inDir.size() &&
+      path.starts_with(inDir)) {
     dir = inDir;
     name = path.substr(inDir.size());
   }
@@ -162,8 +163,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAct
         return ResolveResult::Go;
       }
       // Replacing a file this run reads from would destroy its data.
-      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError,
-                          Buttons::Ok, Icon::Error});
+      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError, Buttons::Ok, Icon::Error});
       continue;
     }
     if (probe == FileCause::FileNotFound) return ResolveResult::Go;

@@ -108,7 +108,9 @@ void SkipBlankLines(TextInput& input) {
   }
 }
 
-SectionKind SectionResult(bool partial) { return partial ? SectionKind::Multipart : SectionKind::Single; }
+SectionKind SectionResult(bool partial) {
+  return partial ? SectionKind::Multipart : SectionKind::Single;
+}
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
 
@@ -142,8 +144,9 @@ std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, C
 
   // Without a space the rest is only the mode; the section then has no name.
   std::size_t space = rest.find(' ');
-  std::string_view name =
-      space == std::string_view::npos ? std::string_view() : UnquoteWhole(Trim(rest.substr(space + 1)));
+  std::string_view name = space == std::string_view::npos
+                              ? std::string_view()
+                              : UnquoteWhole(Trim(rest.substr(space + 1)));
   if (!partName.empty()) name = partName;
   if (!name.empty()) StoreName(name, found);
   if (name.empty()) {
@@ -153,8 +156,8 @@ std::optional<SectionKind> UuXxHeader(TextInput& input, std::string_view rest, C
   return SectionResult(partial);
 }
 
-SectionKind BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt, SectionValues& found,
-                   bool partial) {
+SectionKind BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fmt,
+                       SectionValues& found, bool partial) {
   std::string_view rest;
   if (line.size() > 5 && line[5] == '5') {
     // "xbtoa5 78 name Begin"
@@ -177,8 +180,8 @@ SectionKind BtoaHeader(DecodeContext& ctx, std::string_view line, CodeFormat& fm
   return SectionResult(partial);
 }
 
-SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found,
-                     bool partial) {
+SectionKind BinHexHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
+                         SectionValues& found, bool partial) {
   // Most encoders put a blank line (or a few) between the opening line and
   // the first data line. Those are no data, and the decoder would take the
   // first of them for the end of the text, so the section starts at the
@@ -409,7 +412,8 @@ SectionKind ManualSelection(DecodeContext& ctx) {
 
 }  // namespace
 
-SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt, SectionValues& found) {
+SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
+                       SectionValues& found) {
   bool partialFound = false;
   // The header block being read, if any: a part's name and encoding count
   // only within the block of that part.

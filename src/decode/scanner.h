@@ -27,7 +27,7 @@ namespace korv {
 // name gets a made-up one (found.nameGenerated).
 // Reads ctx.run.skipRequested, pumps ctx.host, sets ctx.btoaVersion5.
 [[nodiscard]] SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
-                                 SectionValues& found);
+                                     SectionValues& found);
 
 // Reads the id, number and total of a message/partial header starting with
 // `line`, reading further lines into `line` as needed. True when complete.

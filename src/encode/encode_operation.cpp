@@ -8,13 +8,13 @@
 #include "encode/encode_naming.h"
 #include "encode/envelope.h"
 #include "host/codec_host.h"
+#include "host/watched_ui.h"
+#include "host/work_thread.h"
 #include "platform/binary_input.h"
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
 #include "platform/whole_file.h"
-#include "host/watched_ui.h"
-#include "host/work_thread.h"
 
 namespace korv {
 
@@ -85,7 +85,6 @@ std::string WithCause(const std::string& text, FileCause cause) {
   return *why ? text + "\n" + why : text;
 }
 
-
 }  // namespace
 
 EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices services)
@@ -122,9 +121,9 @@ void EncodeOperation::RunOnWorkThread() {
   WorkThread thread(services_.ui, services_.filenames, services_.clipboard);
   EncodeOptions options = options_;
   options.Priority = WorkPriority{};
-  EncodeOperation work(options, EncodeServices{thread.Ui(), thread.Filenames(),
-                                               thread.ClipboardOrNull(), services_.random,
-                                               services_.clock, services_.alloc});
+  EncodeOperation work(options,
+                       EncodeServices{thread.Ui(), thread.Filenames(), thread.ClipboardOrNull(),
+                                      services_.random, services_.clock, services_.alloc});
   thread.Run(options_.Priority, [&work] { work.Run(); });
   state_ = work.State();
   failed_ = work.Failed();
@@ -222,8 +221,8 @@ void EncodeOperation::PutInPlace(CodecHost& host, FileOutput& output, std::strin
     failed_ = true;
     const FileCause cause = output.Cause();
     // On a full disk the part written only keeps the space from what follows.
-    const std::string kept = cause == FileCause::DiskFull ? (output.Discard(), std::string())
-                                                          : output.KeepPartial(path);
+    const std::string kept =
+        cause == FileCause::DiskFull ? (output.Discard(), std::string()) : output.KeepPartial(path);
     const std::string where =
         kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
     if (cause != FileCause::None) {

@@ -20,9 +20,15 @@ const Settings& S(T t) { return t.doc.GetSettings(); }
 // The CodeFormat menu: one radio item per row of the format table.
 template <int I>
 Command FormatCommand() {
-  return {kFormatMime + I, FormatOf(static_cast<CodeFormat>(I)).menuText.data(), nullptr, nullptr,
-          nullptr, Group::Format, [](T t) { t.doc.SetCodeForm(I); },
-          [](T t) { return S(t).CodeForm == I; }, nullptr};
+  return {kFormatMime + I,
+          FormatOf(static_cast<CodeFormat>(I)).menuText.data(),
+          nullptr,
+          nullptr,
+          nullptr,
+          Group::Format,
+          [](T t) { t.doc.SetCodeForm(I); },
+          [](T t) { return S(t).CodeForm == I; },
+          nullptr};
 }
 
 template <std::size_t... I>
@@ -175,7 +181,8 @@ std::span<const Command> Commands() {
     std::vector<Command> v;
     for (const Command& c : kCommands) {
       v.push_back(c);
-      if (c.id == kDeselectAll) AppendFormatCommands(v, std::make_index_sequence<kCodeFormatCount>());
+      if (c.id == kDeselectAll)
+        AppendFormatCommands(v, std::make_index_sequence<kCodeFormatCount>());
     }
     return v;
   }();

@@ -50,7 +50,8 @@ CKorvApp::~CKorvApp() {
 bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
   status = 0;
   const std::vector<std::string> toOpen = FilesToOpen(args, CurrentDirectory());
-  const CommandLineText text = RebuildCommandLine(toOpen.empty() ? args : std::vector<std::string>{});
+  const CommandLineText text =
+      RebuildCommandLine(toOpen.empty() ? args : std::vector<std::string>{});
   // Names without a switch fill the list of the window, as dropped files do.
   for (const std::string& path : toOpen) doc_->Files().push_back(path);
   if (!text.raw.empty()) {

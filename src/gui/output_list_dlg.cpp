@@ -2,11 +2,11 @@
 #include "gui/output_list_dlg.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QUrl>
-#include <QKeyEvent>
-#include <QMenu>
 
 #include "gui/object_names.h"
 #include "gui/ui_seam.h"
@@ -99,13 +99,14 @@ void COutputListDlg::OpenFolder(int index) {
   if (index < 0 || index >= static_cast<int>(outputs_.size())) return;
   const std::string dir = DirectoryPart(outputs_[static_cast<std::size_t>(index)]);
   if (dir.empty() || !IsDirectory(dir)) {
-    seam_.ShowMessage(this, {"The specified path was not found.", kCaptionError, Buttons::Ok,
-                             Icon::Error});
+    seam_.ShowMessage(
+        this, {"The specified path was not found.", kCaptionError, Buttons::Ok, Icon::Error});
     return;
   }
   if (!seam_.OpenUrl(QUrl::fromLocalFile(Qs(dir)))) {
-    seam_.ShowMessage(this, {"There is no application associated with the given filename extension.",
-                             kCaptionError, Buttons::Ok, Icon::Error});
+    seam_.ShowMessage(this,
+                      {"There is no application associated with the given filename extension.",
+                       kCaptionError, Buttons::Ok, Icon::Error});
   }
 }
 

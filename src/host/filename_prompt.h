@@ -9,9 +9,9 @@
 namespace korv {
 
 struct FilenameRequest {
-  std::string prompt;     // the prompt line
-  std::string directory;  // empty, or ends with "/"
-  std::string name;       // at most 256 characters are kept
+  std::string prompt;        // the prompt line
+  std::string directory;     // empty, or ends with "/"
+  std::string name;          // at most 256 characters are kept
   bool fileNameMode = true;  // false: only the directory is edited
   // The input file the request is about (a decoded section's), or empty.
   std::string input = {};

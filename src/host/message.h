@@ -37,8 +37,7 @@ inline constexpr const char* kAcceptDefaultName =
     "Click [OK] to accept the default output filename.";
 inline constexpr const char* kOverwriteQuestion = "Overwrite Existing File?";
 // The output name is a symbolic link: outputs are never written through one.
-inline constexpr const char* kLinkNotFollowed =
-    "File is a symbolic link, which is not followed!";
+inline constexpr const char* kLinkNotFollowed = "File is a symbolic link, which is not followed!";
 // These are followed by the path concerned.
 inline constexpr const char* kInputRefused = "Cannot overwrite an input file:\n";
 inline constexpr const char* kOutputOpenError = "Error opening output file:\n";

@@ -10,9 +10,9 @@
 namespace korv {
 
 struct RunState {
-  std::atomic<bool> skipRequested{false};  // leave the current input file
-  std::atomic<bool> abortRequested{false}; // end the whole operation
-  std::atomic<bool> finished{false};       // the operation has ended; the dialog waits to be closed
+  std::atomic<bool> skipRequested{false};   // leave the current input file
+  std::atomic<bool> abortRequested{false};  // end the whole operation
+  std::atomic<bool> finished{false};  // the operation has ended; the dialog waits to be closed
 
   RunState() = default;
   RunState(const RunState& other) { *this = other; }

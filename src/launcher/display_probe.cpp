@@ -34,8 +34,7 @@ bool CanOpenX11Display() {
 bool CanOpenWaylandDisplay() {
   using Connect = void* (*)(const char*);
   using Disconnect = void (*)(void*);
-  auto connect =
-      reinterpret_cast<Connect>(Symbol("libwayland-client.so.0", "wl_display_connect"));
+  auto connect = reinterpret_cast<Connect>(Symbol("libwayland-client.so.0", "wl_display_connect"));
   auto disconnect =
       reinterpret_cast<Disconnect>(Symbol("libwayland-client.so.0", "wl_display_disconnect"));
   if (connect == nullptr || disconnect == nullptr) return false;

@@ -16,7 +16,7 @@ namespace korv {
 // is not followed (IsLink), since outputs are never written through one.
 FileCause ProbeFile(const std::string& path);
 
-bool FileExists(const std::string& path);     // any entry, links not followed
+bool FileExists(const std::string& path);  // any entry, links not followed
 bool IsDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 

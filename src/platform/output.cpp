@@ -160,8 +160,8 @@ std::string FileOutput::KeepPartial(const std::string& finalPath) {
   const std::string dir = DirectoryPart(finalPath);
   const std::string name = NamePart(finalPath);
   for (int n = 0; n < 1000; ++n) {
-    std::string kept = n == 0 ? finalPath + ".partial"
-                              : dir + name + " (" + std::to_string(n) + ").partial";
+    std::string kept =
+        n == 0 ? finalPath + ".partial" : dir + name + " (" + std::to_string(n) + ").partial";
     FileCause cause = PlaceNoReplace(path_, kept);
     if (cause == FileCause::None) {
       staged_ = false;

@@ -25,8 +25,8 @@ bool MakeTempFileName(Random& random, std::string& path, int& fd) {
   for (unsigned long n = 0; n < 99999; ++n) {
     char digits[48];
     if (base.size() < 240) {
-      unsigned long r = static_cast<unsigned long>(random.Next()) +
-                        static_cast<unsigned long>(random.Next());
+      unsigned long r =
+          static_cast<unsigned long>(random.Next()) + static_cast<unsigned long>(random.Next());
       std::snprintf(digits, sizeof digits, "%05lu%lu", n, r);
     } else {
       std::snprintf(digits, sizeof digits, "%05lu", n);

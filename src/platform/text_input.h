@@ -94,7 +94,7 @@ class TextInput {
   // Below this a buffer is kept for the next file rather than made anew.
   static constexpr std::size_t kSmallBuffer = 64 * 1024;
 
-  std::size_t readSize_;  // bytes asked of the source per read
+  std::size_t readSize_;    // bytes asked of the source per read
   std::size_t bufferSize_;  // the buffer asked for
   std::size_t capacity_;
   std::unique_ptr<char[]> buf_;
@@ -110,7 +110,8 @@ inline std::size_t TextInput::ReadRawDirect(char* dst, std::size_t n) {
     uint64_t at = Tell();
     long r = source_->ReadAt(at, dst + total, n - total);
     if (r <= 0) {
-      if (r < 0) error_ = source_->Cause() != FileCause::None ? source_->Cause() : FileCause::HardIO;
+      if (r < 0)
+        error_ = source_->Cause() != FileCause::None ? source_->Cause() : FileCause::HardIO;
       break;
     }
     total += static_cast<std::size_t>(r);

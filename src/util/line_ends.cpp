@@ -127,8 +127,8 @@ ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
       if (cause == FileCause::FileExists) continue;  // taken since the test: ask again
       created = !overwrite && cause == FileCause::None;
       if (cause != FileCause::None) {
-        messages.ShowMessage(
-            {kCreateFailed + to_ + kConversionAborted, kCaptionFileError, Buttons::Ok, Icon::Error});
+        messages.ShowMessage({kCreateFailed + to_ + kConversionAborted, kCaptionFileError,
+                              Buttons::Ok, Icon::Error});
         return ConvertResult::Cancel;
       }
       break;

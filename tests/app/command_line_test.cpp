@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include "app/command_line.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "app/command_line.h"
-#include "support/scripted_host.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_host.h"
 
 namespace korv::test {
 namespace {
@@ -108,7 +109,9 @@ TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
     std::vector<std::string> more;
   } cases[] = {
       {{"/D", "in/*.eml", out}, "/D \"in/*.eml\" \"" + out + "\"", {}},
-      {{"/fd2", "/CF-h", "/Pri-T", "/NCDLG", "a b.eml"}, "/fd2 /CF-h /Pri-T /NCDLG \"a b.eml\"", {}},
+      {{"/fd2", "/CF-h", "/Pri-T", "/NCDLG", "a b.eml"},
+       "/fd2 /CF-h /Pri-T /NCDLG \"a b.eml\"",
+       {}},
       {{"/D \"x\" \"y\""}, "/D \"x\" \"y\"", {}},
       {{"/D", "a", "b", "new/"}, "/D \"a\" \"new/\"", {"b"}},
       {{"/D", "a", "b"}, "/D \"a\"", {"b"}},
@@ -127,10 +130,10 @@ TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
 }
 
 TEST(RebuildCommandLine, RecognisesExactSwitchesOnly) {
-  for (const char* sw : {"/D", "/d1", "/D2", "/DM", "/FD", "/FD2", "/nd", "/E", "/es", "/EM",
-                         "/CF-M", "/cf-u", "/CF-X", "/CF-B", "/CF-H", "/CDLG", "/ncdlg", "/SRES",
-                         "/NRES", "/PRI-I", "/pri-l", "/PRI-B", "/PRI-N", "/PRI-A", "/PRI-H",
-                         "/PRI-T"})
+  for (const char* sw :
+       {"/D",    "/d1",    "/D2",    "/DM",    "/FD",    "/FD2",   "/nd",    "/E",     "/es",
+        "/EM",   "/CF-M",  "/cf-u",  "/CF-X",  "/CF-B",  "/CF-H",  "/CDLG",  "/ncdlg", "/SRES",
+        "/NRES", "/PRI-I", "/pri-l", "/PRI-B", "/PRI-N", "/PRI-A", "/PRI-H", "/PRI-T"})
     EXPECT_TRUE(IsSwitch(sw)) << sw;
   for (const char* name : {"/D3", "/DD", "/ESS", "/CF-Q", "/PRI-Z", "/tmp", "D", "/", "/E/D"})
     EXPECT_FALSE(IsSwitch(name)) << name;

@@ -38,9 +38,9 @@ class ScriptedDocumentHost : public DocumentHost {
 
   // --- the script ---
   std::deque<std::vector<std::string>> openAnswers;  // empty: cancelled
-  std::deque<Answer> answers;                         // empty: Yes / OK
-  OutputList outputsToWrite;                          // appended by each run
-  std::function<bool(ConvertTextModel&)> convert;     // null: "&Exit"
+  std::deque<Answer> answers;                        // empty: Yes / OK
+  OutputList outputsToWrite;                         // appended by each run
+  std::function<bool(ConvertTextModel&)> convert;    // null: "&Exit"
   bool viewExists = false;
   bool insertSucceeds = true;
   bool runFails = false;
@@ -58,9 +58,9 @@ class ScriptedDocumentHost : public DocumentHost {
   Answer ShowMessage(const Message& m) override {
     messages.push_back(m);
     log_.push_back("message " + m.text);
-    if (answers.empty()) return m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel
-                                    ? Answer::Yes
-                                    : Answer::Ok;
+    if (answers.empty())
+      return m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes
+                                                                              : Answer::Ok;
     Answer a = answers.front();
     answers.pop_front();
     return a;

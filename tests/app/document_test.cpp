@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-#include <gmock/gmock.h>
-
 #include "app/document.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "doc_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -196,7 +197,8 @@ TEST(DocumentPriority, IdleStateRunsTheOperationInTheNormalClass) {
   f.log.clear();
   f.doc.Files() = {"/in/x"};
   f.doc.Encode();
-  EXPECT_THAT(PriorityAndRun(f.log), ElementsAre("class normal", "encode", "thread 0", "class idle"));
+  EXPECT_THAT(PriorityAndRun(f.log),
+              ElementsAre("class normal", "encode", "thread 0", "class idle"));
 
   f.doc.ToggleIdleState();
   EXPECT_EQ(f.priority.class_, PriorityClass::Normal);
@@ -243,7 +245,8 @@ TEST(DocumentFrame, DroppedFilesJoinTheListOnlyWhenTheViewTakesThem) {
   f.host.insertSucceeds = false;
   EXPECT_FALSE(f.doc.OnOpenDocument("/drop/c"));
   EXPECT_THAT(f.doc.Files(), ElementsAre("/drop/a", "/drop/b"));
-  EXPECT_THAT(f.log, ElementsAre("clear list", "insert /drop/a", "insert /drop/b", "insert /drop/c"));
+  EXPECT_THAT(f.log,
+              ElementsAre("clear list", "insert /drop/a", "insert /drop/b", "insert /drop/c"));
 }
 
 TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {

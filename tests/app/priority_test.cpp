@@ -132,9 +132,9 @@ std::string RunUnprivileged(void (*body)(std::string& report)) {
     std::string report;
     if (!BecomeUnprivileged()) report = "could not drop CAP_SYS_NICE";
     // The way back must really be closed, or the test shows nothing.
-    else if (const int n = getpriority(PRIO_PROCESS, 0);
-             n < 19 && setpriority(PRIO_PROCESS, 0, n + 1) == 0 &&
-             setpriority(PRIO_PROCESS, 0, n) == 0)
+    else if (const int n = getpriority(PRIO_PROCESS, 0); n < 19 &&
+                                                         setpriority(PRIO_PROCESS, 0, n + 1) == 0 &&
+                                                         setpriority(PRIO_PROCESS, 0, n) == 0)
       report = "still allowed to raise the priority";
     else
       body(report);
@@ -144,7 +144,8 @@ std::string RunUnprivileged(void (*body)(std::string& report)) {
   close(fds[1]);
   std::string report;
   char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    report.append(buf, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -246,9 +247,11 @@ TEST(WorkThread, PromptsAreShownOnTheCallingThreadAndTheirAnswersReachTheWork) {
   EXPECT_TRUE(ui.finishedCalled);
   EXPECT_EQ(ui.finalStatus, "Decode Operation Aborted!");
   EXPECT_THAT(outputs, testing::IsEmpty());
-  EXPECT_THAT(ui.others, testing::Contains(testing::Field(&ThreadSched::name, WorkThread::kThreadName)));
-  EXPECT_THAT(Threads(), testing::Not(testing::Contains(
-                             testing::Field(&ThreadSched::name, WorkThread::kThreadName))));
+  EXPECT_THAT(ui.others,
+              testing::Contains(testing::Field(&ThreadSched::name, WorkThread::kThreadName)));
+  EXPECT_THAT(
+      Threads(),
+      testing::Not(testing::Contains(testing::Field(&ThreadSched::name, WorkThread::kThreadName))));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "app/settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <functional>
 
 #include "app/ini_file.h"
-#include "app/settings.h"
 #include "doc_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -28,8 +29,9 @@ Settings LoadFrom(const std::string& body, WindowPlacement* placement = nullptr)
 
 TEST(IniFile, LookupsIgnoreCaseAndTrimValues) {
   IniFile ini;
-  ini.Parse("; comment\n[Other]\nCodeForm=3\n[korvane32 V4.0 BETA-3]\r\n  codeform = 2 \r\n"
-            "DecPath=\"/q/\"\nN=12abc\nE=\n");
+  ini.Parse(
+      "; comment\n[Other]\nCodeForm=3\n[korvane32 V4.0 BETA-3]\r\n  codeform = 2 \r\n"
+      "DecPath=\"/q/\"\nN=12abc\nE=\n");
   EXPECT_EQ(ini.GetInt("Korvane32 v4.0 beta-3", "CodeForm", 9), 2);
   EXPECT_EQ(ini.GetString("Korvane32 v4.0 beta-3", "DECPATH", ""), "/q/");
   EXPECT_EQ(ini.GetInt("Korvane32 v4.0 beta-3", "N", 9), 12);
@@ -57,7 +59,8 @@ TEST(Settings, ReadRulesOfTheFile) {
       {"CodeForm=4\nPriority=6\n", [](Settings& s) { s.CodeForm = 4, s.Priority = 6; }},
       {"DecDefault=5\nEncDefault=-3\n", [](Settings& s) { s.DecDefault = 5, s.EncDefault = -3; }},
       {"DecMode=258\nJoinMode=-1\n", [](Settings& s) { s.DecMode = 2, s.JoinMode = 255; }},
-      {"ConfirmJoin=7\nFastDec=-2\nEncMode=9\nFullpath=0\nIdleState=3\nCloseDialog=0\nEmptyClip=0\n",
+      {"ConfirmJoin=7\nFastDec=-2\nEncMode=9\nFullpath=0\nIdleState=3\nCloseDialog=0\nEmptyClip="
+       "0\n",
        [](Settings& s) {
          s.ConfirmJoin = 1, s.FastDec = 1, s.EncMode = 1, s.Fullpath = 0, s.IdleState = 1;
          s.CloseDialog = 0, s.EmptyClip = 0;
@@ -149,7 +152,8 @@ TEST(Settings, SaveWritesThroughALinkAndReportsFailure) {
   CKorvDoc blocked(f.host, f.priority, dir / "file/korv32.ini");
   EXPECT_FALSE(blocked.SaveSettings({}));
   ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Unable to save the settings to:\n" + (dir / "file/korv32.ini"));
+  EXPECT_EQ(f.host.messages[0].text,
+            "Unable to save the settings to:\n" + (dir / "file/korv32.ini"));
   EXPECT_EQ(f.host.messages[0].caption, "File Error:");
 }
 
@@ -165,7 +169,8 @@ TEST(Settings, NeverReplacesAnythingButARegularFile) {
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text,
             "The settings file is not a regular file of at most 1 MB; it is ignored and the "
-            "defaults are used:\n" + (dir / "korv32.ini"));
+            "defaults are used:\n" +
+                (dir / "korv32.ini"));
   EXPECT_EQ(doc.GetSettings(), Settings{});
   EXPECT_FALSE(doc.SaveSettings({}));
   ASSERT_EQ(f.host.messages.size(), 2u);

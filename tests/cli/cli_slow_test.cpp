@@ -41,7 +41,8 @@ std::string Capture(const std::string& cmd) {
 
 TEST(CliSlow, TwoHundredMegabyteAttachmentInLittleMemory) {
   if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
-  if (!HaveTool("python3") || !HaveTool("sha256sum")) GTEST_SKIP() << "python3 and sha256sum needed";
+  if (!HaveTool("python3") || !HaveTool("sha256sum"))
+    GTEST_SKIP() << "python3 and sha256sum needed";
   ScratchDir dir;
   std::string script = dir.Write("make_big.py", kMakeBig);
   std::string eml = dir / "big.eml", out = dir / "out/";

@@ -52,8 +52,10 @@ TEST_F(Cli, DecodesEveryAttachmentOfEveryMessage) {
   std::string b = dir.Write("src/tiny.dat", RandomBytes(5, 2));
   std::string c = dir.Write("src/notes.txt", "line one\nline two\n");
   std::string d = dir.Write("src/empty.bin", "");
-  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/1.eml") + " " + Quoted(a)).c_str()), 0);
-  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/2.eml") + " " + Quoted(b)).c_str()), 0);
+  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/1.eml") + " " + Quoted(a)).c_str()),
+            0);
+  ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/2.eml") + " " + Quoted(b)).c_str()),
+            0);
   MakeEml(in + "/3.eml", {c, d});
 
   RunResult r = RunKorv({"/D", in + "/*.eml", out});
@@ -104,8 +106,8 @@ TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
 TEST_F(Cli, BadInputNeverWritesOutsideTheOutputDirectory) {
   std::string data = dir.Write("src/data.bin", RandomBytes(3000, 3));
   std::string absolute = "/tmp/korv-cli-absolute-" + std::to_string(::getpid()) + ".bin";
-  MakeEml(in + "/names.eml", {data + "=../../escape.bin", data + "=" + absolute,
-                              data + "=..", data + "=sub/dir/inner.bin"});
+  MakeEml(in + "/names.eml", {data + "=../../escape.bin", data + "=" + absolute, data + "=..",
+                              data + "=sub/dir/inner.bin"});
   std::string whole = ReadFile(in + "/names.eml");
   dir.Write("in/truncated.eml", whole.substr(0, whole.size() / 2));
   dir.Write("in/binary.eml", RandomBytes(20000, 4));
@@ -136,8 +138,8 @@ TEST_F(Cli, QuestionsWithoutATerminalGetTheSafeAnswerAndSaySo) {
   EXPECT_EQ(ReadFile(old), "older file");
   EXPECT_EQ(ReadFile(out + "/att (1).bin"), ReadFile(data));
   EXPECT_THAT(r.err, HasSubstr("Filename Modification...: File already exists!\n"
-                               "korv32: " + old + " exists: writing " + out +
-                               "/att (1).bin instead\n"));
+                               "korv32: " +
+                               old + " exists: writing " + out + "/att (1).bin instead\n"));
 
   // Picking lines by hand needs a terminal: the file is passed over.
   r = RunKorv({"/DM", in + "/m.eml", out});
@@ -149,7 +151,10 @@ TEST_F(Cli, MacTextIsConvertedIntoAPrivateCopyThatGoesAway) {
   if (!HaveTool("uuencode")) GTEST_SKIP() << "sharutils uuencode is not installed";
   std::string data = dir.Write("src/mac.bin", RandomBytes(2000, 6));
   std::string uue = in + "/mac.uue";
-  ASSERT_EQ(std::system(("uuencode " + Quoted(data) + " mac.bin | tr '\\n' '\\r' > " + Quoted(uue)).c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("uuencode " + Quoted(data) + " mac.bin | tr '\\n' '\\r' > " + Quoted(uue)).c_str()),
+      0);
   std::string original = ReadFile(uue);
   std::string tmp = dir / "tmp";
   fs::create_directories(tmp);
@@ -183,7 +188,9 @@ TEST_F(Cli, MacTextIsConvertedIntoAPrivateCopyThatGoesAway) {
 
 TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
   std::string data = dir.Write("src/x.bin", "x");
-  std::string evil = in + "/evil\x1b]0;owned\x07\xe2\x80\xae" "gpj.eml";
+  std::string evil = in +
+                     "/evil\x1b]0;owned\x07\xe2\x80\xae"
+                     "gpj.eml";
   MakeEml(evil, {data});
   RunResult r = RunKorv({"/D", in + "/*.eml", out});
   EXPECT_EQ(r.status, 0) << r.err;

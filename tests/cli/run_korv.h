@@ -29,7 +29,8 @@ inline const char* KorvBinary() { return std::getenv("KORV32"); }
 
 // `env` entries ("NAME=value") are added to (or replace) those of this
 // process; `cwd`, when given, is the working directory of the run.
-inline RunResult RunKorv(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+inline RunResult RunKorv(const std::vector<std::string>& args,
+                         const std::string& stdinPath = "/dev/null",
                          const std::vector<std::string>& env = {}, const std::string& cwd = "") {
   RunResult r;
   ScratchDir capture;

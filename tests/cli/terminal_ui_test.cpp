@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The terminal prompts, fed from a script in memory.
+#include "cli/terminal_ui.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 
-#include "support/scratch_dir.h"
 #include "cli/terminal_text.h"
-#include "cli/terminal_ui.h"
+#include "support/scratch_dir.h"
 
 namespace korv::test {
 namespace {
@@ -56,12 +57,14 @@ TEST(TerminalText, ControlsAndBidiAreEscaped) {
       {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
       {"\x1b[31mred\x1b]0;t\x07", "\\e[31mred\\e]0;t\\x07"},
       {"\x7f\x01", "\\x7F\\x01"},
-      {"r\xe2\x80\xaeverse", "r\\u202Everse"},            // RIGHT-TO-LEFT OVERRIDE
-      {"\xe2\x81\xa6i\xe2\x81\xa9", "\\u2066i\\u2069"},   // isolates
-      {"\xc2\x9b" "31m", "\\u009B31m"},                   // C1 CSI
+      {"r\xe2\x80\xaeverse", "r\\u202Everse"},           // RIGHT-TO-LEFT OVERRIDE
+      {"\xe2\x81\xa6i\xe2\x81\xa9", "\\u2066i\\u2069"},  // isolates
+      {"\xc2\x9b"
+       "31m",
+       "\\u009B31m"},  // C1 CSI
       {"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\x8e", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\x8e"},
       {"bad\xff\xc3", "bad\\xFF\\xC3"},
-      {"\xc0\xaf", "\\xC0\\xAF"},                          // overlong "/"
+      {"\xc0\xaf", "\\xC0\\xAF"},  // overlong "/"
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeForTerminal(c.in), c.out) << c.out;
 }
@@ -99,7 +102,7 @@ TEST(TerminalAnswers, TypedAnswersToQuestions) {
   struct Case {
     const char* typed;
     Answer answer;
-  } cases[] = {{"y\n", Answer::Yes}, {"YES\n", Answer::Yes}, {"\n", Answer::No},
+  } cases[] = {{"y\n", Answer::Yes},      {"YES\n", Answer::Yes},  {"\n", Answer::No},
                {"what\nn\n", Answer::No}, {"c\ny\n", Answer::Yes}, {"", Answer::No}};
   for (const Case& c : cases) {
     Term t(c.typed);
@@ -144,7 +147,8 @@ TEST(TerminalFilename, UnaskedPromptsPickAFreeNameOrSkip) {
   FilenameAnswer a = t.ui->AskFilename({"File already exists!", dir.Path(), "a.bin", true});
   EXPECT_EQ(a.result, FilenameResult::Ok);
   EXPECT_EQ(a.name, "a (2).bin");
-  EXPECT_THAT(t.Err(), HasSubstr(dir / "a.bin exists: writing " + (dir / "a (2).bin") + " instead"));
+  EXPECT_THAT(t.Err(),
+              HasSubstr(dir / "a.bin exists: writing " + (dir / "a (2).bin") + " instead"));
   EXPECT_FALSE(t.ui->TakeSkipped());
 
   a = t.ui->AskFilename({"Invalid filepath!", dir / "missing/", "x", true});
@@ -152,7 +156,8 @@ TEST(TerminalFilename, UnaskedPromptsPickAFreeNameOrSkip) {
   EXPECT_THAT(t.Err(), HasSubstr("Invalid filepath! " + (dir / "missing/x") + ": skipped"));
   EXPECT_TRUE(t.ui->TakeSkipped());
 
-  a = t.ui->AskFilename({"Click [OK] to accept the default output filename.", dir.Path(), "new", true});
+  a = t.ui->AskFilename(
+      {"Click [OK] to accept the default output filename.", dir.Path(), "new", true});
   EXPECT_EQ(a.result, FilenameResult::Ok);
   EXPECT_EQ(a.name, "new");
 }
@@ -162,7 +167,9 @@ TEST(TerminalFilename, FreeNamesKeepTheExtension) {
   struct Case {
     const char* name;
     const char* free;
-  } cases[] = {{"a.txt", "a (1).txt"}, {"noext", "noext (1)"}, {".profile", ".profile (1)"},
+  } cases[] = {{"a.txt", "a (1).txt"},
+               {"noext", "noext (1)"},
+               {".profile", ".profile (1)"},
                {"a.tar.gz", "a.tar (1).gz"}};
   for (const Case& c : cases) EXPECT_EQ(FreeName(dir.Path(), c.name), c.free);
   std::string longName = std::string(251, 'n') + ".bin";
@@ -236,8 +243,8 @@ TEST(TerminalConversion, APrivateCopyUnlessTheUserKeepsOne) {
     const char* kept;  // below dir, or "" for the private copy
     bool converted;
   } cases[] = {
-      {"\n", true, "", true},                 // Enter: the private copy
-      {"k\n", true, "mac.txt.out", true},     // keep it under the name shown
+      {"\n", true, "", true},              // Enter: the private copy
+      {"k\n", true, "mac.txt.out", true},  // keep it under the name shown
       {"mine.txt\n\n", true, "mine.txt", true},
       {"e\n", true, "", false},
       {"", false, "", true},  // nobody to ask: the private copy
@@ -260,7 +267,8 @@ TEST(TerminalConversion, APrivateCopyUnlessTheUserKeepsOne) {
       EXPECT_EQ(ReadFile(expected), "a\r\nb\r\n") << c.typed;
     }
     EXPECT_EQ(made, c.converted && !*c.kept) << c.typed;
-    for (const char* name : {"private.tmp", "mac.txt.out", "mine.txt"}) std::remove((dir / name).c_str());
+    for (const char* name : {"private.tmp", "mac.txt.out", "mine.txt"})
+      std::remove((dir / name).c_str());
   }
 }
 

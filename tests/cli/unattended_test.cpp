@@ -3,13 +3,12 @@
 // and mail filters run the terminal front end: nothing may be lost,
 // overwritten or passed off as finished. Each case runs the built program.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -155,7 +154,8 @@ TEST_F(Unattended, SameNameSectionsAllGetFreeNames) {
   EXPECT_THAT(r.err, Not(HasSubstr("skipped")));
   EXPECT_EQ(ReadFile(out + "/image.jpg"), "image 0");
   for (int i = 1; i < 8; ++i)
-    EXPECT_EQ(ReadFile(out + "/image (" + std::to_string(i) + ").jpg"), "image " + std::to_string(i));
+    EXPECT_EQ(ReadFile(out + "/image (" + std::to_string(i) + ").jpg"),
+              "image " + std::to_string(i));
   EXPECT_EQ(ReadFile(out + "/x.bin"), "x 0");
   EXPECT_EQ(ReadFile(out + "/x (299).bin"), "x 299");
   EXPECT_EQ(Names(out).size(), 308u);
@@ -230,7 +230,8 @@ TEST_F(Unattended, FileSizeLimitIsAWriteError) {
   const std::string err = ReadFile(dir / "err");
   EXPECT_THAT(err, HasSubstr("Error writing output file:\n  " + out +
                              "/big.bin\n  The file is too large (file size limit).\n"
-                             "  The part written is kept as:\n  " + out + "/big.bin.partial"));
+                             "  The part written is kept as:\n  " +
+                             out + "/big.bin.partial"));
   EXPECT_EQ(Names(out), (std::set<std::string>{"big.bin.partial", "small.bin"}));
   EXPECT_EQ(ReadFile(out + "/small.bin"), "small");
 }
@@ -253,9 +254,11 @@ TEST_F(Unattended, PlantedLinkIsNamedAndNotFollowed) {
 // A name that cleans down to nothing (".." in the header) still lands,
 // under the name a nameless section gets.
 TEST_F(Unattended, UnusableNameStillLands) {
-  dir.Write("in/m.eml", "MIME-Version: 1.0\nContent-Type: application/octet-stream\n"
-                        "Content-Disposition: attachment; filename=\"..\"\n"
-                        "Content-Transfer-Encoding: base64\n\n" + Base64("kept") + "\n");
+  dir.Write("in/m.eml",
+            "MIME-Version: 1.0\nContent-Type: application/octet-stream\n"
+            "Content-Disposition: attachment; filename=\"..\"\n"
+            "Content-Transfer-Encoding: base64\n\n" +
+                Base64("kept") + "\n");
   RunResult r = RunKorv({"/D", in + "/m.eml", out + "/"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("no usable file name: the section is saved as attachment.bin"));
@@ -267,7 +270,8 @@ TEST_F(Unattended, UnusableNameStillLands) {
 TEST_F(Unattended, IncompleteSetsAreReported) {
   const std::string data = RandomBytes(3000, 5);
   const std::string b64 = Base64(data);
-  const std::size_t cut = b64.find('\n', b64.size() / 3) + 1, cut2 = b64.find('\n', 2 * b64.size() / 3) + 1;
+  const std::size_t cut = b64.find('\n', b64.size() / 3) + 1,
+                    cut2 = b64.find('\n', 2 * b64.size() / 3) + 1;
   const std::string p1 = Partial("set@x", 1, 3, FirstPartBody("set.bin", b64.substr(0, cut)));
   const std::string p2 = Partial("set@x", 2, 3, b64.substr(cut, cut2 - cut));
   const std::string p3 = Partial("set@x", 3, 3, b64.substr(cut2));
@@ -316,8 +320,8 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
   fs::create_directories(out);
   RunResult r = RunKorv({"/D", dir.Write("in/a.eml", p1), out + "/"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("Missing part 2 of 3 of " + out + "/set.bin\n  Missing part 3 of 3 of " +
-                               out + "/set.bin"));
+  EXPECT_THAT(r.err, HasSubstr("Missing part 2 of 3 of " + out +
+                               "/set.bin\n  Missing part 3 of 3 of " + out + "/set.bin"));
   const std::string kept = ReadFile(out + "/set.bin");
   EXPECT_TRUE(!kept.empty() && data.compare(0, kept.size(), kept) == 0);
 }
@@ -326,8 +330,9 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
 TEST_F(Unattended, MailsReusingAnIdAreSeparateFiles) {
   std::vector<std::string> args = {"/D"};
   for (int i = 0; i < 3; ++i)
-    args.push_back(dir.Write("in/" + std::to_string(i) + ".eml",
-                             Partial("same@x", 1, 1, FirstPartBody("r.bin", Base64("mail " + std::to_string(i))))));
+    args.push_back(dir.Write(
+        "in/" + std::to_string(i) + ".eml",
+        Partial("same@x", 1, 1, FirstPartBody("r.bin", Base64("mail " + std::to_string(i))))));
   args.push_back(out + "/");
   RunResult r = RunKorv(args);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -340,7 +345,9 @@ TEST_F(Unattended, MailsReusingAnIdAreSeparateFiles) {
 TEST_F(Unattended, MpackSetWithAPartMissing) {
   if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
   std::string src = dir.Write("src/data.bin", RandomBytes(20000, 9));
-  ASSERT_EQ(std::system(("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()), 0);
+  ASSERT_EQ(std::system(
+                ("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()),
+            0);
   ASSERT_TRUE(fs::exists(in + "/part.03"));
   fs::remove(in + "/part.02");
   RunResult r = RunKorv({"/D", in + "/part.*", out + "/"});
@@ -355,7 +362,10 @@ TEST_F(Unattended, MpackSetWithAPartMissing) {
 TEST_F(Unattended, BinHexHeaderCrcAnsweredYesStillFails) {
   if (!HaveTool("binhex")) GTEST_SKIP() << "macutils is not installed";
   dir.Write("src/h.bin", "some data for the data fork\n");
-  ASSERT_EQ(std::system(("cd " + Quoted(dir / "src") + " && binhex -d h.bin > " + Quoted(in + "/h.hqx")).c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("cd " + Quoted(dir / "src") + " && binhex -d h.bin > " + Quoted(in + "/h.hqx")).c_str()),
+      0);
   std::string text = ReadFile(in + "/h.hqx");
   // Without the blank line binhex puts after its banner, so that only the
   // header is at fault.

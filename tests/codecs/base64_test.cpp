@@ -85,7 +85,8 @@ TEST(DecodeBase64, GroupsEndLinesAndCarryAtEveryBufferSize) {
 TEST(DecodeBase64, LinesOfAnyLengthDecodeAsTheUnbrokenText) {
   const std::string bytes = RandomBytes(3000, 7);
   const std::string flat = Joined(Encode(bytes));
-  const std::vector<std::size_t> lengths = {4, 5, 6, 7, 76, 253, 254, 255, 256, 257, 258, 511, 512, 513, 1000};
+  const std::vector<std::size_t> lengths = {4,   5,   6,   7,   76,  253, 254, 255,
+                                            256, 257, 258, 511, 512, 513, 1000};
   std::string text;
   for (std::size_t at = 0, i = 0; at < flat.size(); ++i) {
     std::size_t n = std::min(lengths[i % lengths.size()], flat.size() - at);

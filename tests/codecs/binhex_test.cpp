@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,7 +217,8 @@ TEST(BinHexRle, ExpandsStreams) {
 
 TEST(BinHexRle, WaitsForTheBytesThatDecideAToken) {
   // Each prefix is undecided while more bytes can come.
-  for (const Bytes& s : {B({0x41}), B({0x41, 0x90}), B({0x90}), B({0x90, 0x00}), B({0x90, 0x00, 0x90})}) {
+  for (const Bytes& s :
+       {B({0x41}), B({0x41, 0x90}), B({0x90}), B({0x90, 0x00}), B({0x90, 0x00, 0x90})}) {
     RleToken t;
     EXPECT_FALSE(NextRleToken(s.data(), s.size(), 0, true, t)) << ::testing::PrintToString(s);
   }
@@ -284,8 +284,7 @@ TEST(EncodeBinHex, LongNameIsCutTo63AndSpansTwoLines) {
   ASSERT_GT(stream.size(), 64u);
   EXPECT_EQ(stream[0], 63);
   EXPECT_EQ(S(Bytes(stream.begin() + 1, stream.begin() + 64)), name.substr(0, 63));
-  for (std::size_t size : kBufferSizes)
-    EXPECT_EQ(DecodeSection(text, size), "data");
+  for (std::size_t size : kBufferSizes) EXPECT_EQ(DecodeSection(text, size), "data");
 }
 
 TEST(EncodeBinHex, RunsStopAtBlockBoundaries) {
@@ -348,8 +347,7 @@ TEST(DecodeBinHex, IndependentOfLineWidthAndBufferSize) {
   for (std::size_t width : {1, 2, 3, 5, 7, 63, 64, 65, 1023, 1024, 1025, 6000}) {
     EXPECT_EQ(DecodeSection(Section(stream, width)), data) << width;
   }
-  for (std::size_t size : kBufferSizes)
-    EXPECT_EQ(DecodeSection(text, size), data) << size;
+  for (std::size_t size : kBufferSizes) EXPECT_EQ(DecodeSection(text, size), data) << size;
 }
 
 TEST(DecodeBinHex, StopsReadingOnceItHasTheDataCrc) {
@@ -557,9 +555,7 @@ print $out join('', $h->read_data);
 close $out or die;
 )";
 
-bool HavePerlBinHex() {
-  return std::system("perl -MConvert::BinHex -e 1 >/dev/null 2>&1") == 0;
-}
+bool HavePerlBinHex() { return std::system("perl -MConvert::BinHex -e 1 >/dev/null 2>&1") == 0; }
 
 // Each file is encoded by `command` (followed by the file's name) and decoded by us.
 void ExpectWeDecodePeerOutput(const std::string& script, const std::string& command) {

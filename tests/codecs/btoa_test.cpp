@@ -23,7 +23,7 @@ void DecodeV5(TextInput& in, Output& out, const DecodeTable&, CodecHost& h) {
 
 // Decodes `text` from its first line (the data, as the scanner leaves it).
 Decoded DecodeText(const std::string& text, bool v5, Rig& rig,
-            std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+                   std::size_t bufferSize = TextInput::kDefaultBufferSize) {
   return RunDecoder(v5 ? DecodeV5 : DecodeClassic, text, Tables().base64, rig, bufferSize);
 }
 std::string DecodeText(const std::string& text, bool v5 = false) {
@@ -129,7 +129,8 @@ TEST(DecodeBtoa, DataLines) {
       {"no end line keeps the padding", "G^4T8\r\n", false, std::string("xyz\0", 4)},
       {"z", "z\r\n", false, Zeros(4)},
       {"y", "y\r\n", false, "    "},
-      {"zz last line", "G^4T8\r\nzz\r\nxbtoa End N 0\r\n", false, std::string("xyz\0", 4) + Zeros(8)},
+      {"zz last line", "G^4T8\r\nzz\r\nxbtoa End N 0\r\n", false,
+       std::string("xyz\0", 4) + Zeros(8)},
       {"z and y inside a line", "zG^4T8y\r\n", false, Zeros(4) + std::string("xyz\0", 4) + "    "},
       {"z items left over at the end of the input", "G^4T8zz\r\n", false,
        std::string("xyz\0", 4) + Zeros(8)},

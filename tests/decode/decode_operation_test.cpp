@@ -150,10 +150,10 @@ TEST(DecodeOperation, SkipKeepsThePartialOutputAsPartialAndGoesToTheNextFile) {
   EXPECT_FALSE(fs::exists(rig.dir / "second.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "decoded"));
   EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "b.bin"}));
-  EXPECT_EQ(rig.host.MessageTexts(),
-            std::vector<std::string>{"Decoding stopped before the end of:\n" + (rig.dir / "big.bin") +
-                                     "\nThe part written is kept as:\n" +
-                                     (rig.dir / "big.bin.partial")});
+  EXPECT_EQ(
+      rig.host.MessageTexts(),
+      std::vector<std::string>{"Decoding stopped before the end of:\n" + (rig.dir / "big.bin") +
+                               "\nThe part written is kept as:\n" + (rig.dir / "big.bin.partial")});
   EXPECT_EQ(rig.host.finalStatus, kCompleted);
 }
 

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, PartOrder,
                                            OrderCase{"Reversed", {3, 2, 1}, false, {1, 3}},
                                            // A part met again is not appended a second time;
                                            // a complete set is not searched on.
-                                           OrderCase{
-                                               "PartListedTwice", {1, 2, 2, 3}, false, {3}}),
+                                           OrderCase{"PartListedTwice", {1, 2, 2, 3}, false, {3}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Multipart, MissingFirstPartIsReportedAndTheScanGoesOn) {

@@ -32,9 +32,16 @@ TEST(SafeFileName, KeepsOnlyAPlainLastComponent) {
       {"", ""},
       // C1 and bidi controls go; their neighbours in the code chart stay.
       {"evil\xE2\x80\xAEgpj.exe", "evilgpj.exe"},
-      {"a\xC2\x85" "b\xC2\x9F", "ab"},
+      {"a\xC2\x85"
+       "b\xC2\x9F",
+       "ab"},
       {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\xAA", "x"},
-      {"\xC2\xA0" "a\xE2\x80\xAF" "b\xE2\x81\xA5", "\xC2\xA0" "a\xE2\x80\xAF" "b\xE2\x81\xA5"},
+      {"\xC2\xA0"
+       "a\xE2\x80\xAF"
+       "b\xE2\x81\xA5",
+       "\xC2\xA0"
+       "a\xE2\x80\xAF"
+       "b\xE2\x81\xA5"},
       {"..\xE2\x80\xAE", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.in), c.want) << c.in;

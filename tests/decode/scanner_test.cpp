@@ -94,8 +94,8 @@ const HeaderCase kMimeCases[] = {
      "  base64\n\nQUJD\n",
      1, CodeFormat::MIME, "long name.pdf", "QUJD"},
     {"data right after the header, without a blank line",
-     "Content-Type: x; name=a\nContent-Transfer-Encoding: base64\nQUJD\n", 1, CodeFormat::MIME,
-     "a", "QUJD"},
+     "Content-Type: x; name=a\nContent-Transfer-Encoding: base64\nQUJD\n", 1, CodeFormat::MIME, "a",
+     "QUJD"},
     {"a hostile name keeps only its last component",
      "Content-Type: x; name=\"../../etc/passwd\"\nContent-Transfer-Encoding: base64\n\nQUJD\n", 1,
      CodeFormat::MIME, "passwd", "QUJD"},
@@ -277,13 +277,15 @@ TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
   } cases[] = {
       {"uu", "BeGiN 644 a.bin\r\n" + kUuFull + "\n", CodeFormat::UU, "a.bin", kUuFull},
       {"btoa", "XBTOA Begin b.bin\nzz\n", CodeFormat::BtoA, "b.bin", "zz"},
-      {"mime", "Subject : x\nContent-Type: x; name=\"m.bin\"\nContent-Transfer-Encoding: base64\n"
-               "\nQUJD\n",
+      {"mime",
+       "Subject : x\nContent-Type: x; name=\"m.bin\"\nContent-Transfer-Encoding: base64\n"
+       "\nQUJD\n",
        CodeFormat::MIME, "m.bin", "QUJD"},
       {"yenc", "=ybegin line=128 size=2 name=y.bin\n**\n=yend size=2\n", CodeFormat::Yenc, "y.bin",
        "**"},
       {"mime part after its boundary",
-       "From x\n--XYZ\nContent-Type: x; name=\"p.bin\"\nContent-Transfer-Encoding: base64\n\nQUJD\n",
+       "From x\n--XYZ\nContent-Type: x; name=\"p.bin\"\nContent-Transfer-Encoding: "
+       "base64\n\nQUJD\n",
        CodeFormat::MIME, "p.bin", "QUJD"},
       {"none", "", CodeFormat::BinHex, "", "<eof>"},
   };

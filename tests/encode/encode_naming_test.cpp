@@ -132,8 +132,7 @@ TEST_F(ChooseEncodeOutputTest, UnusablePathShowsTheProbeCause) {
     std::string path;
     const char* prompt;
   };
-  const Case cases[] = {{dir.Path(), "Invalid filepath!"},
-                        {dir / "link.mme", kLinkNotFollowed}};
+  const Case cases[] = {{dir.Path(), "Invalid filepath!"}, {dir / "link.mme", kLinkNotFollowed}};
   for (const Case& c : cases) {
     host.filenameRequests.clear();
     host.filenameAnswers = {Reply(FilenameResult::Ok, dir.Path(), "free.mme")};

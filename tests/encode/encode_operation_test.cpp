@@ -163,7 +163,8 @@ TEST(EncodeOperation, AbortEndsTheBodyAndStartsNoFurtherFile) {
     // The last output (one-file: the only one) is still closed with its
     // boundary; the clipboard still gets the message so far.
     EXPECT_EQ(rig.outputs.size(), c.outputs);
-    const std::string partial = dir / (c.mode == EncodeMode::OneFile ? "a.mme.partial" : "b.mme.partial");
+    const std::string partial =
+        dir / (c.mode == EncodeMode::OneFile ? "a.mme.partial" : "b.mme.partial");
     EXPECT_EQ(std::filesystem::exists(partial), !c.clipboard);
     if (!c.clipboard) rig.outputs.push_back(partial);
     auto parts = AllParts(rig, CodeFormat::MIME);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/document.h"
-#include "gui/korv_app.h"
 #include "gui/file_list_model.h"
+#include "gui/korv_app.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
 #include "platform/priority.h"

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // How the built korv32 picks its front end: a display that can't be opened
 // must give the terminal, never an abort inside Qt.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,7 +100,7 @@ class PrivateXServer {
     std::string fd = std::to_string(fds[1]);
     // -noreset: the launcher's question closes the first connection, and the
     // server must not start over before the desktop program connects.
-    std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,  "-nolisten",  "tcp",
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,  "-nolisten", "tcp",
                                      "-noreset", "-screen",    "0", "640x480x24"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

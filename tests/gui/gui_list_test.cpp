@@ -372,7 +372,8 @@ TEST_F(GuiTest, OptionItemsCheckTheirSetting) {
     int id;
     bool on;
   };
-  for (const Check c : {Check{cmd::kFormatMime, false}, Check{cmd::kFormatMime + static_cast<int>(CodeFormat::BinHex), true},
+  for (const Check c : {Check{cmd::kFormatMime, false},
+                        Check{cmd::kFormatMime + static_cast<int>(CodeFormat::BinHex), true},
                         Check{cmd::kDetectHeader, false}, Check{cmd::kDetectManual, true},
                         Check{cmd::kPriLowest + 2, false}, Check{cmd::kPriTimeCritical, true},
                         Check{cmd::kEncOneFile, true}, Check{cmd::kEncIndividually, false},

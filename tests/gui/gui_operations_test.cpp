@@ -234,7 +234,7 @@ TEST_F(GuiTest, MacTextIsConvertedBeforeDecodingOrTheDecodeCancelled) {
   QStringList shown;
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecode)->trigger();
-  EXPECT_EQ(Read(in), mac);                                     // the original is kept
+  EXPECT_EQ(Read(in), mac);                                                  // the original is kept
   EXPECT_EQ(Read(dir_ + "out/mac.eml.out"), MimeMessage("mac.bin", bytes));  // CR LF again
   EXPECT_FALSE(fs::exists(in + ".out"));
   EXPECT_EQ(Read(dir_ + "out/mac.bin"), bytes);

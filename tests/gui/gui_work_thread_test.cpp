@@ -33,7 +33,7 @@ TEST_F(GuiTest, LoweredPriorityDecodeStillShowsProgressAndTakesItsButtons) {
   const std::string m2 = Write("in/m2.uue", UuSection("a2.bin", kLines, 2));
   Doc().SetDecPath(dir_ + "out/");
   fs::create_directories(dir_ + "out");
-  Doc().SetPriority(2);  // "(7) &Below Normal"
+  Doc().SetPriority(2);       // "(7) &Below Normal"
   Doc().ToggleCloseDialog();  // stay open with "Done!"
   AddByDoc({m1, m2});
 

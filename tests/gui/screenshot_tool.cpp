@@ -8,8 +8,8 @@
 // script runs once at 2x scale with "_2x").
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPalette>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "platform/files.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 
 #include "platform/binary_input.h"
 #include "platform/dir_list.h"
-#include "platform/files.h"
 #include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
@@ -206,7 +206,8 @@ TEST_F(FileMoves, MoveNeverReplacesAndOpeningIsCheckedFirst) {
 }
 
 TEST_F(FileMoves, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
-  struct stat here {}, shm {};
+  struct stat here {
+  }, shm{};
   if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
       here.st_dev == shm.st_dev) {
     GTEST_SKIP() << "no second file system at /dev/shm";

@@ -81,12 +81,13 @@ TEST(DiskFull, DecodeAndEncodeReportTheFileAndKeepTheInputs) {
   const std::string e = " | File Error: | " + IconNumber(Icon::Error) + "\n";
   // Nothing cut short stays under its name; on a full disk the part written is
   // removed, so the next section still fits.
-  EXPECT_EQ(r.text, "Error writing output file:\n<dir>/out/a.bin\nThe disk is full.\nNothing was kept." +
-                        e +
-                        "failed=1\n"
-                        "left:b.bin\n"
-                        "Error writing output file:\n<dir>/out/a.mme\nThe disk is full.\nNothing was kept." +
-                        e + "failed=1\n");
+  EXPECT_EQ(
+      r.text,
+      "Error writing output file:\n<dir>/out/a.bin\nThe disk is full.\nNothing was kept." + e +
+          "failed=1\n"
+          "left:b.bin\n"
+          "Error writing output file:\n<dir>/out/a.mme\nThe disk is full.\nNothing was kept." +
+          e + "failed=1\n");
   EXPECT_TRUE(HasBytes(in + "a.txt", MimeMessage("a.bin", big)));
   EXPECT_TRUE(HasBytes(in + "b.txt", UuSection("b.bin", "tiny")));
 }
@@ -146,10 +147,11 @@ TEST(ShortWrite, TerminalReportsItAndExitsWithFailure) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_NE(err.find("Error writing output file:\n  " + (dir / "out/big.bin") +
-                     "\n  The file is too large (file size limit).\n  The part written is kept as:\n  " +
-                     (dir / "out/big.bin.partial")),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("Error writing output file:\n  " + (dir / "out/big.bin") +
+               "\n  The file is too large (file size limit).\n  The part written is kept as:\n  " +
+               (dir / "out/big.bin.partial")),
+      std::string::npos)
       << err;
   EXPECT_FALSE(fs::exists(dir / "out/big.bin"));
   EXPECT_EQ(fs::file_size(dir / "out/big.bin.partial"), 16384u);
@@ -268,13 +270,11 @@ TEST_P(Planted, AskedAboutAndLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Planted,
-    ::testing::Values(PlantCase{"DanglingLink", DanglingLink,
-                                std::vector<std::string>(3, kLinkNotFollowed)},
-                      PlantCase{"LinkToAFile", LinkToAFile,
-                                std::vector<std::string>(3, kLinkNotFollowed)},
-                      PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
-                      PlantCase{"Directory", Directory,
-                                std::vector<std::string>(3, "Invalid filepath!")}),
+    ::testing::Values(
+        PlantCase{"DanglingLink", DanglingLink, std::vector<std::string>(3, kLinkNotFollowed)},
+        PlantCase{"LinkToAFile", LinkToAFile, std::vector<std::string>(3, kLinkNotFollowed)},
+        PlantCase{"Fifo", Fifo, std::vector<std::string>(3, "Invalid filepath!")},
+        PlantCase{"Directory", Directory, std::vector<std::string>(3, "Invalid filepath!")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A join target swapped for a link while the join is confirmed: the part is

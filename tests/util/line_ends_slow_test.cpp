@@ -35,7 +35,10 @@ TEST(ConvertFileSlow, HundredMegabytesWithFlatMemory) {
       for (char& c : chunk) {
         x = x * 1103515245u + 12345u;
         uint32_t r = (x >> 16) % 64;
-        c = r == 0 ? '\n' : r == 1 ? '\r' : r == 2 ? '\0' : static_cast<char>(0x20 + (x >> 8) % 224);
+        c = r == 0   ? '\n'
+            : r == 1 ? '\r'
+            : r == 2 ? '\0'
+                     : static_cast<char>(0x20 + (x >> 8) % 224);
       }
       f.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "util/line_ends.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +13,6 @@
 #include "support/refusing_allocator.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_host.h"
-#include "util/line_ends.h"
 
 namespace korv::test {
 namespace {
@@ -48,7 +49,7 @@ TEST(NeedsConversion, OnlyALoneCrAsTheFirstLineEnd) {
       {"a\rb\r", true},
       {"a\r", true},
       {"a\r\nb\n", false},
-      {"a\nb\r", false},  // LF is read as a line end here
+      {"a\nb\r", false},       // LF is read as a line end here
       {"a\r\nb\rc\r", false},  // only the first line end counts
       {"abc", false},
       {"", false},
@@ -73,7 +74,8 @@ TEST(ConvertFile, EveryLineEndBecomesOneCrLf) {
       {k2047 + "\r" + "\r", k2047 + "\r\n\r\n"},     // held-back CR, then a lone one at the end
       {k2047 + "\r" + "y", k2047 + "\r\ny"},
       {"end\r", "end\r\n"},
-      {std::string(2048, '\n'), []() {
+      {std::string(2048, '\n'),
+       []() {
          std::string s;
          for (int i = 0; i < 2048; ++i) s += "\r\n";
          return s;
@@ -147,10 +149,10 @@ TEST(ConvertFile, OverwriteReplacesAnotherFileButNeverTheInput) {
   EXPECT_EQ(ReadFile(from), "a\rb");
   EXPECT_EQ(ReadFile(other), "a\r\nb");
   std::vector<std::string> texts = t.ui.MessageTexts();
-  EXPECT_THAT(texts, ElementsAre("Output file already exists!",
-                                 "Cannot overwrite an input file:\n" + from,
-                                 "Cannot overwrite an input file:\n" + (t.dir / "hard"),
-                                 "Cannot overwrite an input file:\n" + (t.dir / "soft")));
+  EXPECT_THAT(texts,
+              ElementsAre("Output file already exists!", "Cannot overwrite an input file:\n" + from,
+                          "Cannot overwrite an input file:\n" + (t.dir / "hard"),
+                          "Cannot overwrite an input file:\n" + (t.dir / "soft")));
   EXPECT_EQ(t.ui.filenameRequests.size(), 4u);
 }
 
@@ -168,9 +170,8 @@ TEST(ConvertFile, FailuresAndTheirResults) {
     ConvertTextModel model(none);
     model.SetPaths(dir.Write("a", "x\r"), dir / "a.out");
     EXPECT_EQ(model.ConvertFile({ui, ui, nullptr}), ConvertResult::StayOpen);
-    EXPECT_THAT(ui.MessageTexts(),
-                ElementsAre("Cannot allocate enough memory for decoding!\n"
-                            "Closing a few running applications might help."));
+    EXPECT_THAT(ui.MessageTexts(), ElementsAre("Cannot allocate enough memory for decoding!\n"
+                                               "Closing a few running applications might help."));
   }
   {
     // The input is gone: OK, but nothing was converted.
@@ -185,8 +186,8 @@ TEST(ConvertFile, FailuresAndTheirResults) {
     Converter t;
     std::string to = t.dir / "no/such/dir.out";
     EXPECT_EQ(t.Convert(t.dir.Write("a", "x\r"), to), ConvertResult::Cancel);
-    EXPECT_THAT(t.ui.MessageTexts(),
-                ElementsAre("Error creating/writing to output file:\n" + to + "\nConversion Aborted!"));
+    EXPECT_THAT(t.ui.MessageTexts(), ElementsAre("Error creating/writing to output file:\n" + to +
+                                                 "\nConversion Aborted!"));
     EXPECT_EQ(t.ui.messages[0].icon, Icon::Error);
   }
 }
