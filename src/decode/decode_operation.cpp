@@ -287,6 +287,19 @@ void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path,
   ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
+// Decodes the current section into `out` (a yEnc part at its own place,
+// wherever the file ends now) and flushes it. True when a skip request
+// arrived during the decoding, which cut the section short.
+bool DecodeOperation::DecodeInto(FileOutput& out) {
+  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
+  ui_.SetStatus("Decoding: " + ctx_.inputTitle);
+  const bool stoppedBefore = ctx_.run.skipRequested;
+  ++ctx_.counts.decoded;
+  CallDecoder(*ctx_.input, out);
+  out.Flush();
+  return !stoppedBefore && ctx_.run.skipRequested;
+}
+
 bool DecodeOperation::DecodeSection(OutputAction action) {
   if (action == OutputAction::Append) return AppendSection();
   std::string& path = ctx_.section.name;
@@ -299,13 +312,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     UpdateMultipart(ctx_, std::string());
     return false;
   }
-  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
-  ui_.SetStatus("Decoding: " + ctx_.inputTitle);
-  const bool stoppedBefore = ctx_.run.skipRequested;
-  ++ctx_.counts.decoded;
-  CallDecoder(*ctx_.input, out);
-  const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
-  out.Flush();
+  const bool cutShort = DecodeInto(out);
   if (out.Failed() || cutShort) {
     KeepCutShort(out, path, out.Cause());
     UpdateMultipart(ctx_, std::string());
@@ -349,14 +356,7 @@ bool DecodeOperation::AppendSection() {
     return false;
   }
   const uint64_t before = out.Length();
-  // A yEnc part goes to its own place, wherever the file ends now.
-  if (JoinsByOffset()) out.SeekTo(YencOffset(ctx_.section.yenc));
-  ui_.SetStatus("Decoding: " + ctx_.inputTitle);
-  const bool stoppedBefore = ctx_.run.skipRequested;
-  ++ctx_.counts.decoded;
-  CallDecoder(*ctx_.input, out);
-  const bool cutShort = !stoppedBefore && ctx_.run.skipRequested;
-  out.Flush();
+  const bool cutShort = DecodeInto(out);
   if (!out.Failed() && !cutShort) {
     if (out.Close()) {
       NoteJoined(ctx_);

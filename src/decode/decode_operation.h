@@ -66,6 +66,7 @@ class DecodeOperation {
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
   bool AppendSection();
+  bool DecodeInto(FileOutput& out);
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "util/line_ends.h"
 
+#include <optional>
+
 #include "platform/binary_input.h"
 #include "platform/files.h"
 
@@ -89,6 +91,20 @@ void ConvertTextModel::SetBar(const ConvertServices& services, int position) {
   if (services.progress) services.progress->SetProgress(position, kProgressRange);
 }
 
+std::optional<ConvertResult> ConvertTextModel::OpenSource(MessageHost& messages, CopySource& src) {
+  src.block = alloc_.Allocate(kConvertReadBlock);
+  src.outBuffer = alloc_.Allocate(kConvertOutBuffer);
+  if (!src.block || !src.outBuffer) {
+    messages.ShowMessage({kNoBuffers, kAppTitle, Buttons::Ok, Icon::None});
+    return ConvertResult::StayOpen;
+  }
+  if (src.in.Open(from_) != FileCause::None) {
+    messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
+    return ConvertResult::Ok;
+  }
+  return std::nullopt;
+}
+
 ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
   MessageHost& messages = services.messages;
   converted_ = false;
@@ -97,17 +113,8 @@ ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
     messages.ShowMessage({kNoFileSelected, kAppTitle, Buttons::Ok, Icon::Warning});
     return ConvertResult::StayOpen;
   }
-  Buffer block = alloc_.Allocate(kConvertReadBlock);
-  Buffer outBuffer = alloc_.Allocate(kConvertOutBuffer);
-  if (!block || !outBuffer) {
-    messages.ShowMessage({kNoBuffers, kAppTitle, Buttons::Ok, Icon::None});
-    return ConvertResult::StayOpen;
-  }
-  BinaryInput in;
-  if (in.Open(from_) != FileCause::None) {
-    messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
-    return ConvertResult::Ok;
-  }
+  CopySource src;
+  if (std::optional<ConvertResult> refused = OpenSource(messages, src)) return *refused;
 
   // Settle the output: a free name is created exclusively, so nothing that
   // appears meanwhile is overwritten; "OK + Overwrite" replaces a file, but
@@ -140,26 +147,17 @@ ConvertResult ConvertTextModel::ConvertFile(const ConvertServices& services) {
     overwrite = answer.result == FilenameResult::OkOverwrite;
   }
 
-  return Copy(services, in, out, created, block.get(), outBuffer.get());
+  return Copy(services, src.in, out, created, src.block.get(), src.outBuffer.get());
 }
 
 ConvertResult ConvertTextModel::ConvertInto(const ConvertServices& services, FileOutput& out) {
   MessageHost& messages = services.messages;
   converted_ = false;
   SetBar(services, 0);
-  Buffer block = alloc_.Allocate(kConvertReadBlock);
-  Buffer outBuffer = alloc_.Allocate(kConvertOutBuffer);
-  if (!block || !outBuffer) {
-    messages.ShowMessage({kNoBuffers, kAppTitle, Buttons::Ok, Icon::None});
-    return ConvertResult::StayOpen;
-  }
-  BinaryInput in;
-  if (in.Open(from_) != FileCause::None) {
-    messages.ShowMessage({kCannotRead, kCaptionFileError, Buttons::Ok, Icon::Warning});
-    return ConvertResult::Ok;
-  }
+  CopySource src;
+  if (std::optional<ConvertResult> refused = OpenSource(messages, src)) return *refused;
   to_ = out.Path();
-  return Copy(services, in, out, true, block.get(), outBuffer.get());
+  return Copy(services, src.in, out, true, src.block.get(), src.outBuffer.get());
 }
 
 ConvertResult ConvertTextModel::Copy(const ConvertServices& services, BinaryInput& in,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "host/allocator.h"
@@ -85,6 +86,15 @@ class ConvertTextModel {
   ConvertResult ConvertInto(const ConvertServices& services, FileOutput& out);
 
  private:
+  // What a conversion reads with: its two buffers and the opened input.
+  struct CopySource {
+    Buffer block;
+    Buffer outBuffer;
+    BinaryInput in;
+  };
+  // Fills `src`; the result to end with, after its message, when the
+  // buffers or the input could not be had.
+  std::optional<ConvertResult> OpenSource(MessageHost& messages, CopySource& src);
   ConvertResult Copy(const ConvertServices& services, BinaryInput& in, FileOutput& out,
                      bool created, char* block, char* outBuffer);
   enum class Target { Chosen, Cancelled };
