@@ -10,6 +10,7 @@
 
 #include "cli/terminal_text.h"
 #include "decode/filename_dialog.h"
+#include "decode/mime_part_header.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -26,8 +27,6 @@ constexpr std::size_t kMaxNameBytes = 255;
 // A prompt answered without asking that comes back this often for the path
 // just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
-// What a section without a usable name is saved as, as a nameless one is.
-constexpr const char* kNamelessSectionName = "attachment.bin";
 
 constexpr const char* kExistsPrompt = "File already exists!";
 
@@ -282,9 +281,9 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     // A name that cleaned down to nothing (".." from the input): the section
     // still lands, under the name a nameless section gets.
     FilenameRequest named = req;
-    named.name = kNamelessSectionName;
+    named.name = GeneratedName({});
     named.prompt = kAcceptDefaultName;  // the made-up name is the default now
-    Note("no usable file name: the section is saved as " + std::string(kNamelessSectionName));
+    Note("no usable file name: the section is saved as " + named.name);
     return Unasked(named);
   }
   std::string path = req.directory + req.name;

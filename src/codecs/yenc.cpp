@@ -26,10 +26,6 @@ constexpr auto kCritical = [] {
   return t;
 }();
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The text after " key=" (or after the keyword itself, for the first one).
 bool FindValue(std::string_view line, std::string_view key, std::string_view& value) {
   std::size_t at = 0;
@@ -143,7 +139,7 @@ void DropRestOfLine(TextInput& input, char* scratch, bool ended) {
 }  // namespace
 
 bool ParseYencBegin(std::string_view line, YencBegin& out) {
-  if (!StartsWith(line, "=ybegin ")) return false;
+  if (!line.starts_with("=ybegin ")) return false;
   std::string_view name;
   if (!FindValue(line, "name", name)) return false;
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
@@ -160,7 +156,7 @@ bool ParseYencBegin(std::string_view line, YencBegin& out) {
 }
 
 bool ParseYencPart(std::string_view line, YencPart& out) {
-  if (!StartsWith(line, "=ypart ")) return false;
+  if (!line.starts_with("=ypart ")) return false;
   YencPart p;
   if (!Decimal(line, "begin", p.begin) || !Decimal(line, "end", p.end)) return false;
   out = p;
@@ -168,7 +164,7 @@ bool ParseYencPart(std::string_view line, YencPart& out) {
 }
 
 bool ParseYencEnd(std::string_view line, YencEnd& out) {
-  if (!StartsWith(line, "=yend")) return false;
+  if (!line.starts_with("=yend")) return false;
   if (line.size() > 5 && line[5] != ' ' && line[5] != '\t') return false;
   YencEnd e;
   e.hasSize = Decimal(line, "size", e.size);
@@ -208,17 +204,17 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
     bool ended = false;
     if (!input.ReadPiece(text, kPiece, n, ended)) break;
     std::string_view first(text, n);
-    if (StartsWith(first, "=y")) {
+    if (first.starts_with("=y")) {
       if (ParseYencEnd(first, body.end)) {
         body.endFound = true;
         DropRestOfLine(input, text, ended);
         break;
       }
-      if (StartsWith(first, "=ybegin ")) {
+      if (first.starts_with("=ybegin ")) {
         input.Seek(lineStart);  // the next section starts here
         break;
       }
-      if (firstLine && StartsWith(first, "=ypart ")) {
+      if (firstLine && first.starts_with("=ypart ")) {
         body.partFound = ParseYencPart(first, body.part);
         DropRestOfLine(input, text, ended);
         firstLine = false;
