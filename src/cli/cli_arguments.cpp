@@ -46,7 +46,12 @@ bool IsDecodeSwitch(const std::string& sw) {
   return u.starts_with("/D") || u.starts_with("/FD") || u.starts_with("/ND");
 }
 
-std::string Quote(const std::string& s) { return "'" + EscapeForTerminal(s) + "'"; }
+std::string Quote(const std::string& s) {
+  std::string quoted = "'";
+  quoted += EscapeForTerminal(s);
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 

@@ -78,8 +78,8 @@ constexpr const char* kUsage =
     "the shell leaves it alone). Output goes to OUTDIR, or beside each input. A\n"
     "last argument ending in / is always the output directory and is made when\n"
     "missing. '-' as an input decodes standard input; '-' as the last argument of\n"
-    "an encode writes the encoded text to standard output. Switches may be\n"
-    "written in any case; '--' ends them.\n"
+    "an encode writes the encoded text to standard output. The /SWITCHES may be\n"
+    "written in any case, --options only as shown; '--' ends them.\n"
     "\n"
     "Examples:\n"
     "  korv32 /D \"mail/*.eml\" out/\n"
@@ -218,7 +218,8 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
       state = "missing";
       const char* sep = " ";
       for (uint32_t n : s.Missing()) {
-        state += sep + std::to_string(n);
+        state += sep;
+        state += std::to_string(n);
         sep = ",";
       }
       if (s.total == 0) state = "missing (total unknown)";
