@@ -4,6 +4,9 @@
 namespace korv {
 namespace {
 
+// The longest extension, dot included, that a cut name keeps.
+constexpr std::size_t kMaxKeptExtension = 16;
+
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -50,11 +53,20 @@ std::string SafeFileName(std::string_view headerName) {
   TrimBlanks(name);
 
   if (name.size() > kMaxSafeNameBytes) {
+    // The stem is shortened and a short extension kept, so that the file
+    // still opens with the program its type calls for.
+    std::string extension;
+    std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtension) {
+      extension = name.substr(dot);
+      name.resize(dot);
+    }
     // Cut on a character boundary so that a UTF-8 name stays valid.
-    std::size_t cut = kMaxSafeNameBytes;
+    std::size_t cut = kMaxSafeNameBytes - extension.size();
     while (cut > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[cut]))) --cut;
     name.resize(cut);
     TrimBlanks(name);
+    name += extension;
   }
   if (name == "." || name == "..") name.clear();
   return name;

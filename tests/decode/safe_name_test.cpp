@@ -57,5 +57,15 @@ TEST(SafeFileName, CapsLengthOnACharacterBoundary) {
             std::string(250, 'a'));
 }
 
+TEST(SafeFileName, CapKeepsAShortExtension) {
+  EXPECT_EQ(SafeFileName(std::string(300, 'a') + ".pdf"), std::string(251, 'a') + ".pdf");
+  // The stem is cut on a character boundary too.
+  std::string utf8 = std::string(251, 'a') + "\xC3\xA9" + "zz.tar.gz";
+  EXPECT_EQ(SafeFileName(utf8), std::string(251, 'a') + ".gz");
+  // What follows a dot far back is no extension: the name is cut as it stands.
+  std::string longTail = "a." + std::string(300, 'b');
+  EXPECT_EQ(SafeFileName(longTail), longTail.substr(0, kMaxSafeNameBytes));
+}
+
 }  // namespace
 }  // namespace korv
