@@ -35,7 +35,9 @@ bool NeedsConversion(const std::string& path) {
     std::size_t n = in.Read(block, sizeof block);
     if (n == 0) return crSeen;  // a CR at the very end is a Mac line end
     for (std::size_t i = 0; i < n; ++i) {
-      if (crSeen) return block[i] != '\n';
+      // CR CR LF (a PC file given PC line ends twice) is no Mac text: the
+      // reader takes the CRs before an LF as part of its line end.
+      if (crSeen && block[i] != '\r') return block[i] != '\n';
       if (block[i] == '\n') return false;  // LF or CR LF: both read as a line end
       if (block[i] == '\r') crSeen = true;
     }

@@ -186,6 +186,32 @@ TEST_F(Cli, MacTextIsConvertedIntoAPrivateCopyThatGoesAway) {
   fs::permissions(in, fs::perms::owner_all);
 }
 
+// A PC file given PC line ends twice (CR CR LF) is no Mac text: it is
+// decoded as it stands, without the conversion, both as UU and as mail.
+TEST_F(Cli, DoubledCrBeforeLfIsReadAsALineEnd) {
+  if (!HaveTool("uuencode")) GTEST_SKIP() << "sharutils uuencode is not installed";
+  std::string data = dir.Write("src/twice.bin", RandomBytes(3000, 8));
+  std::string uue = in + "/twice.uue", eml = in + "/twice.eml";
+  ASSERT_EQ(
+      std::system(
+          ("uuencode " + Quoted(data) + " twice.bin | sed 's/$/\\r\\r/' > " + Quoted(uue)).c_str()),
+      0);
+  MakeEml(dir / "plain.eml", {data + "=mail.bin"});
+  ASSERT_EQ(
+      std::system(
+          ("sed 's/\\r*$/\\r\\r/' " + Quoted(dir / "plain.eml") + " > " + Quoted(eml)).c_str()),
+      0);
+  for (const char* mode : {"/D", "/FD"}) {
+    fs::remove_all(out);
+    RunResult r = RunKorv({mode, uue, eml, out + "/"});
+    EXPECT_EQ(r.status, 0) << mode << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("Convert Text Format")));
+    EXPECT_EQ(Tree(out), (std::set<std::string>{"twice.bin", "mail.bin"})) << mode;
+    EXPECT_EQ(ReadFile(out + "/twice.bin"), ReadFile(data)) << mode;
+    EXPECT_EQ(ReadFile(out + "/mail.bin"), ReadFile(data)) << mode;
+  }
+}
+
 TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
   std::string data = dir.Write("src/x.bin", "x");
   std::string evil = in +

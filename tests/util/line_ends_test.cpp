@@ -55,6 +55,9 @@ TEST(NeedsConversion, OnlyALoneCrAsTheFirstLineEnd) {
       {"", false},
       {std::string(199, 'x') + "\r\n", false},  // the pair split by the 200-byte read
       {std::string(199, 'x') + "\rx", true},
+      {"a\r\r\nb\r", false},  // CR CR LF: the CRs before an LF end the line with it
+      {std::string(198, 'x') + "\r\r\n", false},
+      {"a\r\rb", true},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
