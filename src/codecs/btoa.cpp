@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/btoa_checksum.h"
 #include "codecs/group_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,6 +25,7 @@ constexpr std::size_t kOutShrink = 193;
 constexpr std::size_t kOutMinimum = 800;
 constexpr std::size_t kPiece = 256;   // characters read at a time
 constexpr std::size_t kMaxCarry = 4;  // an unfinished group never exceeds four
+constexpr std::size_t kStreamSize = 4096;  // characters of whole lines decoded together
 
 // Encoder working limits.
 constexpr std::size_t kBlockSize = 624;  // 156 groups
@@ -138,21 +140,14 @@ __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
   return true;
 }
 
-const bool kEightGroups = BestKernelLevel() == KernelLevel::Avx2;
 #endif
 
-std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
-  std::size_t i = 0;
+// Items of text[i, n) one at a time while five characters remain from an
+// item's start and it starts before `until`; returns where it stopped.
+inline std::size_t ScalarItems(const char* text, std::size_t n, std::size_t i, std::size_t until,
+                               uint8_t*& o) {
   uint8_t* q = o;
-#ifdef KORV_X86_BTOA
-  if (kEightGroups) {
-    while (n - i >= 40 && EightGroups(text + i, q)) {
-      i += 40;
-      q += 32;
-    }
-  }
-#endif
-  while (n - i >= 5) {
+  while (i < until && n - i >= 5) {
     const char c = text[i];
     if (c == 'z') {
       q = PutBigEndian(q, 0);
@@ -167,6 +162,29 @@ std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
   }
   o = q;
   return i;
+}
+
+// Eight groups at a time where they hold no "z", "y" or byte above 127;
+// where they do, the next forty characters' items one by one.
+std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o, KernelLevel level) {
+  std::size_t i = 0;
+#ifdef KORV_X86_BTOA
+  if (level == KernelLevel::Avx2) {
+    uint8_t* q = o;
+    while (n - i >= 40) {
+      if (EightGroups(text + i, q)) {
+        i += 40;
+        q += 32;
+      } else {
+        i = ScalarItems(text, n, i, i + 40, q);
+      }
+    }
+    o = q;
+  }
+#else
+  (void)level;
+#endif
+  return ScalarItems(text, n, i, n, o);
 }
 
 // Decodes the items of text[0, n). Unless `all` is set, an item is taken only
@@ -237,9 +255,106 @@ uint64_t ReadEndCount(TextInput& input, char* piece, std::size_t len, bool ended
   }
 }
 
+// The characters of `groups` groups of four bytes at `block` into `chars`
+// (five a group, "z" for an all-zero one); returns their count.
+std::size_t EncodeGroupsScalar(const uint8_t* block, std::size_t groups, char* chars) {
+  std::size_t n = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const uint8_t* b = block + 4 * g;
+    const uint32_t v =
+        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    if (v == 0) {
+      chars[n++] = 'z';
+    } else {
+      // Two short chains of divisions by constants instead of one long one.
+      const uint32_t high = v / 7225u;
+      const uint32_t low = v - high * 7225u;
+      const uint32_t d0 = high / 7225u;
+      const uint32_t mid = high - d0 * 7225u;
+      const uint32_t d1 = mid / 85u;
+      const uint32_t d3 = low / 85u;
+      chars[n] = static_cast<char>('!' + d0);
+      chars[n + 1] = static_cast<char>('!' + d1);
+      chars[n + 2] = static_cast<char>('!' + (mid - d1 * 85u));
+      chars[n + 3] = static_cast<char>('!' + d3);
+      chars[n + 4] = static_cast<char>('!' + (low - d3 * 85u));
+      n += 5;
+    }
+  }
+  return n;
+}
+
+#ifdef KORV_X86_BTOA
+// x / d for every 32-bit lane as (x * m) >> shift, the products 64 bits wide.
+__attribute__((target("avx2"))) inline __m256i DivideLanes(__m256i x, uint32_t m, int shift) {
+  const __m256i mm = _mm256_set1_epi32(static_cast<int>(m));
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, mm), shift);
+  const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), mm), shift);
+  return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// Eight groups (32 bytes, none of them all zero) into their 40 characters
+// as EncodeGroupsScalar makes them: v / 7225 by (v * 2434904643) >> 44 and
+// that again by (h * 1188919) >> 33, exact for every 32-bit v; the two
+// remainders below 7225 side by side in 16-bit halves, divided by 85 as
+// (x * 12337) >> 20. False, with nothing written, when a group is zero.
+__attribute__((target("avx2"))) bool EncodeEightGroups(const uint8_t* block, char* chars) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+  const __m256i v = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7,
+                              6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()))) != 0)
+    return false;
+  const __m256i k7225 = _mm256_set1_epi32(7225);
+  const __m256i high = DivideLanes(v, 2434904643u, 44);
+  const __m256i low = _mm256_sub_epi32(v, _mm256_mullo_epi32(high, k7225));
+  const __m256i d0 = DivideLanes(high, 1188919u, 33);
+  const __m256i mid = _mm256_sub_epi32(high, _mm256_mullo_epi32(d0, k7225));
+  const __m256i pair = _mm256_or_si256(mid, _mm256_slli_epi32(low, 16));  // mid | low << 16
+  const __m256i quot = _mm256_srli_epi16(_mm256_mulhi_epu16(pair, _mm256_set1_epi16(12337)), 4);
+  const __m256i rem = _mm256_sub_epi16(pair, _mm256_mullo_epi16(quot, _mm256_set1_epi16(85)));
+  // Bytes d1 d2 d3 d4 of each group, and d0 in the low byte of its lane.
+  const __m256i bang = _mm256_set1_epi8('!');
+  const __m256i tail = _mm256_add_epi8(_mm256_or_si256(quot, _mm256_slli_epi16(rem, 8)), bang);
+  const __m256i head = _mm256_add_epi8(d0, bang);
+  alignas(32) uint32_t t[8];
+  alignas(32) uint32_t h[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(t), tail);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(h), head);
+  for (int g = 0; g < 8; ++g) {
+    chars[5 * g] = static_cast<char>(h[g]);
+    std::memcpy(chars + 5 * g + 1, &t[g], 4);
+  }
+  return true;
+}
+#endif
+
+std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars,
+                         KernelLevel level) {
+  std::size_t n = 0;
+  std::size_t g = 0;
+#ifdef KORV_X86_BTOA
+  if (level == KernelLevel::Avx2) {
+    while (groups - g >= 8) {
+      if (EncodeEightGroups(block + 4 * g, chars + n)) {
+        n += 40;
+      } else {
+        n += EncodeGroupsScalar(block + 4 * g, 8, chars + n);
+      }
+      g += 8;
+    }
+  }
+#else
+  (void)level;
+#endif
+  return n + EncodeGroupsScalar(block + 4 * g, groups - g, chars + n);
+}
+
 }  // namespace
 
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+                KernelLevel level) {
+  level = std::min(level, BestKernelLevel());
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
@@ -259,7 +374,40 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   uint64_t cut = 0;
   bool atLineStart = true;
 
+  // Whole lines that lie in the input's buffer are joined, behind the carry,
+  // into `stream` and decoded together: a group cut by a line break waits
+  // for the next line, so decoding the lines' characters as one run gives
+  // the same items. Only lines the piece-by-piece loop below would decode
+  // without accounting are taken (five characters at least, no step of the
+  // bar inside, not the end line); any other line goes through that loop.
+  char stream[kStreamSize];
+  const std::size_t streamLimit = std::min(kStreamSize, out.Capacity() / 4);
+
   while (!host.SkipRequested()) {
+    if (atLineStart) {
+      std::memcpy(stream, text, carry);
+      std::size_t n = carry;
+      bool took = false;
+      input.SkipLines([&](const char* line, std::size_t len) {
+        if (host.SkipRequested() || len > kPiece || StartsWithEndKeyword(line, len)) return false;
+        if (version5 && len > 0) --len;  // the line's check character
+        if (len < 5 || n + len > streamLimit || steps.Room() <= n + len) return false;
+        std::memcpy(stream + n, line, len);
+        n += len;
+        took = true;
+        host.PumpMessages();
+        return true;
+      });
+      if (took) {
+        uint8_t* o = out.Reserve(4 * n);
+        const std::size_t k = DecodeWholeItems(stream, n, o, level);
+        out.Commit(o);
+        steps.Add(host, k);
+        carry = n - k;
+        std::memcpy(text, stream + k, carry);
+        continue;
+      }
+    }
     const char* piece = nullptr;
     std::size_t len = 0;
     bool ended = false;
@@ -310,7 +458,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
         std::memmove(text, text + i, left);
       } else {
         const std::size_t from = i - carry;
-        const std::size_t k = DecodeWholeItems(piece + from, len - from, o);
+        const std::size_t k = DecodeWholeItems(piece + from, len - from, o, level);
         left = len - from - k;
         std::memcpy(text, piece + from + k, left);
       }
@@ -334,7 +482,9 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   output.Flush();
 }
 
-void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
+                KernelLevel level) {
+  level = std::min(level, BestKernelLevel());
   Buffer blockBuffer = host.Allocate(kBlockSize);
   Buffer textBuffer = host.Allocate(kTextSize);
   if (!blockBuffer || !textBuffer) {
@@ -347,7 +497,7 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   const uint64_t length = input.Length();
   StepCounter steps(static_cast<uint32_t>(length / 35));
   host.ResetProgress();
-  uint32_t e = 0, s = 0, r = 0;
+  BtoaChecksum sum;
   int column = 0;
   std::size_t used = 0;
 
@@ -383,42 +533,8 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
     if (got == 0) break;
     if (got < kBlockSize) std::memset(block + got, 0, kBlockSize - got);
     const std::size_t groups = (got + 3) / 4;
-    // The exclusive or and the sum take no part in the rotating checksum's
-    // chain, so they go in a pass of their own that the compiler can widen.
-    {
-      uint32_t x = 0;
-      uint32_t sum = 0;
-      for (std::size_t i = 0; i < 4 * groups; ++i) {
-        x ^= block[i];
-        sum += block[i];
-      }
-      e ^= x;
-      s += sum + 4u * static_cast<uint32_t>(groups);
-    }
-    std::size_t n = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-      const uint8_t* b = block + 4 * g;
-      for (int k = 0; k < 4; ++k) r = ((r << 1) | (r >> 31)) + b[k];
-      const uint32_t v =
-          (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-      if (v == 0) {
-        chars[n++] = 'z';
-      } else {
-        // Two short chains of divisions by constants instead of one long one.
-        const uint32_t high = v / 7225u;
-        const uint32_t low = v - high * 7225u;
-        const uint32_t d0 = high / 7225u;
-        const uint32_t mid = high - d0 * 7225u;
-        const uint32_t d1 = mid / 85u;
-        const uint32_t d3 = low / 85u;
-        chars[n] = static_cast<char>('!' + d0);
-        chars[n + 1] = static_cast<char>('!' + d1);
-        chars[n + 2] = static_cast<char>('!' + (mid - d1 * 85u));
-        chars[n + 3] = static_cast<char>('!' + d3);
-        chars[n + 4] = static_cast<char>('!' + (low - d3 * 85u));
-        n += 5;
-      }
-    }
+    sum.Add(block, 4 * groups, level);
+    const std::size_t n = EncodeGroups(block, groups, chars, level);
     putLines(chars, n);
     if (steps.Room() > 4 * groups) {
       steps.Add(host, 4 * groups);
@@ -438,10 +554,18 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   const int k = std::snprintf(endLine, sizeof endLine,
                               "xbtoa End N %" PRIu64 " %" PRIx64 " E %" PRIx32 " S %" PRIx32
                               " R %" PRIx32 "\r\n\r\n",
-                              length, length, e, s, r);
+                              length, length, sum.e, sum.s, sum.r);
   output.Write(endLine, static_cast<std::size_t>(k));
   host.FillProgress();
   output.Flush();
+}
+
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
+  DecodeBtoa(input, output, version5, host, BestKernelLevel());
+}
+
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+  EncodeBtoa(input, output, name, host, BestKernelLevel());
 }
 
 }  // namespace korv
