@@ -113,20 +113,38 @@ inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
 // digits in pairs (d0 * 85 + d1, d2 * 85 + d3), the pairs into d0..d3's
 // share over 85, then times 85 plus d4, all modulo 2^32. False, with nothing
 // written, when some character is one of those.
+//
+// Each half of a vector takes four groups (20 characters): one load holds
+// characters 0..15 of them, another 4..19, and shuffles pick each group's
+// first four digits and its fifth out of the two.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(const char* lo, const char* hi) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
 __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
+  const __m256i a = LoadHalves(text, text + 20);     // characters 0..15 of each four groups
+  const __m256i b = LoadHalves(text + 4, text + 24);  // characters 4..19
   const __m256i z = _mm256_set1_epi8('z'), y = _mm256_set1_epi8('y');
   const __m256i odd = _mm256_or_si256(
       _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, z), _mm256_cmpeq_epi8(a, y)),
                       _mm256_or_si256(_mm256_cmpeq_epi8(b, z), _mm256_cmpeq_epi8(b, y))),
       _mm256_or_si256(a, b));  // the sign bit of any byte above 127
   if (_mm256_movemask_epi8(odd) != 0) return false;
-  const __m256i at = _mm256_setr_epi32(0, 5, 10, 15, 20, 25, 30, 35);
-  const auto* base = reinterpret_cast<const int*>(text);
-  const __m256i head = _mm256_i32gather_epi32(base, at, 1);  // d0 d1 d2 d3 of each group
-  const __m256i tail = _mm256_srli_epi32(
-      _mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(1)), 1), 24);  // d4
+  constexpr char X = static_cast<char>(0x80);  // a zero byte
+  // d0 d1 d2 d3 of each group: groups 0 and 1 from a, 2 and 3 from b.
+  const __m256i head = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X, 0, 1,
+                                              2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14, X,
+                                              X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14)));
+  // d4 of each group as a number.
+  const __m256i tail = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(4, X, X, X, 9, X, X, X, X, X, X, X, X, X, X, X, 4, X,
+                                              X, X, 9, X, X, X, X, X, X, X, X, X, X, X)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(X, X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X, X,
+                                              X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X)));
   const __m256i pairs = _mm256_maddubs_epi16(head, _mm256_set1_epi32(0x01550155));
   const __m256i four = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011C39));  // 7225, 1
   constexpr int kBias = static_cast<int>(33u * (52200625u + 614125u + 7225u + 85u + 1u));
@@ -220,6 +238,18 @@ std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& ou
     }
   }
   return i;
+}
+
+// A line's characters (at least five) into the stream: sixteen at a time,
+// the last sixteen overlapping the ones before, where a general copy of an
+// unknown length would cost more than the line.
+inline void CopyLine(char* dst, const char* src, std::size_t len) {
+  if (len < 16) {
+    std::memcpy(dst, src, len);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < len; i += 16) std::memcpy(dst + i, src + i, 16);
+  std::memcpy(dst + len - 16, src + len - 16, 16);
 }
 
 bool StartsWithEndKeyword(const char* text, std::size_t len) {
@@ -392,7 +422,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
         if (host.SkipRequested() || len > kPiece || StartsWithEndKeyword(line, len)) return false;
         if (version5 && len > 0) --len;  // the line's check character
         if (len < 5 || n + len > streamLimit || steps.Room() <= n + len) return false;
-        std::memcpy(stream + n, line, len);
+        CopyLine(stream + n, line, len);
         n += len;
         took = true;
         host.PumpMessages();
