@@ -347,14 +347,20 @@ __attribute__((target("avx2"))) bool EncodeEightGroups(const uint8_t* block, cha
   const __m256i bang = _mm256_set1_epi8('!');
   const __m256i tail = _mm256_add_epi8(_mm256_or_si256(quot, _mm256_slli_epi16(rem, 8)), bang);
   const __m256i head = _mm256_add_epi8(d0, bang);
-  alignas(32) uint32_t t[8];
-  alignas(32) uint32_t h[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(t), tail);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(h), head);
-  for (int g = 0; g < 8; ++g) {
-    chars[5 * g] = static_cast<char>(h[g]);
-    std::memcpy(chars + 5 * g + 1, &t[g], 4);
-  }
+  // Each half's four groups as 20 characters: h0 t0 h1 t1 h2 t2 h3 in the
+  // first sixteen, t3 after them.
+  constexpr char X = static_cast<char>(0x80);  // a zero byte
+  const __m256i first = _mm256_or_si256(
+      _mm256_shuffle_epi8(head, _mm256_setr_epi8(0, X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12, 0,
+                                                 X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12)),
+      _mm256_shuffle_epi8(tail, _mm256_setr_epi8(X, 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X, X,
+                                                 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm256_castsi256_si128(first));
+  const uint32_t last0 = static_cast<uint32_t>(_mm256_extract_epi32(tail, 3));
+  std::memcpy(chars + 16, &last0, 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 20), _mm256_extracti128_si256(first, 1));
+  const uint32_t last1 = static_cast<uint32_t>(_mm256_extract_epi32(tail, 7));
+  std::memcpy(chars + 36, &last1, 4);
   return true;
 }
 #endif

@@ -48,26 +48,46 @@ void RunsScalar(const uint8_t* p, std::size_t runs, uint32_t* w) {
 #ifdef KORV_X86_BTOA_SUM
 // Two runs (32 bytes) as four partial sums each: the bytes in pairs
 // (2 b0 + b1), the pairs weighted 2^14, 2^12, .. 1 and added in twos.
-__attribute__((target("avx2"))) inline __m256i Quads(const uint8_t* at) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+__attribute__((target("avx2"))) inline __m256i Quads(__m256i x) {
   const __m256i pairs = _mm256_maddubs_epi16(x, _mm256_set1_epi16(0x0102));
   return _mm256_madd_epi16(pairs, _mm256_setr_epi16(16384, 4096, 1024, 256, 64, 16, 4, 1, 16384,
                                                     4096, 1024, 256, 64, 16, 4, 1));
 }
 
-// Eight runs (128 bytes) at a time, the partial sums of each run added across.
-__attribute__((target("avx2"))) void RunsAvx2(const uint8_t* p, std::size_t runs, uint32_t* w) {
+// Eight runs (128 bytes) at a time, the partial sums of each run added
+// across; the exclusive or and the plain sum of the same bytes on the way.
+__attribute__((target("avx2"))) void RunsAvx2(const uint8_t* p, std::size_t runs, uint32_t* w,
+                                              uint32_t& x, uint64_t& sum) {
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i xs = zero;
+  __m256i sums = zero;  // four 64-bit sums
   std::size_t i = 0;
   for (; i + 8 <= runs; i += 8) {
     const uint8_t* at = p + kRun * i;
-    const __m256i ab = _mm256_hadd_epi32(Quads(at), Quads(at + 32));
-    const __m256i cd = _mm256_hadd_epi32(Quads(at + 64), Quads(at + 96));
+    __m256i b[4];
+    for (int k = 0; k < 4; ++k) {
+      b[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
+      xs = _mm256_xor_si256(xs, b[k]);
+      sums = _mm256_add_epi64(sums, _mm256_sad_epu8(b[k], zero));
+    }
+    const __m256i ab = _mm256_hadd_epi32(Quads(b[0]), Quads(b[1]));
+    const __m256i cd = _mm256_hadd_epi32(Quads(b[2]), Quads(b[3]));
     // Lane halves hold runs 0 2 4 6 | 1 3 5 7.
-    const __m256i sums = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(ab, cd), order);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), sums);
+    const __m256i all = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(ab, cd), order);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), all);
   }
+  alignas(32) uint8_t xb[32];
+  alignas(32) uint64_t sb[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(xb), xs);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(sb), sums);
+  for (uint8_t c : xb) x ^= c;
+  sum += sb[0] + sb[1] + sb[2] + sb[3];
   RunsScalar(p + kRun * i, runs - i, w + i);
+  for (const uint8_t* q = p + kRun * i; q < p + kRun * runs; ++q) {
+    x ^= *q;
+    sum += *q;
+  }
 }
 #endif
 
@@ -82,19 +102,23 @@ void BtoaChecksum::AddSerial(const uint8_t* data, std::size_t n) {
 }
 
 void BtoaChecksum::Add(const uint8_t* data, std::size_t n, KernelLevel level) {
+  level = std::min(level, BestKernelLevel());
   // The exclusive or and the sum take no part in the rotating sum's chain:
-  // a pass of their own that the compiler widens.
-  {
-    uint32_t x = 0;
-    uint32_t sum = 0;
+  // the vector pass makes them too, or else a pass of their own that the
+  // compiler widens.
+  uint32_t x = 0;
+  uint64_t sum = 0;
+#ifdef KORV_X86_BTOA_SUM
+  const bool vector = level == KernelLevel::Avx2;
+#else
+  const bool vector = false;
+#endif
+  if (!vector) {
     for (std::size_t i = 0; i < n; ++i) {
       x ^= data[i];
       sum += data[i];
     }
-    e ^= x;
-    s += sum + static_cast<uint32_t>(n);
   }
-  level = std::min(level, BestKernelLevel());
   uint32_t w[kBatch];
   uint32_t v = r;
   std::size_t i = 0;
@@ -102,8 +126,8 @@ void BtoaChecksum::Add(const uint8_t* data, std::size_t n, KernelLevel level) {
     const std::size_t runs = std::min(kBatch, (n - i) / kRun);
     const uint8_t* p = data + i;
 #ifdef KORV_X86_BTOA_SUM
-    if (level == KernelLevel::Avx2)
-      RunsAvx2(p, runs, w);
+    if (vector)
+      RunsAvx2(p, runs, w, x, sum);
     else
 #endif
       RunsScalar(p, runs, w);
@@ -116,8 +140,16 @@ void BtoaChecksum::Add(const uint8_t* data, std::size_t n, KernelLevel level) {
     }
     i += kRun * runs;
   }
-  for (; i < n; ++i) v = Step(v, data[i]);
+  for (; i < n; ++i) {
+    v = Step(v, data[i]);
+    if (vector) {
+      x ^= data[i];
+      sum += data[i];
+    }
+  }
   r = v;
+  e ^= x;
+  s += static_cast<uint32_t>(sum) + static_cast<uint32_t>(n);
 }
 
 }  // namespace korv
