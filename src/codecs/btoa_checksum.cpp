@@ -77,17 +77,31 @@ __attribute__((target("avx2"))) void RunsAvx2(const uint8_t* p, std::size_t runs
     const __m256i all = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(ab, cd), order);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), all);
   }
+  // Two runs, then one, for what is left.
+  for (; i + 2 <= runs; i += 2) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + kRun * i));
+    xs = _mm256_xor_si256(xs, b);
+    sums = _mm256_add_epi64(sums, _mm256_sad_epu8(b, zero));
+    const __m256i q = Quads(b);
+    const __m256i h = _mm256_hadd_epi32(q, q);
+    const __m256i both = _mm256_hadd_epi32(h, h);  // each half's sum in all its lanes
+    w[i] = static_cast<uint32_t>(_mm256_cvtsi256_si32(both));
+    w[i + 1] = static_cast<uint32_t>(_mm256_extract_epi32(both, 4));
+  }
+  if (i < runs) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kRun * i));
+    xs = _mm256_xor_si256(xs, _mm256_zextsi128_si256(b));
+    sums = _mm256_add_epi64(sums, _mm256_zextsi128_si256(_mm_sad_epu8(b, _mm_setzero_si128())));
+    const __m128i q = _mm256_castsi256_si128(Quads(_mm256_zextsi128_si256(b)));
+    const __m128i h = _mm_hadd_epi32(q, q);
+    w[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_hadd_epi32(h, h)));
+  }
   alignas(32) uint8_t xb[32];
   alignas(32) uint64_t sb[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(xb), xs);
   _mm256_store_si256(reinterpret_cast<__m256i*>(sb), sums);
   for (uint8_t c : xb) x ^= c;
   sum += sb[0] + sb[1] + sb[2] + sb[3];
-  RunsScalar(p + kRun * i, runs - i, w + i);
-  for (const uint8_t* q = p + kRun * i; q < p + kRun * runs; ++q) {
-    x ^= *q;
-    sum += *q;
-  }
 }
 #endif
 
