@@ -23,8 +23,8 @@ namespace {
 constexpr std::size_t kOutSize = 16384;
 constexpr std::size_t kOutShrink = 193;
 constexpr std::size_t kOutMinimum = 800;
-constexpr std::size_t kPiece = 256;   // characters read at a time
-constexpr std::size_t kMaxCarry = 4;  // an unfinished group never exceeds four
+constexpr std::size_t kPiece = 256;        // characters read at a time
+constexpr std::size_t kMaxCarry = 4;       // an unfinished group never exceeds four
 constexpr std::size_t kStreamSize = 4096;  // characters of whole lines decoded together
 
 // Encoder working limits.
@@ -104,10 +104,14 @@ inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
   return o + 4;
 }
 
-// The items of text[0, n) that have five characters from their start on,
-// without progress accounting (the caller adds what was used in one go);
-// returns the characters used. `o` must have room for four bytes a character.
 #ifdef KORV_X86_BTOA
+// Sixteen characters at `lo` and sixteen at `hi` as the two halves of a vector.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(const char* lo, const char* hi) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
 // Eight groups of five characters at text (40 characters, none of them "z",
 // "y" or above 127) into their 32 bytes, as GroupValueFlat gives them: the
 // digits in pairs (d0 * 85 + d1, d2 * 85 + d3), the pairs into d0..d3's
@@ -117,14 +121,8 @@ inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
 // Each half of a vector takes four groups (20 characters): one load holds
 // characters 0..15 of them, another 4..19, and shuffles pick each group's
 // first four digits and its fifth out of the two.
-__attribute__((target("avx2"))) inline __m256i LoadHalves(const char* lo, const char* hi) {
-  return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-}
-
 __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
-  const __m256i a = LoadHalves(text, text + 20);     // characters 0..15 of each four groups
+  const __m256i a = LoadHalves(text, text + 20);      // characters 0..15 of each four groups
   const __m256i b = LoadHalves(text + 4, text + 24);  // characters 4..19
   const __m256i z = _mm256_set1_epi8('z'), y = _mm256_set1_epi8('y');
   const __m256i odd = _mm256_or_si256(
@@ -182,7 +180,10 @@ inline std::size_t ScalarItems(const char* text, std::size_t n, std::size_t i, s
   return i;
 }
 
-// Eight groups at a time where they hold no "z", "y" or byte above 127;
+// The items of text[0, n) that have five characters from their start on,
+// without progress accounting (the caller adds what was used in one go);
+// returns the characters used. `o` must have room for four bytes a character.
+// Eight groups go at a time where they hold no "z", "y" or byte above 127;
 // where they do, the next forty characters' items one by one.
 std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o, KernelLevel level) {
   std::size_t i = 0;
@@ -353,8 +354,9 @@ __attribute__((target("avx2"))) bool EncodeEightGroups(const uint8_t* block, cha
   const __m256i first = _mm256_or_si256(
       _mm256_shuffle_epi8(head, _mm256_setr_epi8(0, X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12, 0,
                                                  X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12)),
-      _mm256_shuffle_epi8(tail, _mm256_setr_epi8(X, 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X, X,
-                                                 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X)));
+      _mm256_shuffle_epi8(
+          tail, _mm256_setr_epi8(X, 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X, X, 0, 1, 2, 3, X,
+                                 4, 5, 6, 7, X, 8, 9, 10, 11, X)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm256_castsi256_si128(first));
   const uint32_t last0 = static_cast<uint32_t>(_mm256_extract_epi32(tail, 3));
   std::memcpy(chars + 16, &last0, 4);
@@ -365,8 +367,7 @@ __attribute__((target("avx2"))) bool EncodeEightGroups(const uint8_t* block, cha
 }
 #endif
 
-std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars,
-                         KernelLevel level) {
+std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars, KernelLevel level) {
   std::size_t n = 0;
   std::size_t g = 0;
 #ifdef KORV_X86_BTOA

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -121,11 +120,29 @@ TEST(EncodeBtoa, NoMemoryWritesNothing) {
 TEST(EncodeBtoa, EveryKernelLevelGivesTheSameSection) {
   // Group values at the edges of the digit arithmetic, all-zero groups
   // among them, at every place in a batch of eight and with odd tails.
-  std::vector<uint32_t> values = {0,         1,         84,        85,         86,
-                                  7224,      7225,      7226,      614124,     614125,
-                                  614126,    52200624,  52200625,  52200626,   0x20202020,
-                                  0xFFFFFFFF, 0xFFFFFFFE, 0x80000000, 0x7FFFFFFF, 594452u * 7225u,
-                                  594452u * 7225u - 1, 82u * 52200625u, 82u * 52200625u - 1};
+  std::vector<uint32_t> values = {0,
+                                  1,
+                                  84,
+                                  85,
+                                  86,
+                                  7224,
+                                  7225,
+                                  7226,
+                                  614124,
+                                  614125,
+                                  614126,
+                                  52200624,
+                                  52200625,
+                                  52200626,
+                                  0x20202020,
+                                  0xFFFFFFFF,
+                                  0xFFFFFFFE,
+                                  0x80000000,
+                                  0x7FFFFFFF,
+                                  594452u * 7225u,
+                                  594452u * 7225u - 1,
+                                  82u * 52200625u,
+                                  82u * 52200625u - 1};
   std::mt19937 random(8);
   for (int i = 0; i < 2000; ++i) {
     const uint32_t v = static_cast<uint32_t>(random());
@@ -159,7 +176,8 @@ TEST(BtoaChecksum, EveryLevelAndLengthAgreesWithByteByByte) {
   const std::string ones(800, '\xFF');
   std::mt19937 random(5);
   for (const std::string* d : {&data, &ones}) {
-    for (uint32_t start : {0u, 0xFF00u, 0xFFFFFFFFu, 0x1234FE78u, static_cast<uint32_t>(random())}) {
+    for (uint32_t start :
+         {0u, 0xFF00u, 0xFFFFFFFFu, 0x1234FE78u, static_cast<uint32_t>(random())}) {
       for (std::size_t n = 0; n <= 700; ++n) {
         const auto* p = reinterpret_cast<const uint8_t*>(d->data()) + n % 7;
         BtoaChecksum want{start, start, start};
@@ -307,7 +325,7 @@ TEST(DecodeBtoa, EveryKernelLevelGivesTheSameResult) {
       {Rewrap(section, 6, true), true, data},
       {Rewrap("b\n" + mixed + "\nxbtoa End\n", 78, true), true, ""},
       {Rewrap("b\n" + mixed + "\nxbtoa End\n", 79, false), false, ""},
-      {Body(section).substr(0, 123457), false, ""},  // no end line, a cut group
+      {Body(section).substr(0, 123457), false, ""},               // no end line, a cut group
       {Body(section).substr(0, 200000) + "\r\n\r\n", false, ""},  // an empty line ends it
   };
   for (const auto& c : cases) {
