@@ -432,6 +432,7 @@ TEST(BtoaInterop, PythonAgreesWithDataAndChecksums) {
       {"xyz.dat", "xyz"},
       {"zeros.bin", Zeros(1001)},
       {"mixed.bin", GroupedData(20000, 9)},
+      {"large.bin", GroupedData(300001, 10)},  // many blocks through the vector kernels
   };
   for (const auto& [name, data] : files) {
     WriteFile(dir / name, data);
