@@ -3,8 +3,10 @@
 // their plain reference versions (fuzz/reference): for any text the decoders
 // give the same bytes, the same messages and progress, and leave the input at
 // the same place, in small and large buffers; the btoa encoder gives the same
-// section for any bytes. The line decoders also get the text cut into lines
-// of one length, the lines they decode where they lie in the buffer.
+// section for any bytes. The btoa codecs run at every kernel level, and the
+// decoder also on the text repeated past the most lines it joins at once.
+// The line decoders also get the text cut into lines of one length, the
+// lines they decode where they lie in the buffer.
 #include <cstdlib>
 #include <string>
 
@@ -80,20 +82,28 @@ void CompareLineDecoders(const std::string& text) {
   }
 }
 
+constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2};
+
+// The btoa decoder at every kernel level against the reference.
+void CompareBtoaDecoders(const std::string& text, size_t bufferSize, bool v5) {
+  const std::string want = Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+    DecodeBtoaReference(in, out, v5, h);
+  });
+  for (KernelLevel level : kLevels) {
+    if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+          DecodeBtoa(in, out, v5, h, level);
+        }) != want)
+      std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = AsText(data, size);
   const DecodeTable& binhex = FuzzTables().binhex;
   for (size_t bufferSize : {3, 4096}) {
-    for (bool v5 : {false, true}) {
-      if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-            DecodeBtoa(in, out, v5, h);
-          }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-            DecodeBtoaReference(in, out, v5, h);
-          }))
-        std::abort();
-    }
+    for (bool v5 : {false, true}) CompareBtoaDecoders(text, bufferSize, v5);
     if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
           DecodeBinHex(in, out, binhex, h);
         }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
@@ -105,11 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CompareLineDecoders(Cut(text, 8));
   CompareLineDecoders(Cut(text, 76));
   CompareLineDecoders(Cut(text, 61));
-  if (Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
-        EncodeBtoa(in, out, "f", h);
-      }) != Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
-        EncodeBtoaReference(in, out, "f", h);
-      }))
-    std::abort();
+  // Joined lines past the most decoded together, in an input whose length
+  // makes the bar's steps longer than that: the text again and again, then
+  // an end line and a tail that is never read.
+  if (!text.empty()) {
+    std::string big;
+    while (big.size() < 3 * 4096) big += text;
+    big += "\nxbtoa End N 0\n" + std::string(200000, 'x');
+    for (bool v5 : {false, true}) CompareBtoaDecoders(big, 4096, v5);
+  }
+  const std::string want = Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
+    EncodeBtoaReference(in, out, "f", h);
+  });
+  for (KernelLevel level : kLevels) {
+    if (Encode(text, [&](BinaryInput& in, Output& out, CodecHost& h) {
+          EncodeBtoa(in, out, "f", h, level);
+        }) != want)
+      std::abort();
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/btoa_checksum.h"
 #include "codecs/group_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,8 +23,9 @@ namespace {
 constexpr std::size_t kOutSize = 16384;
 constexpr std::size_t kOutShrink = 193;
 constexpr std::size_t kOutMinimum = 800;
-constexpr std::size_t kPiece = 256;   // characters read at a time
-constexpr std::size_t kMaxCarry = 4;  // an unfinished group never exceeds four
+constexpr std::size_t kPiece = 256;        // characters read at a time
+constexpr std::size_t kMaxCarry = 4;       // an unfinished group never exceeds four
+constexpr std::size_t kStreamSize = 4096;  // characters of whole lines decoded together
 
 // Encoder working limits.
 constexpr std::size_t kBlockSize = 624;  // 156 groups
@@ -102,29 +104,45 @@ inline uint8_t* PutBigEndian(uint8_t* o, uint32_t v) {
   return o + 4;
 }
 
-// The items of text[0, n) that have five characters from their start on,
-// without progress accounting (the caller adds what was used in one go);
-// returns the characters used. `o` must have room for four bytes a character.
 #ifdef KORV_X86_BTOA
+// Sixteen characters at `lo` and sixteen at `hi` as the two halves of a vector.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(const char* lo, const char* hi) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
 // Eight groups of five characters at text (40 characters, none of them "z",
 // "y" or above 127) into their 32 bytes, as GroupValueFlat gives them: the
 // digits in pairs (d0 * 85 + d1, d2 * 85 + d3), the pairs into d0..d3's
 // share over 85, then times 85 plus d4, all modulo 2^32. False, with nothing
 // written, when some character is one of those.
+//
+// Each half of a vector takes four groups (20 characters): one load holds
+// characters 0..15 of them, another 4..19, and shuffles pick each group's
+// first four digits and its fifth out of the two.
 __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
+  const __m256i a = LoadHalves(text, text + 20);      // characters 0..15 of each four groups
+  const __m256i b = LoadHalves(text + 4, text + 24);  // characters 4..19
   const __m256i z = _mm256_set1_epi8('z'), y = _mm256_set1_epi8('y');
   const __m256i odd = _mm256_or_si256(
       _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, z), _mm256_cmpeq_epi8(a, y)),
                       _mm256_or_si256(_mm256_cmpeq_epi8(b, z), _mm256_cmpeq_epi8(b, y))),
       _mm256_or_si256(a, b));  // the sign bit of any byte above 127
   if (_mm256_movemask_epi8(odd) != 0) return false;
-  const __m256i at = _mm256_setr_epi32(0, 5, 10, 15, 20, 25, 30, 35);
-  const auto* base = reinterpret_cast<const int*>(text);
-  const __m256i head = _mm256_i32gather_epi32(base, at, 1);  // d0 d1 d2 d3 of each group
-  const __m256i tail = _mm256_srli_epi32(
-      _mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(1)), 1), 24);  // d4
+  constexpr char X = static_cast<char>(0x80);  // a zero byte
+  // d0 d1 d2 d3 of each group: groups 0 and 1 from a, 2 and 3 from b.
+  const __m256i head = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X, 0, 1,
+                                              2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14, X,
+                                              X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14)));
+  // d4 of each group as a number.
+  const __m256i tail = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(4, X, X, X, 9, X, X, X, X, X, X, X, X, X, X, X, 4, X,
+                                              X, X, 9, X, X, X, X, X, X, X, X, X, X, X)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(X, X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X, X,
+                                              X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X)));
   const __m256i pairs = _mm256_maddubs_epi16(head, _mm256_set1_epi32(0x01550155));
   const __m256i four = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011C39));  // 7225, 1
   constexpr int kBias = static_cast<int>(33u * (52200625u + 614125u + 7225u + 85u + 1u));
@@ -138,21 +156,14 @@ __attribute__((target("avx2"))) bool EightGroups(const char* text, uint8_t* o) {
   return true;
 }
 
-const bool kEightGroups = BestKernelLevel() == KernelLevel::Avx2;
 #endif
 
-std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
-  std::size_t i = 0;
+// Items of text[i, n) one at a time while five characters remain from an
+// item's start and it starts before `until`; returns where it stopped.
+inline std::size_t ScalarItems(const char* text, std::size_t n, std::size_t i, std::size_t until,
+                               uint8_t*& o) {
   uint8_t* q = o;
-#ifdef KORV_X86_BTOA
-  if (kEightGroups) {
-    while (n - i >= 40 && EightGroups(text + i, q)) {
-      i += 40;
-      q += 32;
-    }
-  }
-#endif
-  while (n - i >= 5) {
+  while (i < until && n - i >= 5) {
     const char c = text[i];
     if (c == 'z') {
       q = PutBigEndian(q, 0);
@@ -167,6 +178,32 @@ std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o) {
   }
   o = q;
   return i;
+}
+
+// The items of text[0, n) that have five characters from their start on,
+// without progress accounting (the caller adds what was used in one go);
+// returns the characters used. `o` must have room for four bytes a character.
+// Eight groups go at a time where they hold no "z", "y" or byte above 127;
+// where they do, the next forty characters' items one by one.
+std::size_t DecodeWholeItems(const char* text, std::size_t n, uint8_t*& o, KernelLevel level) {
+  std::size_t i = 0;
+#ifdef KORV_X86_BTOA
+  if (level == KernelLevel::Avx2) {
+    uint8_t* q = o;
+    while (n - i >= 40) {
+      if (EightGroups(text + i, q)) {
+        i += 40;
+        q += 32;
+      } else {
+        i = ScalarItems(text, n, i, i + 40, q);
+      }
+    }
+    o = q;
+  }
+#else
+  (void)level;
+#endif
+  return ScalarItems(text, n, i, n, o);
 }
 
 // Decodes the items of text[0, n). Unless `all` is set, an item is taken only
@@ -204,6 +241,18 @@ std::size_t DecodeItems(const char* text, std::size_t n, bool all, ByteBatch& ou
   return i;
 }
 
+// A line's characters (at least five) into the stream: sixteen at a time,
+// the last sixteen overlapping the ones before, where a general copy of an
+// unknown length would cost more than the line.
+inline void CopyLine(char* dst, const char* src, std::size_t len) {
+  if (len < 16) {
+    std::memcpy(dst, src, len);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < len; i += 16) std::memcpy(dst + i, src + i, 16);
+  std::memcpy(dst + len - 16, src + len - 16, 16);
+}
+
 bool StartsWithEndKeyword(const char* text, std::size_t len) {
   constexpr std::size_t k = sizeof(kEndKeyword) - 1;
   if (len < k) return false;
@@ -237,9 +286,112 @@ uint64_t ReadEndCount(TextInput& input, char* piece, std::size_t len, bool ended
   }
 }
 
+// The characters of `groups` groups of four bytes at `block` into `chars`
+// (five a group, "z" for an all-zero one); returns their count.
+std::size_t EncodeGroupsScalar(const uint8_t* block, std::size_t groups, char* chars) {
+  std::size_t n = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const uint8_t* b = block + 4 * g;
+    const uint32_t v =
+        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    if (v == 0) {
+      chars[n++] = 'z';
+    } else {
+      // Two short chains of divisions by constants instead of one long one.
+      const uint32_t high = v / 7225u;
+      const uint32_t low = v - high * 7225u;
+      const uint32_t d0 = high / 7225u;
+      const uint32_t mid = high - d0 * 7225u;
+      const uint32_t d1 = mid / 85u;
+      const uint32_t d3 = low / 85u;
+      chars[n] = static_cast<char>('!' + d0);
+      chars[n + 1] = static_cast<char>('!' + d1);
+      chars[n + 2] = static_cast<char>('!' + (mid - d1 * 85u));
+      chars[n + 3] = static_cast<char>('!' + d3);
+      chars[n + 4] = static_cast<char>('!' + (low - d3 * 85u));
+      n += 5;
+    }
+  }
+  return n;
+}
+
+#ifdef KORV_X86_BTOA
+// x / d for every 32-bit lane as (x * m) >> shift, the products 64 bits wide.
+__attribute__((target("avx2"))) inline __m256i DivideLanes(__m256i x, uint32_t m, int shift) {
+  const __m256i mm = _mm256_set1_epi32(static_cast<int>(m));
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, mm), shift);
+  const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), mm), shift);
+  return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// Eight groups (32 bytes, none of them all zero) into their 40 characters
+// as EncodeGroupsScalar makes them: v / 7225 by (v * 2434904643) >> 44 and
+// that again by (h * 1188919) >> 33, exact for every 32-bit v; the two
+// remainders below 7225 side by side in 16-bit halves, divided by 85 as
+// (x * 12337) >> 20. False, with nothing written, when a group is zero.
+__attribute__((target("avx2"))) bool EncodeEightGroups(const uint8_t* block, char* chars) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+  const __m256i v = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7,
+                              6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()))) != 0)
+    return false;
+  const __m256i k7225 = _mm256_set1_epi32(7225);
+  const __m256i high = DivideLanes(v, 2434904643u, 44);
+  const __m256i low = _mm256_sub_epi32(v, _mm256_mullo_epi32(high, k7225));
+  const __m256i d0 = DivideLanes(high, 1188919u, 33);
+  const __m256i mid = _mm256_sub_epi32(high, _mm256_mullo_epi32(d0, k7225));
+  const __m256i pair = _mm256_or_si256(mid, _mm256_slli_epi32(low, 16));  // mid | low << 16
+  const __m256i quot = _mm256_srli_epi16(_mm256_mulhi_epu16(pair, _mm256_set1_epi16(12337)), 4);
+  const __m256i rem = _mm256_sub_epi16(pair, _mm256_mullo_epi16(quot, _mm256_set1_epi16(85)));
+  // Bytes d1 d2 d3 d4 of each group, and d0 in the low byte of its lane.
+  const __m256i bang = _mm256_set1_epi8('!');
+  const __m256i tail = _mm256_add_epi8(_mm256_or_si256(quot, _mm256_slli_epi16(rem, 8)), bang);
+  const __m256i head = _mm256_add_epi8(d0, bang);
+  // Each half's four groups as 20 characters: h0 t0 h1 t1 h2 t2 h3 in the
+  // first sixteen, t3 after them.
+  constexpr char X = static_cast<char>(0x80);  // a zero byte
+  const __m256i first = _mm256_or_si256(
+      _mm256_shuffle_epi8(head, _mm256_setr_epi8(0, X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12, 0,
+                                                 X, X, X, X, 4, X, X, X, X, 8, X, X, X, X, 12)),
+      _mm256_shuffle_epi8(
+          tail, _mm256_setr_epi8(X, 0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11, X, X, 0, 1, 2, 3, X,
+                                 4, 5, 6, 7, X, 8, 9, 10, 11, X)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm256_castsi256_si128(first));
+  const uint32_t last0 = static_cast<uint32_t>(_mm256_extract_epi32(tail, 3));
+  std::memcpy(chars + 16, &last0, 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 20), _mm256_extracti128_si256(first, 1));
+  const uint32_t last1 = static_cast<uint32_t>(_mm256_extract_epi32(tail, 7));
+  std::memcpy(chars + 36, &last1, 4);
+  return true;
+}
+#endif
+
+std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars, KernelLevel level) {
+  std::size_t n = 0;
+  std::size_t g = 0;
+#ifdef KORV_X86_BTOA
+  if (level == KernelLevel::Avx2) {
+    while (groups - g >= 8) {
+      if (EncodeEightGroups(block + 4 * g, chars + n)) {
+        n += 40;
+      } else {
+        n += EncodeGroupsScalar(block + 4 * g, 8, chars + n);
+      }
+      g += 8;
+    }
+  }
+#else
+  (void)level;
+#endif
+  return n + EncodeGroupsScalar(block + 4 * g, groups - g, chars + n);
+}
+
 }  // namespace
 
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+                KernelLevel level) {
+  level = std::min(level, BestKernelLevel());
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
@@ -259,7 +411,40 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   uint64_t cut = 0;
   bool atLineStart = true;
 
+  // Whole lines that lie in the input's buffer are joined, behind the carry,
+  // into `stream` and decoded together: a group cut by a line break waits
+  // for the next line, so decoding the lines' characters as one run gives
+  // the same items. Only lines the piece-by-piece loop below would decode
+  // without accounting are taken (five characters at least, no step of the
+  // bar inside, not the end line); any other line goes through that loop.
+  char stream[kStreamSize];
+  const std::size_t streamLimit = std::min(kStreamSize, out.Capacity() / 4);
+
   while (!host.SkipRequested()) {
+    if (atLineStart) {
+      std::memcpy(stream, text, carry);
+      std::size_t n = carry;
+      bool took = false;
+      input.SkipLines([&](const char* line, std::size_t len) {
+        if (host.SkipRequested() || len > kPiece || StartsWithEndKeyword(line, len)) return false;
+        if (version5 && len > 0) --len;  // the line's check character
+        if (len < 5 || n + len > streamLimit || steps.Room() <= n + len) return false;
+        CopyLine(stream + n, line, len);
+        n += len;
+        took = true;
+        host.PumpMessages();
+        return true;
+      });
+      if (took) {
+        uint8_t* o = out.Reserve(4 * n);
+        const std::size_t k = DecodeWholeItems(stream, n, o, level);
+        out.Commit(o);
+        steps.Add(host, k);
+        carry = n - k;
+        std::memcpy(text, stream + k, carry);
+        continue;
+      }
+    }
     const char* piece = nullptr;
     std::size_t len = 0;
     bool ended = false;
@@ -310,7 +495,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
         std::memmove(text, text + i, left);
       } else {
         const std::size_t from = i - carry;
-        const std::size_t k = DecodeWholeItems(piece + from, len - from, o);
+        const std::size_t k = DecodeWholeItems(piece + from, len - from, o, level);
         left = len - from - k;
         std::memcpy(text, piece + from + k, left);
       }
@@ -334,7 +519,9 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   output.Flush();
 }
 
-void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
+                KernelLevel level) {
+  level = std::min(level, BestKernelLevel());
   Buffer blockBuffer = host.Allocate(kBlockSize);
   Buffer textBuffer = host.Allocate(kTextSize);
   if (!blockBuffer || !textBuffer) {
@@ -347,7 +534,7 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   const uint64_t length = input.Length();
   StepCounter steps(static_cast<uint32_t>(length / 35));
   host.ResetProgress();
-  uint32_t e = 0, s = 0, r = 0;
+  BtoaChecksum sum;
   int column = 0;
   std::size_t used = 0;
 
@@ -383,42 +570,8 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
     if (got == 0) break;
     if (got < kBlockSize) std::memset(block + got, 0, kBlockSize - got);
     const std::size_t groups = (got + 3) / 4;
-    // The exclusive or and the sum take no part in the rotating checksum's
-    // chain, so they go in a pass of their own that the compiler can widen.
-    {
-      uint32_t x = 0;
-      uint32_t sum = 0;
-      for (std::size_t i = 0; i < 4 * groups; ++i) {
-        x ^= block[i];
-        sum += block[i];
-      }
-      e ^= x;
-      s += sum + 4u * static_cast<uint32_t>(groups);
-    }
-    std::size_t n = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-      const uint8_t* b = block + 4 * g;
-      for (int k = 0; k < 4; ++k) r = ((r << 1) | (r >> 31)) + b[k];
-      const uint32_t v =
-          (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-      if (v == 0) {
-        chars[n++] = 'z';
-      } else {
-        // Two short chains of divisions by constants instead of one long one.
-        const uint32_t high = v / 7225u;
-        const uint32_t low = v - high * 7225u;
-        const uint32_t d0 = high / 7225u;
-        const uint32_t mid = high - d0 * 7225u;
-        const uint32_t d1 = mid / 85u;
-        const uint32_t d3 = low / 85u;
-        chars[n] = static_cast<char>('!' + d0);
-        chars[n + 1] = static_cast<char>('!' + d1);
-        chars[n + 2] = static_cast<char>('!' + (mid - d1 * 85u));
-        chars[n + 3] = static_cast<char>('!' + d3);
-        chars[n + 4] = static_cast<char>('!' + (low - d3 * 85u));
-        n += 5;
-      }
-    }
+    sum.Add(block, 4 * groups, level);
+    const std::size_t n = EncodeGroups(block, groups, chars, level);
     putLines(chars, n);
     if (steps.Room() > 4 * groups) {
       steps.Add(host, 4 * groups);
@@ -438,10 +591,18 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   const int k = std::snprintf(endLine, sizeof endLine,
                               "xbtoa End N %" PRIu64 " %" PRIx64 " E %" PRIx32 " S %" PRIx32
                               " R %" PRIx32 "\r\n\r\n",
-                              length, length, e, s, r);
+                              length, length, sum.e, sum.s, sum.r);
   output.Write(endLine, static_cast<std::size_t>(k));
   host.FillProgress();
   output.Flush();
+}
+
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
+  DecodeBtoa(input, output, version5, host, BestKernelLevel());
+}
+
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
+  EncodeBtoa(input, output, name, host, BestKernelLevel());
 }
 
 }  // namespace korv

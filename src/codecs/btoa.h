@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "codecs/group_kernels.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -13,5 +14,12 @@ namespace korv {
 
 void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host);
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
+
+// The same with the vector kernels limited to `level` (every level gives the
+// same bytes; tests run each one).
+void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+                KernelLevel level);
+void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
+                KernelLevel level);
 
 }  // namespace korv

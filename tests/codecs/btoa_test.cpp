@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "codecs/btoa_checksum.h"
 #include "std_codecs_support.h"
 
 namespace korv::test {
@@ -31,10 +33,11 @@ std::string DecodeText(const std::string& text, bool v5 = false) {
   return DecodeText(text, v5, rig).bytes;
 }
 
-std::string Encode(const std::string& data, const std::string& name, Rig& rig) {
+std::string Encode(const std::string& data, const std::string& name, Rig& rig,
+                   KernelLevel level = BestKernelLevel()) {
   BinaryInput in = MemoryBinary(data);
   MemoryOutput out;
-  EncodeBtoa(in, out, name, rig.host);
+  EncodeBtoa(in, out, name, rig.host, level);
   return out.bytes;
 }
 std::string Encode(const std::string& data, const std::string& name = "f") {
@@ -56,6 +59,9 @@ std::string GroupedData(std::size_t n, uint32_t seed) {
 }
 
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+
+// Every kernel level a caller can ask for (one this CPU lacks runs a lower one).
+constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2};
 
 TEST(EncodeBtoa, KnownSections) {
   struct Case {
@@ -108,6 +114,95 @@ TEST(EncodeBtoa, NoMemoryWritesNothing) {
     EXPECT_EQ(rig.ui.messages[0].caption, "Error:");
     EXPECT_EQ(rig.ui.messages[0].icon, Icon::Error);
     EXPECT_TRUE(rig.ui.progress.empty());
+  }
+}
+
+TEST(EncodeBtoa, EveryKernelLevelGivesTheSameSection) {
+  // Group values at the edges of the digit arithmetic, all-zero groups
+  // among them, at every place in a batch of eight and with odd tails.
+  std::vector<uint32_t> values = {0,
+                                  1,
+                                  84,
+                                  85,
+                                  86,
+                                  7224,
+                                  7225,
+                                  7226,
+                                  614124,
+                                  614125,
+                                  614126,
+                                  52200624,
+                                  52200625,
+                                  52200626,
+                                  0x20202020,
+                                  0xFFFFFFFF,
+                                  0xFFFFFFFE,
+                                  0x80000000,
+                                  0x7FFFFFFF,
+                                  594452u * 7225u,
+                                  594452u * 7225u - 1,
+                                  82u * 52200625u,
+                                  82u * 52200625u - 1};
+  std::mt19937 random(8);
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t v = static_cast<uint32_t>(random());
+    values.push_back(v);
+    values.push_back(v - v % 7225);
+    values.push_back(v - v % 85 - 1);
+  }
+  std::string data;
+  for (uint32_t v : values)
+    data += {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+             static_cast<char>(v)};
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    for (std::size_t tail = 0; tail < 4; ++tail) {
+      const std::string d = Zeros(4 * shift) + data + RandomBytes(tail, 3);
+      Rig scalarRig;
+      const std::string want = Encode(d, "e", scalarRig, KernelLevel::Scalar);
+      EXPECT_EQ(DecodeText(Body(want)).substr(0, d.size()), d);
+      for (KernelLevel level : kLevels) {
+        Rig rig;
+        EXPECT_EQ(Encode(d, "e", rig, level), want) << shift << " " << tail;
+        EXPECT_EQ(rig.ui.progress, scalarRig.ui.progress);
+      }
+    }
+  }
+}
+
+TEST(BtoaChecksum, EveryLevelAndLengthAgreesWithByteByByte) {
+  const std::string data = RandomBytes(800, 11);
+  // All-ones bytes often leave the rotating sum with bits 8..15 all ones,
+  // where the bytes are taken one by one.
+  const std::string ones(800, '\xFF');
+  std::mt19937 random(5);
+  for (const std::string* d : {&data, &ones}) {
+    for (uint32_t start :
+         {0u, 0xFF00u, 0xFFFFFFFFu, 0x1234FE78u, static_cast<uint32_t>(random())}) {
+      for (std::size_t n = 0; n <= 700; ++n) {
+        const auto* p = reinterpret_cast<const uint8_t*>(d->data()) + n % 7;
+        BtoaChecksum want{start, start, start};
+        want.AddSerial(p, n);
+        for (KernelLevel level : kLevels) {
+          BtoaChecksum got{start, start, start};
+          got.Add(p, n, level);
+          ASSERT_TRUE(got.e == want.e && got.s == want.s && got.r == want.r)
+              << n << " " << start << " " << static_cast<int>(level);
+        }
+      }
+    }
+  }
+  // A long run from many states, added in pieces of any size.
+  const std::string big = RandomBytes(300000, 12);
+  const auto* p = reinterpret_cast<const uint8_t*>(big.data());
+  for (KernelLevel level : kLevels) {
+    BtoaChecksum want, got;
+    want.AddSerial(p, big.size());
+    for (std::size_t at = 0; at < big.size();) {
+      const std::size_t n = std::min<std::size_t>(random() % 1000, big.size() - at);
+      got.Add(p + at, n, level);
+      at += n;
+    }
+    EXPECT_TRUE(got.e == want.e && got.s == want.s && got.r == want.r) << static_cast<int>(level);
   }
 }
 
@@ -191,6 +286,56 @@ TEST(DecodeBtoa, AnyLineLengthAndBufferSize) {
     Rig rig;
     EXPECT_EQ(DecodeText(Body(section), false, rig, size).bytes, data) << size;
     EXPECT_EQ(DecodeText(oneLine, true, rig, size).bytes, data) << size;
+  }
+}
+
+// What a decode gives at one kernel level: bytes, where it stopped, the bar.
+std::string DecodeAt(const std::string& text, bool v5, KernelLevel level, std::size_t bufferSize) {
+  Rig rig;
+  TextInput in(bufferSize);
+  in.Attach(std::make_unique<MemorySource>(text));
+  MemoryOutput out;
+  DecodeBtoa(in, out, v5, rig.host, level);
+  std::string progress;
+  for (int p : rig.ui.progress) progress += std::to_string(p) + ' ';
+  return out.bytes + '|' + std::to_string(in.Tell()) + '|' + progress;
+}
+
+// Long sections go through the lines joined in batches, each batch ending
+// anywhere in a group; "z" and "y" items, short lines and lines longer than
+// a piece send lines to the piece-by-piece path in between.
+TEST(DecodeBtoa, EveryKernelLevelGivesTheSameResult) {
+  const std::string data = GroupedData(250000, 12);
+  const std::string section = Encode(data);
+  std::string mixed;  // "y" and "z" items and odd groups by hand, wrapped later
+  std::mt19937 random(4);
+  for (int i = 0; i < 30000; ++i) {
+    const unsigned pick = random() % 8;
+    mixed += pick == 0 ? "y" : pick == 1 ? "z" : pick == 2 ? "zzzzzzzzz" : "G^4T8";
+  }
+  struct Case {
+    std::string text;
+    bool v5;
+    std::string want;  // the bytes, where known
+  } cases[] = {
+      {Body(section), false, data},
+      {Rewrap(section, 77, false), false, data},
+      {Rewrap(section, 41, true), true, data},
+      {Rewrap(section, 300, false), false, data},
+      {Rewrap(section, 6, true), true, data},
+      {Rewrap("b\n" + mixed + "\nxbtoa End\n", 78, true), true, ""},
+      {Rewrap("b\n" + mixed + "\nxbtoa End\n", 79, false), false, ""},
+      {Body(section).substr(0, 123457), false, ""},               // no end line, a cut group
+      {Body(section).substr(0, 200000) + "\r\n\r\n", false, ""},  // an empty line ends it
+  };
+  for (const auto& c : cases) {
+    for (std::size_t size : {std::size_t{3}, std::size_t{300}, TextInput::kDefaultBufferSize}) {
+      const std::string want = DecodeAt(c.text, c.v5, KernelLevel::Scalar, size);
+      if (!c.want.empty()) {
+        EXPECT_EQ(want.substr(0, want.rfind('|', want.rfind('|') - 1)), c.want);
+      }
+      for (KernelLevel level : kLevels) EXPECT_EQ(DecodeAt(c.text, c.v5, level, size), want);
+    }
   }
 }
 
@@ -287,6 +432,7 @@ TEST(BtoaInterop, PythonAgreesWithDataAndChecksums) {
       {"xyz.dat", "xyz"},
       {"zeros.bin", Zeros(1001)},
       {"mixed.bin", GroupedData(20000, 9)},
+      {"large.bin", GroupedData(300001, 10)},  // many blocks through the vector kernels
   };
   for (const auto& [name, data] : files) {
     WriteFile(dir / name, data);
