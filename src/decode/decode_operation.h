@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "host/operation_ui.h"
 #include "host/run_state.h"
 #include "host/watched_ui.h"
+#include "platform/byte_source.h"
 #include "platform/output.h"
 #include "platform/random.h"
 #include "platform/text_input.h"
@@ -71,7 +74,16 @@ class DecodeOperation {
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void CallFormatDecoder(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
+  // A MIME part's body in a mailbox that the next message would cut short,
+  // decoded up to that message; false (nothing done) for any other body.
+  bool DecodeUpToNextMessage(TextInput& input, Output& output);
+  // `decode` is given the input's data from its position up to `end` of
+  // `file` (the input's own file, opened again); the input moves on to
+  // where the decoder stopped.
+  void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> file, uint64_t end,
+                    const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);

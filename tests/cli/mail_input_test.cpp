@@ -165,5 +165,21 @@ TEST_F(MailInput, EveryAttachmentOfAThousandMessageMailbox) {
   EXPECT_EQ(same, names.size());
 }
 
+// A message whose closing boundary was cut off: its last part (quoted-
+// printable in message 2, Base64 in message 3, the last message's too) ends
+// where the next message starts, with what Python reads from it, and every
+// message after it decodes as it would without the cut.
+TEST_F(MailInput, APartWithoutItsClosingBoundaryEndsAtTheNextMessage) {
+  const std::string expect = dir / "expect";
+  ASSERT_TRUE(
+      Sh(in, "python3 " KORV_TEST_DATA "/cli/make_mbox.py box.mbox '" + expect + "' 14 2,3,13"));
+  RunResult r = RunKorv({"/D", in + "/box.mbox", out});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  const std::set<std::string> names = Names(expect);
+  EXPECT_EQ(Names(out), names);
+  for (const std::string& name : names)
+    EXPECT_TRUE(ReadFile(out + "/" + name) == ReadFile(expect + "/" + name)) << name;
+}
+
 }  // namespace
 }  // namespace korv::test
