@@ -87,7 +87,7 @@ for switch in /ND /FD; do
   read -r rss_kb seconds <time.txt
   written=$(find out -type f | wc -l)
   got=$(cd out && LC_ALL=C ls | LC_ALL=C sort | xargs cat | sha256sum | cut -d' ' -f1)
-  out_bytes=$(du -sb out | cut -f1)
+  out_bytes=$(find out -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
   name=mbox-$([ "$switch" = /FD ] && echo fast || echo standard)
   mbps=$(awk -v b="$in_bytes" -v s="$seconds" 'BEGIN { printf "%.0f", (s > 0 ? b / s / 1e6 : 0) }')
   printf '%-10s %14s %14s %9s %9s %11s\n' "$name" "$in_bytes" "$out_bytes" "$seconds" "$mbps" \
