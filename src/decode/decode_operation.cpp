@@ -439,26 +439,31 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
   std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
   if (!file || !IsMailbox(*file)) return false;
   const bool qp = ctx_.section.quotedPrintable;
-  const uint64_t end = NextMessageStart(
-      input, qp ? PartBodyEnd{ctx_.section.boundary, false} : PartBodyEnd{{}, true});
-  if (end == kNoMessageStart) return false;
-  DecodeWithin(input, std::move(file), end, [&](TextInput& data) {
-    if (qp) {
-      DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host);
-    } else {
-      CallFormatDecoder(data, output);
-    }
-  });
+  DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()),
+               [&](TextInput& data) {
+                 if (qp) {
+                   DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host);
+                 } else {
+                   CallFormatDecoder(data, output);
+                 }
+               });
   return true;
 }
 
-void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> file, uint64_t end,
+void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
                                    const std::function<void(TextInput&)>& decode) {
-  TextInput data(ctx_.textBufferSize);
-  data.Attach(std::make_unique<PrefixSource>(std::move(file), end));
-  data.Seek(input.Tell());
-  decode(data);
-  input.Seek(data.Tell());
+  // One input, and so one buffer, serves every such section of the run. A
+  // smaller buffer than the input's: whatever it reads past the place where
+  // the decoder stops is read again by the input.
+  constexpr std::size_t kPartBuffer = 64 * 1024;
+  if (!partInput_)
+    partInput_ = std::make_unique<TextInput>(std::min(ctx_.textBufferSize, kPartBuffer));
+  TextInput& text = *partInput_;
+  text.Attach(std::move(data));
+  text.Seek(input.Tell());
+  decode(text);
+  input.Seek(text.Tell());
+  text.Close();
 }
 
 // Every message/partial set that did not come together is named at the end, in
@@ -476,7 +481,7 @@ void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
     row.decode({input, output, *ctx_.options.tables, ctx_.host, false});
     return;
   }
-  DecodeWithin(input, std::move(file), end, [&](TextInput& data) {
+  DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end), [&](TextInput& data) {
     (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
         {data, output, *ctx_.options.tables, ctx_.host, false});
   });

@@ -76,13 +76,13 @@ class DecodeOperation {
   void CallDecoder(TextInput& input, Output& output);
   void CallFormatDecoder(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
-  // A MIME part's body in a mailbox that the next message would cut short,
-  // decoded up to that message; false (nothing done) for any other body.
+  // A MIME part's body in a mailbox, decoded so that it ends where the next
+  // message starts at the latest; false (nothing done) in any other file.
   bool DecodeUpToNextMessage(TextInput& input, Output& output);
-  // `decode` is given the input's data from its position up to `end` of
-  // `file` (the input's own file, opened again); the input moves on to
-  // where the decoder stopped.
-  void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> file, uint64_t end,
+  // `decode` is given `data` (the input's own file, opened again and cut
+  // short) from the input's position; the input moves on to where the
+  // decoder stopped.
+  void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
                     const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
@@ -97,7 +97,8 @@ class DecodeOperation {
   DecodeContext ctx_;
   PartIndex partIndex_;
   YencSets yencSets_;
-  YencEnd lastYencEnd_;  // of the yEnc section decoded last
+  YencEnd lastYencEnd_;                   // of the yEnc section decoded last
+  std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   bool failed_ = false;
 };
 

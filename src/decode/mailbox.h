@@ -5,28 +5,35 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <memory>
 
 #include "platform/byte_source.h"
-#include "platform/text_input.h"
 
 namespace korv {
-
-inline constexpr uint64_t kNoMessageStart = UINT64_MAX;
 
 // Whether the file starts with a "From " line, as a mailbox does.
 bool IsMailbox(ByteSource& file);
 
-// How the decoder of a MIME part's body finds its end by itself.
-struct PartBodyEnd {
-  std::string_view boundary;     // its "--BOUNDARY" line (and "--BOUNDARY--"); empty: none
-  bool atBlankOrDashes = false;  // Base64: a blank line or any line starting "--"
-};
+// A mailbox from the start of a part's body on, ending where the next
+// message starts: at its "From " line, less the empty line the mailbox put
+// before it and the line end before that, which would have been the missing
+// closing boundary's (as the one before any boundary is). The bytes are read
+// as they are asked for, in order, and looked at once.
+class UpToNextMessage : public ByteSource {
+ public:
+  UpToNextMessage(std::unique_ptr<ByteSource> mailbox, uint64_t bodyStart);
+  long ReadAt(uint64_t offset, char* dst, std::size_t n) override;
+  uint64_t Size() const override { return limit_; }
+  FileCause Cause() const override { return mailbox_->Cause(); }
 
-// Where the body that starts at the input's position ends at the latest: the
-// start of the next message (its "From " line, or the empty line the mailbox
-// put before it), or kNoMessageStart when the decoder's own end or the end
-// of the input comes first. The input is left where it was.
-uint64_t NextMessageStart(TextInput& input, const PartBodyEnd& end);
+ private:
+  void Look(uint64_t offset, const char* bytes, std::size_t n);
+  void EndBefore(uint64_t fromLine);
+
+  std::unique_ptr<ByteSource> mailbox_;
+  uint64_t start_;
+  uint64_t limit_;
+  bool found_ = false;
+};
 
 }  // namespace korv
