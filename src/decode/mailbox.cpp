@@ -75,7 +75,7 @@ long UpToNextMessage::ReadAt(uint64_t offset, char* dst, std::size_t n) {
   return static_cast<long>(std::min<uint64_t>(static_cast<uint64_t>(got), limit_ - offset));
 }
 
-// Finds a "From " line that starts within bytes[1, n + 3]: one that starts
+// Finds a "From " line that starts within bytes[1, n + 4]: one that starts
 // later is found by a later read, and its end then lies past these bytes.
 void UpToNextMessage::Look(uint64_t offset, const char* bytes, std::size_t n) {
   const std::size_t at = FindNewFrom(bytes, n);
