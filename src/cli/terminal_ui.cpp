@@ -36,6 +36,14 @@ constexpr const char* kPrefix = "korv32: ";
 constexpr const char* kNotFoundPrompt = "File was not found!";
 constexpr const char* kNoTempCopy = "Unable to create temporary file for decoding!";
 
+// The format a one-letter reply picks; null for any other reply.
+const LineSelectFormat* FormatByKey(const std::string& reply) {
+  if (reply.size() != 1) return nullptr;
+  for (const LineSelectFormat& f : LineSelectFormats())
+    if (f.key != 0 && f.key == reply[0]) return &f;
+  return nullptr;
+}
+
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -392,11 +400,11 @@ void TerminalUi::ShowPage(const LineSelectModel& model) {
                  static_cast<int>(i) == model.SelectedIndex() ? '>' : ' ',
                  model.PageTop() + static_cast<int>(i) + 1, text.c_str());
   }
-  static const char* const kFormats[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex", "yEnc"};
-  int f = model.FormatChoice();
+  const auto formats = LineSelectFormats();
+  const auto f = static_cast<std::size_t>(model.FormatChoice());
   std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n",
-               f >= 0 && f <= 5 ? kFormats[f] : "?", EscapeForTerminal(model.Name()).c_str(),
-               model.LineNumberText().c_str());
+               f < formats.size() ? formats[f].caption.c_str() : "?",
+               EscapeForTerminal(model.Name()).c_str(), model.LineNumberText().c_str());
 }
 
 bool TerminalUi::Run(LineSelectModel& model) {
@@ -408,11 +416,19 @@ bool TerminalUi::Run(LineSelectModel& model) {
     model.Cancel();
     return false;
   }
+  // A letter for each format of the table ("m/u/x/b/h/y").
+  std::string formatKeys;
+  for (const LineSelectFormat& f : LineSelectFormats()) {
+    if (f.key == 0) continue;
+    if (!formatKeys.empty()) formatKeys += '/';
+    formatKeys += f.key;
+  }
+  const std::string question =
+      "Line number to decode from (Enter: the marked line), n/p next/previous page, " + formatKeys +
+      " format, c continue all, q cancel, or a new file name: ";
   for (;;) {
     ShowPage(model);
-    std::optional<std::string> reply =
-        Ask("Line number to decode from (Enter: the marked line), n/p next/previous page, "
-            "m/u/x/b/h format, c continue all, q cancel, or a new file name: ");
+    std::optional<std::string> reply = Ask(question);
     if (!reply || Lower(Trimmed(*reply)) == "q") {
       skipped_ = true;
       model.Cancel();
@@ -428,8 +444,8 @@ bool TerminalUi::Run(LineSelectModel& model) {
       model.PreviousPage();
     } else if (l == "c") {
       if (model.ContinueAllPressed()) return true;
-    } else if (l.size() == 1 && std::strchr("muxbh", l[0])) {
-      model.SetFormatChoice(static_cast<int>(std::strchr("muxbh", l[0]) - "muxbh"));
+    } else if (const LineSelectFormat* f = FormatByKey(l)) {
+      model.SetFormatChoice(static_cast<int>(f->format));
     } else if (r.find_first_not_of("0123456789") == std::string::npos) {
       long index = std::strtol(r.c_str(), nullptr, 10) - 1 - model.PageTop();
       if (index < 0 || index >= static_cast<long>(model.Lines().size())) {

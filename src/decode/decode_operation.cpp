@@ -10,6 +10,7 @@
 #include "codecs/format_table.h"
 #include "codecs/quoted_printable.h"
 #include "decode/line_select.h"
+#include "decode/mailbox.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/scanner.h"
@@ -407,7 +408,13 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
   // Quoted-printable is a transfer encoding of MIME parts, not a code format.
-  if (ctx_.section.quotedPrintable) {
+  const bool qp = ctx_.section.quotedPrintable;
+  if (qp || ctx_.options.Format == CodeFormat::MIME) {
+    // In a mailbox a part whose closing boundary is missing ends where the
+    // next message starts: its headers and text are no part of this one.
+    if (DecodeUpToNextMessage(input, output)) return;
+  }
+  if (qp) {
     DecodeQuotedPrintable(input, output, ctx_.section.boundary, ctx_.host);
     return;
   }
@@ -416,11 +423,47 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     DecodeSplitPart(input, output);
     return;
   }
+  CallFormatDecoder(input, output);
+}
+
+void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
   lastYencEnd_ = {};
   const DecodeCall call{input,        output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
                         &lastYencEnd_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
+}
+
+bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  if (!file || !IsMailbox(*file)) return false;
+  const bool qp = ctx_.section.quotedPrintable;
+  DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()),
+               [&](TextInput& data) {
+                 if (qp) {
+                   DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host);
+                 } else {
+                   CallFormatDecoder(data, output);
+                 }
+               });
+  return true;
+}
+
+void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
+                                   const std::function<void(TextInput&)>& decode) {
+  // One input, and so one buffer, serves every such section of the run. A
+  // smaller buffer than the input's: whatever it reads past the place where
+  // the decoder stops is read again by the input.
+  constexpr std::size_t kPartBuffer = 64 * 1024;
+  if (!partInput_)
+    partInput_ = std::make_unique<TextInput>(std::min(ctx_.textBufferSize, kPartBuffer));
+  TextInput& text = *partInput_;
+  text.Attach(std::move(data));
+  text.Seek(input.Tell());
+  decode(text);
+  input.Seek(text.Tell());
+  text.Close();
 }
 
 // Every message/partial set that did not come together is named at the end, in
@@ -438,12 +481,10 @@ void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
     row.decode({input, output, *ctx_.options.tables, ctx_.host, false});
     return;
   }
-  TextInput data(ctx_.textBufferSize);
-  data.Attach(std::make_unique<PrefixSource>(std::move(file), end));
-  data.Seek(input.Tell());
-  (ctx_.options.FastDecoding ? row.decodeFast
-                             : row.decode)({data, output, *ctx_.options.tables, ctx_.host, false});
-  input.Seek(data.Tell());
+  DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end), [&](TextInput& data) {
+    (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
+        {data, output, *ctx_.options.tables, ctx_.host, false});
+  });
 }
 
 bool DecodeOperation::JoinsByOffset() const {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "host/operation_ui.h"
 #include "host/run_state.h"
 #include "host/watched_ui.h"
+#include "platform/byte_source.h"
 #include "platform/output.h"
 #include "platform/random.h"
 #include "platform/text_input.h"
@@ -71,7 +74,16 @@ class DecodeOperation {
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
+  void CallFormatDecoder(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
+  // A MIME part's body in a mailbox, decoded so that it ends where the next
+  // message starts at the latest; false (nothing done) in any other file.
+  bool DecodeUpToNextMessage(TextInput& input, Output& output);
+  // `decode` is given `data` (the input's own file, opened again and cut
+  // short) from the input's position; the input moves on to where the
+  // decoder stopped.
+  void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
+                    const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
@@ -85,7 +97,8 @@ class DecodeOperation {
   DecodeContext ctx_;
   PartIndex partIndex_;
   YencSets yencSets_;
-  YencEnd lastYencEnd_;  // of the yEnc section decoded last
+  YencEnd lastYencEnd_;                   // of the yEnc section decoded last
+  std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   bool failed_ = false;
 };
 

@@ -2,9 +2,50 @@
 #include "decode/line_select.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "codecs/format_table.h"
 
 namespace korv {
 namespace {
+
+char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
+
+// The five first formats keep the captions their buttons have always had;
+// a later row is shown by the name --help gives it.
+std::string CaptionOf(const FormatRow& row) {
+  static constexpr std::string_view kFirstCaptions[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex"};
+  const auto i = static_cast<std::size_t>(row.format);
+  return std::string(i < std::size(kFirstCaptions) ? kFirstCaptions[i] : row.helpName);
+}
+
+std::vector<LineSelectFormat> MakeLineSelectFormats() {
+  std::vector<LineSelectFormat> formats;
+  std::string taken(kLineSelectCommandKeys);
+  const auto free = [&taken](char ch) {
+    const char lower = LowerAscii(ch);
+    return lower >= 'a' && lower <= 'z' && taken.find(lower) == std::string::npos;
+  };
+  for (const FormatRow& row : FormatTable()) {
+    LineSelectFormat f{row.format, CaptionOf(row), 0, std::string::npos};
+    const std::string lower = [&] {
+      std::string s = f.caption;
+      for (char& ch : s) ch = LowerAscii(ch);
+      return s;
+    }();
+    const char wanted = LowerAscii(row.switchLetter);
+    std::size_t at = free(wanted) ? lower.find(wanted) : std::string::npos;
+    for (std::size_t i = 0; at == std::string::npos && i < lower.size(); ++i)
+      if (free(lower[i])) at = i;
+    if (at != std::string::npos) {
+      f.key = lower[at];
+      f.keyAt = at;
+      taken += f.key;
+    }
+    formats.push_back(std::move(f));
+  }
+  return formats;
+}
 
 int Utf8Chars(const std::string& s) {
   int n = 0;
@@ -13,6 +54,21 @@ int Utf8Chars(const std::string& s) {
 }
 
 }  // namespace
+
+std::string LineSelectFormat::MnemonicCaption() const {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (i == keyAt) text += '&';
+    text += caption[i];
+    if (caption[i] == '&') text += '&';
+  }
+  return text;
+}
+
+std::span<const LineSelectFormat> LineSelectFormats() {
+  static const std::vector<LineSelectFormat> formats = MakeLineSelectFormats();
+  return formats;
+}
 
 LineSelectModel::LineSelectModel(TextInput& input, MessageHost& messages, std::string name,
                                  CodeFormat format, JoinMode join, long joinCount,

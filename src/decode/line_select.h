@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,27 @@
 #include "platform/text_input.h"
 
 namespace korv {
+
+// A format as the line selection offers it, one for each row of the format
+// table: the caption of its button and the letter that picks it (the
+// button's mnemonic on the desktop, the command letter in the terminal's
+// picker).
+struct LineSelectFormat {
+  CodeFormat format;
+  std::string caption;
+  char key;           // lower case; 0 when no letter of the caption is free
+  std::size_t keyAt;  // where in the caption the key's letter is
+  // The caption with "&" before the key's letter (a "&" of its own doubled).
+  std::string MnemonicCaption() const;
+};
+
+// The letters the dialog's other buttons and the picker's own commands use
+// (previous, next, decode, continue all, cancel, quit): no format takes them.
+inline constexpr std::string_view kLineSelectCommandKeys = "pndcq";
+
+// Every format, in CodeFormat order. Each takes its switch letter when its
+// caption holds it, else the caption's first letter still free.
+std::span<const LineSelectFormat> LineSelectFormats();
 
 class LineSelectModel {
  public:

@@ -32,13 +32,15 @@ CLineSelectDlg::CLineSelectDlg(QWidget* parent, UiSeam& seam) : QDialog(parent),
   formats_ = new QButtonGroup(this);
   formats_->setExclusive(true);
   auto* formatRow = new QHBoxLayout;
-  const char* names[] = {"MIME", "UUE", "XXE", "BtoA", "Binhex"};
-  for (int i = 0; i < 5; ++i) {
-    auto* b = new QPushButton(QString::fromLatin1(names[i]), this);
-    b->setObjectName(ObjName("radio", 1018 + i));
+  // A button per row of the format table, numbered on from 1018 and with
+  // the format's number as its id.
+  for (const LineSelectFormat& f : LineSelectFormats()) {
+    const int id = static_cast<int>(f.format);
+    auto* b = new QPushButton(Qs(f.MnemonicCaption()), this);
+    b->setObjectName(ObjName("radio", 1018 + id));
     b->setCheckable(true);
     b->setAutoDefault(false);
-    formats_->addButton(b, i);
+    formats_->addButton(b, id);
     formatRow->addWidget(b);
   }
   auto* nameLabel = new QLabel(tr("Enter an output filename..."), this);

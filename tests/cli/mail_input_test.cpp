@@ -165,5 +165,44 @@ TEST_F(MailInput, EveryAttachmentOfAThousandMessageMailbox) {
   EXPECT_EQ(same, names.size());
 }
 
+// A message whose closing boundary was cut off: its last part (quoted-
+// printable in message 2, Base64 in message 3, the last message's too) ends
+// where the next message starts, with what Python reads from it, and every
+// message after it decodes as it would without the cut.
+TEST_F(MailInput, APartWithoutItsClosingBoundaryEndsAtTheNextMessage) {
+  const std::string expect = dir / "expect";
+  ASSERT_TRUE(
+      Sh(in, "python3 " KORV_TEST_DATA "/cli/make_mbox.py box.mbox '" + expect + "' 14 2,3,13"));
+  RunResult r = RunKorv({"/D", in + "/box.mbox", out});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  const std::set<std::string> names = Names(expect);
+  EXPECT_EQ(Names(out), names);
+  for (const std::string& name : names)
+    EXPECT_TRUE(ReadFile(out + "/" + name) == ReadFile(expect + "/" + name)) << name;
+}
+
+// Cut by hand, with no empty line before the next "From " line: neither the
+// Base64 part nor the quoted-printable one takes the next message's lines.
+TEST_F(MailInput, ACutPartStopsAtAFromLineRightAfterIt) {
+  const std::string head =
+      "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+      "Content-Type: application/octet-stream\nContent-Disposition: attachment; filename=";
+  WriteFile(in + "/box",
+            "From a@example.org Mon Jan  1 00:00:00 2024\nSubject: one\n" + head +
+                "\"a.bin\"\nContent-Transfer-Encoding: base64\n\nSGVsbG8sIG1haWxib3gh\n"
+                "From b@example.org Mon Jan  1 00:00:01 2024\nSubject: two\n" +
+                head +
+                "\"b.txt\"\nContent-Transfer-Encoding: quoted-printable\n\nline =3D one\n"
+                "From c@example.org Mon Jan  1 00:00:02 2024\nSubject: three\n" +
+                head +
+                "\"c.bin\"\nContent-Transfer-Encoding: base64\n\nSGVsbG8sIG1haWxib3gh\n--b--\n");
+  RunResult r = RunKorv({"/D", in + "/box", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Names(out), (std::set<std::string>{"a.bin", "b.txt", "c.bin"}));
+  EXPECT_EQ(ReadFile(out + "/a.bin"), "Hello, mailbox!");
+  EXPECT_EQ(ReadFile(out + "/b.txt"), "line = one");
+  EXPECT_EQ(ReadFile(out + "/c.bin"), "Hello, mailbox!");
+}
+
 }  // namespace
 }  // namespace korv::test

@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
+#include "codecs/crc32.h"
 #include "gui/commands.h"
 #include "gui/object_names.h"
 #include "gui_fixture.h"
@@ -77,6 +79,73 @@ TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
   EXPECT_EQ(caption, QStringLiteral("List of Decoded Files..."));
   EXPECT_TRUE(Doc().Files().empty());
   EXPECT_EQ(Count(), 0);
+}
+
+// A yEnc post by hand: lines of 128 characters, every byte that could be
+// taken for something else escaped.
+std::string YencPost(const std::string& name, const std::string& bytes) {
+  std::string s =
+      "=ybegin line=128 size=" + std::to_string(bytes.size()) + " name=" + name + "\r\n";
+  std::size_t column = 0;
+  for (const char b : bytes) {
+    auto c = static_cast<unsigned char>(b + 42);
+    if (std::string_view("\0\n\r=\t .", 7).find(static_cast<char>(c)) != std::string_view::npos) {
+      s += '=';
+      c = static_cast<unsigned char>(c + 64);
+      ++column;
+    }
+    s += static_cast<char>(c);
+    if (++column >= 128) {
+      s += "\r\n";
+      column = 0;
+    }
+  }
+  if (column) s += "\r\n";
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", Crc32(0, bytes.data(), bytes.size()));
+  return s + "=yend size=" + std::to_string(bytes.size()) + " crc32=" + crc + "\r\n";
+}
+
+// In the manual mode the line selection dialog offers every format of the
+// table, each with a mnemonic of its own; yEnc chosen there decodes.
+TEST_F(GuiTest, YencChosenInTheLineSelectionDialogDecodes) {
+  const std::string bytes = RandomBytes(20000, 5);
+  const std::string post =
+      Write("in/post.txt", "Subject: pictures\r\n\r\nHere it is.\r\n" + YencPost("pic.bin", bytes));
+  fs::create_directories(dir_ + "out");
+  Doc().SetDecPath(dir_ + "out/");
+  Frame().Action(cmd::kDetectManual)->trigger();
+  AddByDoc({post});
+
+  QStringList captions;
+  seam_.On("CLineSelectDlg", [&captions](QDialog& d) {
+    // The format buttons' mnemonics differ from each other and from those
+    // of the dialog's other buttons.
+    QSet<QString> others, taken;
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+      if (!b->objectName().startsWith(QStringLiteral("radio")))
+        others << QKeySequence::mnemonic(b->text()).toString();
+    for (int id = 1018; auto* b = d.findChild<QAbstractButton*>(QStringLiteral("radio%1").arg(id));
+         ++id) {
+      captions << b->text();
+      const QString key = QKeySequence::mnemonic(b->text()).toString();
+      EXPECT_FALSE(key.isEmpty() || others.contains(key) || taken.contains(key)) << Ss(b->text());
+      taken << key;
+    }
+    EXPECT_TRUE(d.findChild<QAbstractButton*>("radio1018")->isChecked());  // the setting: MIME
+    EXPECT_EQ(d.findChild<QLineEdit*>("edit1005")->text(), QStringLiteral("pic.bin"));
+    Click(d, "radio1023");
+    d.findChild<QListWidget*>("list1013")->setCurrentRow(4);  // the first data line
+    Click(d, "btn1");
+  });
+  QStringList shown;
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecode)->trigger();
+
+  EXPECT_EQ(captions, (QStringList{"&MIME", "&UUE", "&XXE", "&BtoA", "Bin&hex", "&yEnc"}));
+  EXPECT_TRUE(Read(dir_ + "out/pic.bin") == bytes);
+  EXPECT_EQ(seam_.MessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(shown, QStringList{Qs(dir_ + "out/pic.bin")});
 }
 
 TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {

@@ -2,9 +2,11 @@
 """Writes an mbox of COUNT messages with Python's mailbox module, their
 attachments made by the email package (Base64, quoted-printable, some
 without attachments, some with a UU body), and beside it every attachment as
-Python decodes it (EXPECT_DIR/NAME).
+Python decodes it (EXPECT_DIR/NAME). The messages numbered in CUT (a comma
+list) lose their closing boundary line and what follows it, as a message cut
+short in transit does.
 
-usage: make_mbox.py OUT.mbox EXPECT_DIR COUNT
+usage: make_mbox.py OUT.mbox EXPECT_DIR COUNT [CUT]
 """
 import binascii
 import email
@@ -16,6 +18,7 @@ import sys
 from email.message import EmailMessage
 
 out, expect_dir, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+cut = {int(n) for n in sys.argv[4].split(",")} if len(sys.argv) > 4 else set()
 rng = random.Random(14)
 os.makedirs(expect_dir, exist_ok=True)
 if os.path.exists(out):
@@ -51,7 +54,11 @@ for i in range(count):
                 msg.add_attachment(data, maintype="application", subtype="octet-stream",
                                    filename=name)
             expected[name] = None
-    box.add(msg)
+    if i in cut and msg.is_multipart():
+        raw = msg.as_bytes()
+        box.add(raw[:raw.rindex(b"--" + msg.get_boundary().encode() + b"--")])
+    else:
+        box.add(msg)
 box.flush()
 box.unlock()
 
