@@ -8,6 +8,7 @@
 
 #include "codecs/format_table.h"
 #include "decode/detect_contents.h"
+#include "decode/line_prefilter.h"
 #include "decode/line_select.h"
 #include "decode/mime_part_header.h"
 #include "decode/safe_name.h"
@@ -17,39 +18,6 @@
 
 namespace korv {
 namespace {
-
-// A mailbox's line that starts the next message.
-constexpr std::string_view kFromKey = "From ";
-
-// A keyword the scan looks for at the start of a line outside a MIME header
-// block, and whether the loop compares it in any case: each format row's
-// section start (`row`; UU and XX share theirs, and the first of the two
-// stands for both), and the mailbox's "From " (no row). The scan offers the
-// loop only the lines that start with one of these, boundary lines and lines
-// that can be a header field.
-struct SectionKey {
-  std::string_view text;
-  bool anyCase;
-  const FormatRow* row;
-};
-constexpr std::size_t kMaxSectionKeys = kCodeFormatCount + 1;
-
-// The keywords, each once.
-struct SectionKeys {
-  SectionKey keys[kMaxSectionKeys] = {};
-  std::size_t count = 0;
-
-  SectionKeys() {
-    for (const FormatRow& row : FormatTable())
-      if (!row.sectionStart.empty()) Add({row.sectionStart, !row.sectionStartExact, &row});
-    Add({kFromKey, false, nullptr});
-  }
-  void Add(SectionKey key) {
-    for (std::size_t i = 0; i < count; ++i)
-      if (keys[i].text == key.text) return;
-    keys[count++] = key;
-  }
-};
 
 // Skipping a header block only asks whether a line is longer than one
 // character, so no more of a line than this is kept.
@@ -87,70 +55,6 @@ bool IsBlankLine(std::string_view line) {
 }
 
 bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
-
-// Tells, from its characters alone, which lines outside a header block the
-// scan can pass over: those that start with no keyword and are neither a
-// boundary nor a header field. It may keep more lines than matter, never
-// fewer.
-class LineFilter {
- public:
-  // Letters are compared in any case from a table made once (as
-  // std::tolower compares them); field names are told as
-  // MimePartHeader::IsFieldLine does.
-  LineFilter() {
-    static_assert(kMaxSectionKeys <= 8, "a key is a bit of first_");
-    for (int c = 0; c < 256; ++c) {
-      lower_[c] = static_cast<unsigned char>(std::tolower(c));
-      nameChar_[c] = c > ' ' && c < 0x7F && c != ':';
-    }
-    for (int c = 0; c < 256; ++c)
-      for (std::size_t i = 0; i < keys_.count; ++i) {
-        const SectionKey& key = keys_.keys[i];
-        const auto k = static_cast<unsigned char>(key.text.front());
-        if (key.anyCase ? lower_[c] == lower_[k] : c == k) first_[c] |= 1u << i;
-      }
-  }
-
-  // The keyword the line starts with; null when none.
-  const SectionKey* KeyOf(const char* chars, std::size_t len) const {
-    const auto* s = reinterpret_cast<const unsigned char*>(chars);
-    if (len == 0) return nullptr;
-    for (unsigned keys = first_[s[0]]; keys; keys &= keys - 1) {
-      const SectionKey& key = keys_.keys[__builtin_ctz(keys)];
-      if (StartsWithKey(s, len, key)) return &key;
-    }
-    return nullptr;
-  }
-
-  bool Skips(const char* chars, std::size_t len) const {
-    const auto* s = reinterpret_cast<const unsigned char*>(chars);
-    if (len == 0) return true;
-    if (first_[s[0]] && KeyOf(chars, len)) return false;
-    // A boundary line is kept: the part header after it takes it.
-    if (len >= 2 && s[0] == '-' && s[1] == '-') return false;
-    // A field line: a name, blanks, a colon.
-    std::size_t i = 0;
-    while (i < len && nameChar_[s[i]]) ++i;
-    if (i == 0) return true;
-    while (i < len && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return i == len || s[i] != ':';
-  }
-
- private:
-  bool StartsWithKey(const unsigned char* s, std::size_t len, const SectionKey& key) const {
-    const std::string_view k = key.text;
-    if (len < k.size()) return false;
-    if (!key.anyCase) return std::memcmp(s, k.data(), k.size()) == 0;
-    for (std::size_t i = 0; i < k.size(); ++i)
-      if (lower_[s[i]] != lower_[static_cast<unsigned char>(k[i])]) return false;
-    return true;
-  }
-
-  SectionKeys keys_;
-  unsigned char lower_[256];
-  bool nameChar_[256];
-  uint8_t first_[256] = {};  // a bit per key that starts with the character
-};
 
 // How a header block ended: at a blank line (already read), at a line of text
 // (already read), or at the end of the input.
@@ -301,21 +205,18 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
   std::string blockBoundary;
   std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
   std::string subject;     // of the message being read
-  static const LineFilter filter;
-  // A line passed over is pumped for as if it had been read; being no
-  // boundary, it leaves none for the line after it.
-  const auto skips = [&ctx, &lastBoundary](const char* chars, std::size_t len) {
-    if (ctx.host.SkipRequested() || !filter.Skips(chars, len)) return false;
-    lastBoundary.clear();
-    ctx.host.PumpMessages();
-    return true;
-  };
-
+  static const LinePrefilter filter;
   for (;;) {
     if (ctx.host.SkipRequested()) return SectionKind::None;
     // Outside a header block most lines are text that holds nothing: pass
     // over them where they lie, a buffer at a time.
-    if (!inBlock && input.SkipLines(skips)) continue;
+    if (!inBlock) {
+      const uint64_t before = input.Tell();
+      const bool more = filter.PassOver(input, ctx.host);
+      // A line passed over is no boundary: it leaves none for the line after it.
+      if (input.Tell() != before) lastBoundary.clear();
+      if (more) continue;
+    }
     if (ctx.host.SkipRequested()) return SectionKind::None;  // pressed while lines were passed over
     const uint64_t lineStart = input.Tell();
     if (!input.ReadLine(line)) {
