@@ -19,11 +19,8 @@ using FirstNibbles = LinePrefilter::FirstNibbles;
 // A mailbox's line that starts the next message.
 constexpr std::string_view kFromKey = "From ";
 
-// The masks are made for a chunk of blocks of 64 characters at a time: a
-// few at first, since the scan may stop at one of the first lines, then
-// more, up to this many.
-constexpr std::size_t kFirstChunkBlocks = 2;
-constexpr std::size_t kChunkBlocks = 64;
+// The masks are made for this many blocks of 64 characters at a time.
+constexpr std::size_t kChunkBlocks = 16;
 
 enum : uint8_t { kLf = 1, kName = 2, kBlank = 4, kColon = 8 };
 
@@ -40,8 +37,10 @@ uint64_t Below(std::size_t bit) { return bit >= 64 ? ~uint64_t{0} : (uint64_t{1}
 uint64_t AtOrAbove(std::size_t bit) { return ~Below(bit); }
 uint64_t Highest(uint64_t bits) { return bits ? uint64_t{1} << (63 - __builtin_clzll(bits)) : 0; }
 
-// The bits of the characters of a block at `at` that lie in the first `n` of the text.
-uint64_t Present(std::size_t n, std::size_t at) { return at >= n ? 0 : Below(n - at); }
+// The bits of the characters of the block at `at` that lie before `end`.
+uint64_t Present(uint64_t end, uint64_t at) {
+  return at >= end ? 0 : Below(static_cast<std::size_t>(std::min<uint64_t>(end - at, 64)));
+}
 
 // The builders read one character past their blocks: the second of a line
 // that starts at a block's last character.
@@ -165,18 +164,48 @@ __attribute__((target("ssse3"))) void BuildSsse3(const char* p, std::size_t bloc
 // Passes over the lines that end at the line feeds `ends` (bits of the block
 // at `at`), pumping after each; false, with `line` at the line not passed,
 // when skip is pressed first.
-bool PassEnds(uint64_t ends, std::size_t at, std::size_t& line, CodecHost& host) {
+// Of the line starts `starts` of block m0 (m1 the block after it, `present`
+// their characters that are known), those of the lines to look at: whose
+// first two characters may start a keyword or a boundary, that are field
+// lines, and those that may be field lines as far as the masks know.
+struct Look {
+  uint64_t key, field, unsure;
+  uint64_t Any() const { return key | field | unsure; }
+};
+
+inline Look LinesToLook(const BlockMasks& m0, const BlockMasks& m1, uint64_t starts,
+                        uint64_t present0, uint64_t present1) {
+  uint64_t sumLo, sumHi;
+  const bool beyond = Add128(m0.name, m1.name, starts & m0.name, 0, sumLo, sumHi);
+  const uint64_t afterLo = sumLo & ~m0.name;
+  const uint64_t afterHi = sumHi & ~m1.name;
+  uint64_t blankLo, blankHi;
+  const bool blanksBeyond =
+      Add128(m0.blank, m1.blank, afterLo & m0.blank, afterHi & m1.blank, blankLo, blankHi);
+  const uint64_t decideLo = (blankLo & ~m0.blank) | (afterLo & ~m0.blank);
+  const uint64_t decideHi = (blankHi & ~m1.blank) | (afterHi & ~m1.blank);
+  // The start of the line of the first deciding character of a kind.
+  const auto lineOf = [starts](uint64_t lo, uint64_t hi) -> uint64_t {
+    if (lo) return Highest(starts & Below(static_cast<std::size_t>(__builtin_ctzll(lo)) + 1));
+    return hi ? Highest(starts) : 0;
+  };
+  Look look{starts & m0.first, lineOf(decideLo & m0.colon, decideHi & m1.colon),
+            lineOf(decideLo & ~present0, decideHi & ~present1)};
+  if (beyond || blanksBeyond) look.unsure |= Highest(starts);
+  return look;
+}
+
+inline uint64_t OpenFrom(uint64_t line, uint64_t at) {
+  return line > at ? AtOrAbove(static_cast<std::size_t>(line - at)) : ~uint64_t{0};
+}
+
+bool PassEnds(uint64_t ends, uint64_t at, uint64_t& line, CodecHost& host) {
   for (; ends; ends &= ends - 1) {
     if (host.SkipRequested()) return false;
     host.PumpMessages();
-    line = at + static_cast<std::size_t>(__builtin_ctzll(ends)) + 1;
+    line = at + static_cast<uint64_t>(__builtin_ctzll(ends)) + 1;
   }
   return true;
-}
-
-bool StopAt(TextInput& input, std::size_t line) {
-  input.Consume(line);
-  return false;
 }
 
 }  // namespace
@@ -285,113 +314,141 @@ void LinePrefilter::BuildPart(const char* p, std::size_t n, BlockMasks& out) con
 }
 
 // Each block's masks give its line starts (after its line feeds). A line
-// may matter when its first character may start a keyword or a boundary,
-// or when it is a field line: its first run of name characters, then its
-// blanks, end at a colon. Adding a line start's bit to the run of name bits
-// it opens carries it to the first character after the run, adding that
-// again to the run of blank bits after it carries it on to the character
-// that decides; two blocks are taken together, so the runs are followed
-// into the next block. A run that reaches past what is known, or a
+// may matter when its first two characters may start a keyword or a
+// boundary, or when it is a field line: its first run of name characters,
+// then its blanks, end at a colon. Adding a line start's bit to the run of
+// name bits it opens carries it to the first character after the run,
+// adding that again to the run of blank bits after it carries it on to the
+// character that decides; two blocks are taken together, so the runs are
+// followed into the next block. A run that reaches past what is known, or a
 // character that decides in favour of a field, makes the line one to look
 // at whole. Every other line is passed over without being looked at.
-bool LinePrefilter::PassOver(TextInput& input, CodecHost& host) const {
+//
+// Positions are input offsets. The masks of whole blocks (with the
+// character after them) are kept in `state` for the next call, those of the
+// text's last characters are made afresh each time.
+bool LinePrefilter::PassOver(TextInput& input, CodecHost& host, PassState& state) const {
   const std::string_view buffered = input.Buffered();
-  const char* const base = buffered.data();
-  const std::size_t n = buffered.size();
-  std::size_t line = 0;    // the start of the line at hand: all before it is passed
-  std::size_t from = 0;    // where the masks being made start
-  bool fromStarts = true;  // `from` is the start of a line
-  BlockMasks m[kChunkBlocks + 1];
-  std::size_t chunk = kFirstChunkBlocks;
+  const uint64_t first = input.Tell();  // the offset of buffered[0]
+  const uint64_t last = first + buffered.size();
+  const auto text = [&](uint64_t pos) { return buffered.data() + (pos - first); };
+  BlockMasks* const m = state.masks;
+  uint64_t line = first;  // the start of the line at hand: all before it is passed
+  const auto stop = [&](uint64_t at) {
+    input.Consume(static_cast<std::size_t>(at - first));
+    return false;
+  };
 
-  while (from < n) {
-    const std::size_t left = n - from;
-    const std::size_t blocks = std::min(chunk, (left + 63) / 64);
-    chunk = std::min(2 * chunk, kChunkBlocks);
-    // The chunk's blocks and the one after it, as far as there is text.
-    const std::size_t made = std::min(blocks + 1, (left + 63) / 64);
-    // Whole blocks with the character after them; the last one is copied.
-    const std::size_t whole = std::min(made, (left - 1) / 64);
-    Build(base + from, whole, m);
-    if (whole < made) BuildPart(base + from + whole * 64, left - whole * 64, m[whole]);
-    for (std::size_t b = made; b <= blocks; ++b) m[b] = BlockMasks{};
-    const std::size_t chunkEnd = from + blocks * 64;
-
-    std::size_t b = 0;
-    while (b < blocks) {
-      const std::size_t at = from + b * 64;
-      const BlockMasks& m0 = m[b];
-      const BlockMasks& m1 = m[b + 1];
-      const uint64_t present0 = Present(n, at);
-      const uint64_t present1 = Present(n, at + 64);
-      const uint64_t carry = b == 0 ? uint64_t{fromStarts} : m[b - 1].lf >> 63;
-      const uint64_t open = line > at ? AtOrAbove(line - at) : ~uint64_t{0};
-      const uint64_t starts = ((m0.lf << 1) | carry) & present0 & open;
-
-      uint64_t sumLo, sumHi;
-      bool beyond = Add128(m0.name, m1.name, starts & m0.name, 0, sumLo, sumHi);
-      const uint64_t afterLo = sumLo & ~m0.name;
-      const uint64_t afterHi = sumHi & ~m1.name;
-      uint64_t blankLo, blankHi;
-      beyond |=
-          Add128(m0.blank, m1.blank, afterLo & m0.blank, afterHi & m1.blank, blankLo, blankHi);
-      const uint64_t decideLo = (blankLo & ~m0.blank) | (afterLo & ~m0.blank);
-      const uint64_t decideHi = (blankHi & ~m1.blank) | (afterHi & ~m1.blank);
-      const uint64_t fieldLo = decideLo & (m0.colon | ~present0);
-      const uint64_t fieldHi = decideHi & (m1.colon | ~present1);
-
-      uint64_t look = starts & m0.first;
-      if (fieldLo)
-        look |= Highest(starts & Below(static_cast<std::size_t>(__builtin_ctzll(fieldLo)) + 1));
-      else if (fieldHi)
-        look |= Highest(starts);
-      if (beyond) look |= Highest(starts);
-
-      if (!look) {
-        if (!PassEnds(m0.lf & present0 & open, at, line, host)) return StopAt(input, line);
-        ++b;
-        continue;
+  if (state.count == 0 || first < state.start || first >= state.start + 64 * state.count) {
+    state.start = first;
+    state.count = 0;
+    state.carry = 1;
+  }
+  std::size_t b = static_cast<std::size_t>((line - state.start) / 64);
+  BlockMasks tail[2];
+  const BlockMasks none{};
+  for (;;) {
+    // The usual case first: this block and the next one made from whole text.
+    while (b > 0 && b + 1 < state.count) {
+      const uint64_t at = state.start + 64 * b;
+      const uint64_t open = OpenFrom(line, at);
+      const uint64_t starts = ((m[b].lf << 1) | (m[b - 1].lf >> 63)) & open;
+      if (LinesToLook(m[b], m[b + 1], starts, ~uint64_t{0}, ~uint64_t{0}).Any()) break;
+      if (!PassEnds(m[b].lf & open, at, line, host)) return stop(line);
+      ++b;
+    }
+    if (state.start + 64 * b >= last) break;
+    if (b > state.count) {
+      // The line looked at whole went on past the masks made.
+      state.start = line;
+      state.count = 0;
+      state.carry = 1;
+      b = 0;
+    }
+    if (b + 1 >= state.count) {
+      // Room for more: the blocks before this one are done with.
+      if (b + 2 > kWindowBlocks && b > 0) {
+        state.carry = m[b - 1].lf >> 63;
+        std::memmove(m, m + b, (state.count - b) * sizeof(BlockMasks));
+        state.count -= b;
+        state.start += 64 * b;
+        b = 0;
       }
-      // The lines before the one to look at, then that one whole.
-      const std::size_t k = at + static_cast<std::size_t>(__builtin_ctzll(look));
-      if (!PassEnds(m0.lf & present0 & open & Below(k - at), at, line, host))
-        return StopAt(input, line);
-      if (host.SkipRequested()) return StopAt(input, k);
+      const uint64_t next = state.start + 64 * state.count;
+      const std::size_t whole = next < last ? static_cast<std::size_t>((last - 1 - next) / 64) : 0;
+      const std::size_t make = std::min({whole, kWindowBlocks - state.count, kChunkBlocks});
+      Build(text(next), make, m + state.count);
+      state.count += make;
+    }
+    const uint64_t at = state.start + 64 * b;
+    const BlockMasks* m0 = &m[b];
+    if (b >= state.count) {
+      BuildPart(text(at), static_cast<std::size_t>(std::min<uint64_t>(64, last - at)), tail[0]);
+      m0 = &tail[0];
+    }
+    const BlockMasks* m1 = &none;
+    if (b + 1 < state.count) {
+      m1 = &m[b + 1];
+    } else if (at + 64 < last) {
+      BuildPart(text(at + 64), static_cast<std::size_t>(std::min<uint64_t>(64, last - at - 64)),
+                tail[1]);
+      m1 = &tail[1];
+    }
+    const uint64_t present0 = Present(last, at);
+    const uint64_t present1 = Present(last, at + 64);
+    const uint64_t carry = b == 0 ? state.carry : m[b - 1].lf >> 63;
+    const uint64_t open = OpenFrom(line, at);
+    const uint64_t starts = ((m0->lf << 1) | carry) & present0 & open;
+
+    const Look look = LinesToLook(*m0, *m1, starts, present0, present1);
+    const uint64_t ends = m0->lf & present0;
+    bool moved = false;  // to a line after the one looked at whole
+    for (uint64_t bits = look.Any(); bits && !moved; bits &= bits - 1) {
+      // The lines before the one to look at, then that one.
+      const uint64_t bit = bits & (~bits + 1);
+      const uint64_t k = at + static_cast<uint64_t>(__builtin_ctzll(bits));
+      if (!PassEnds(ends & OpenFrom(line, at) & (bit - 1), at, line, host)) return stop(line);
+      if (host.SkipRequested()) return stop(k);
+      if (look.field & bit) return stop(k);
+      if (!(look.unsure & bit)) {
+        // Its characters up to the line end tell whether it starts a keyword:
+        // none of them is a line end.
+        const std::size_t avail = static_cast<std::size_t>(last - k);
+        const char* p = text(k);
+        if ((avail >= 2 && p[0] == '-' && p[1] == '-') || KeyOf(p, avail)) return stop(k);
+        continue;  // a line like any other: its end is passed with the others
+      }
       // Its end, from the masks as far as they go.
-      std::size_t end = n;
-      for (std::size_t j = b; j < made && end == n; ++j) {
-        const uint64_t ends = m[j].lf & (j == b ? AtOrAbove(k - at) : ~uint64_t{0});
-        if (ends) end = from + j * 64 + static_cast<std::size_t>(__builtin_ctzll(ends));
+      uint64_t end = last;
+      for (std::size_t j = b; j < state.count && end == last; ++j) {
+        const uint64_t e =
+            m[j].lf & (j == b ? AtOrAbove(static_cast<std::size_t>(k - at)) : ~uint64_t{0});
+        if (e) end = state.start + 64 * j + static_cast<uint64_t>(__builtin_ctzll(e));
       }
-      if (end == n && from + made * 64 < n) {
-        const auto* q = static_cast<const char*>(
-            std::memchr(base + from + made * 64, '\n', n - from - made * 64));
-        if (q) end = static_cast<std::size_t>(q - base);
+      if (end == last) {
+        const uint64_t from = std::max(k, state.start + 64 * state.count);
+        if (const void* q = std::memchr(text(from), '\n', static_cast<std::size_t>(last - from)))
+          end = first + static_cast<uint64_t>(static_cast<const char*>(q) - buffered.data());
       }
-      if (end == n) {
-        line = k;
-        from = n;
-        break;
+      if (end == last) {
+        // Its end is not read yet.
+        input.Consume(static_cast<std::size_t>(k - first));
+        return input.BufferMore();
       }
-      std::size_t len = end - k;
-      if (len > 0 && base[k + len - 1] == '\r') --len;
-      if (!Skips(base + k, len)) return StopAt(input, k);
+      std::size_t len = static_cast<std::size_t>(end - k);
+      if (len > 0 && *text(end - 1) == '\r') --len;
+      if (!Skips(text(k), len)) return stop(k);
       host.PumpMessages();
       line = end + 1;
-      if (line >= chunkEnd) break;
-      b = (line - from) / 64;
+      b = static_cast<std::size_t>((line - state.start) / 64);
+      moved = true;
     }
-    if (from == n) break;
-    if (line >= chunkEnd) {
-      from = line;
-      fromStarts = true;
-    } else {
-      from = chunkEnd;
-      fromStarts = false;
-    }
+    if (moved) continue;
+    if (!PassEnds(ends & OpenFrom(line, at), at, line, host)) return stop(line);
+    ++b;
   }
   // What is left is the start of a line: bring in the next part of the input.
-  input.Consume(line);
+  input.Consume(static_cast<std::size_t>(line - first));
   return input.BufferMore();
 }
 

@@ -47,7 +47,10 @@ class LinePrefilter {
   // last line without a line end, and returns false; returns true after a
   // buffer's worth of lines (call again: between calls the caller may look
   // at the clock or the user).
-  bool PassOver(TextInput& input, CodecHost& host) const;
+  // `state` keeps the masks made for the text for the next call, which
+  // starts where this one stopped: one per scan of one input.
+  struct PassState;
+  bool PassOver(TextInput& input, CodecHost& host, PassState& state) const;
 
   // The character classes of 64 characters, a bit each (bit i: character i).
   struct BlockMasks {
@@ -67,6 +70,15 @@ class LinePrefilter {
     alignas(16) uint8_t hi0[16];
     alignas(16) uint8_t lo1[16];
     alignas(16) uint8_t hi1[16];
+  };
+
+ public:
+  static constexpr std::size_t kWindowBlocks = 64;
+  struct PassState {
+    uint64_t start = 0;     // the input offset of masks[0]
+    std::size_t count = 0;  // the blocks made
+    uint64_t carry = 0;     // 1 when `start` is the start of a line
+    BlockMasks masks[kWindowBlocks];
   };
 
  private:

@@ -206,13 +206,14 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
   std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
   std::string subject;     // of the message being read
   static const LinePrefilter filter;
+  LinePrefilter::PassState passState;
   for (;;) {
     if (ctx.host.SkipRequested()) return SectionKind::None;
     // Outside a header block most lines are text that holds nothing: pass
     // over them where they lie, a buffer at a time.
     if (!inBlock) {
       const uint64_t before = input.Tell();
-      const bool more = filter.PassOver(input, ctx.host);
+      const bool more = filter.PassOver(input, ctx.host, passState);
       // A line passed over is no boundary: it leaves none for the line after it.
       if (input.Tell() != before) lastBoundary.clear();
       if (more) continue;

@@ -44,9 +44,10 @@ ScanRun Scan(const std::string& text, std::size_t bufferSize, const LinePrefilte
   input.Attach(std::make_unique<MemorySource>(text));
   ScanRun run;
   std::string line;
+  LinePrefilter::PassState passState;
   for (;;) {
     if (filter)
-      while (filter->PassOver(input, host)) {
+      while (filter->PassOver(input, host, passState)) {
       }
     run.stoppedAt = input.Tell();
     if (host.SkipRequested()) break;
