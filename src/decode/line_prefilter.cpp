@@ -339,7 +339,16 @@ bool LinePrefilter::PassOver(TextInput& input, CodecHost& host, PassState& state
     return false;
   };
 
-  if (state.count == 0 || first < state.start || first >= state.start + 64 * state.count) {
+  // The masks made before serve while the input is within them at the start
+  // of a line (after a line feed they show); anywhere else, as at the first
+  // call, the text is taken to start a line here.
+  const auto atLineStart = [&] {
+    if (first == state.start) return state.carry != 0;
+    const uint64_t before = first - state.start - 1;
+    return ((m[before / 64].lf >> (before % 64)) & 1) != 0;
+  };
+  if (state.count == 0 || first < state.start || first >= state.start + 64 * state.count ||
+      !atLineStart()) {
     state.start = first;
     state.count = 0;
     state.carry = 1;

@@ -155,5 +155,29 @@ TEST(LinePrefilter, PassesOverTheLinesTheExactTestPasses) {
   }
 }
 
+// The masks kept between calls serve only where the input is at a line
+// start they show: moved into the middle of a line, the prefilter takes the
+// text from there as a line of its own, as it does at the first call.
+TEST(LinePrefilter, TakesAMoveIntoALineAsALineStart) {
+  const std::string text = "xx begin 644 a\n" + std::string(200, 'p') + "\n";
+  for (KernelLevel level : Levels()) {
+    const LinePrefilter filter(level);
+    test::ScriptedHost ui;
+    RunState state;
+    ui.Attach(&state);
+    CodecHost host(ui, state);
+    TextInput input(4096);
+    input.Attach(std::make_unique<MemorySource>(text));
+    LinePrefilter::PassState pass;
+    while (filter.PassOver(input, host, pass)) {
+    }
+    EXPECT_EQ(input.Tell(), text.size());
+    input.Seek(3);
+    while (filter.PassOver(input, host, pass)) {
+    }
+    EXPECT_EQ(input.Tell(), 3u) << "the keyword after the move is kept";
+  }
+}
+
 }  // namespace
 }  // namespace korv

@@ -295,7 +295,7 @@ TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
     // A buffer of two characters holds no line of more than one: the scan
     // then reads every line, and the other sizes must do as it does.
     long pumpsReadingEveryLine = -1;
-    for (std::size_t size : {2u, 7u, 16u, 61u, 4096u, 262144u}) {
+    for (std::size_t size : {2u, 7u, 16u, 61u, 64u, 65u, 129u, 4096u, 262144u}) {
       const std::string text = filler + c.section;
       ScanFixture f(text);
       f.ctx.input = std::make_unique<TextInput>(size);
