@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "decode/scanner.h"
+#include "decode/section_headers.h"
 #include "fuzz_host.h"
 
 using namespace korv;

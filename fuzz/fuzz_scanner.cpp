@@ -3,8 +3,8 @@
 // operation calls it: no crash, every section found moves the input on (so
 // the section loop ends), and the same sections come out whatever the read
 // size: a buffer of three characters reads nearly every line, larger ones
-// pass over text where it lies, with their ends falling anywhere. Both
-// automatic detect modes.
+// pass over text where it lies, with their ends falling anywhere (against
+// the prefilter's blocks of 64 characters too). Both automatic detect modes.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = AsText(data, size);
   for (DetectMode mode : {DetectMode::ByHeader, DetectMode::ByContents}) {
     const std::vector<Found> lineByLine = ScanAll(text, mode, 3);
-    if (ScanAll(text, mode, 4096) != lineByLine || ScanAll(text, mode, 61) != lineByLine)
+    if (ScanAll(text, mode, 4096) != lineByLine || ScanAll(text, mode, 61) != lineByLine ||
+        ScanAll(text, mode, 65) != lineByLine || ScanAll(text, mode, 130) != lineByLine)
       std::abort();
   }
   return 0;

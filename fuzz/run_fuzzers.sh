@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     cp -r fuzz/corpus/"$name"/. "$work"/ 2>/dev/null || true
     dict=()
     case "$name" in
-      scanner | detect | decode_operation) dict=(-dict=fuzz/dict/headers.dict) ;;
+      scanner | prefilter | detect | decode_operation) dict=(-dict=fuzz/dict/headers.dict) ;;
       command_line) dict=(-dict=fuzz/dict/command_line.dict) ;;
     esac
     "$build/fuzz/$t" "$work" "${dict[@]}" -max_total_time="$secs" -max_len=65536 -timeout=10 \

@@ -2,6 +2,7 @@
 #include "codecs/format_table.h"
 
 #include <array>
+#include <cstring>
 
 #include "codecs/base64.h"
 #include "codecs/binhex.h"
@@ -32,6 +33,21 @@ void YencDecode(const DecodeCall& c) {
   if (c.yencEnd) *c.yencEnd = body.end;
 }
 
+// The characters of each format's data lines, white space aside.
+bool IsBase64Char(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+// Blank for zero as well as the grave accent; some encoders write "~".
+bool IsUuChar(unsigned char c) { return (c >= 0x20 && c <= 0x60) || c == '~'; }
+bool IsXxChar(unsigned char c) { return c != 0 && std::strchr(kXxAlphabet, c) != nullptr; }
+// The colons open and close the text.
+bool IsBinHexChar(unsigned char c) {
+  return c == ':' || (c != 0 && std::strchr(kBinHexAlphabet, c) != nullptr);
+}
+// "y" and "z" stand for four blanks and four zero bytes.
+bool IsBtoaChar(unsigned char c) { return (c >= 0x21 && c <= 0x75) || c == 'y' || c == 'z'; }
+
 void Base64Encode(const EncodeCall& c) { EncodeBase64(c.input, c.output, c.host); }
 void UuEncode(const EncodeCall& c) {
   EncodeUuXx(c.input, c.output, c.name, CodeFormat::UU, c.host);
@@ -43,25 +59,41 @@ void BtoaEncode(const EncodeCall& c) { EncodeBtoa(c.input, c.output, c.name, c.h
 void BinHexEncode(const EncodeCall& c) { EncodeBinHex(c.input, c.output, c.name, c.host); }
 void YencEncode(const EncodeCall& c) { EncodeYenc(c.input, c.output, c.name, c.host); }
 
+// How each format's data looks (see DataLooks): its characters, the line
+// that ends it.
+constexpr DataLooks kBase64Data = {IsBase64Char, false, 0, 0, "", false, ""};
+constexpr DataLooks kUuData = {IsUuChar, false, 0, 0, "end", false, ""};
+constexpr DataLooks kXxData = {IsXxChar, false, 0, 0, "end", false, ""};
+constexpr DataLooks kBtoaData = {IsBtoaChar, true, 'y', 0, "xbtoa", true, ""};
+constexpr DataLooks kBinHexData = {IsBinHexChar, false, 0, ':', "", false, ""};
+// Nearly every byte: its keyword lines tell it ("=ypart " places a part).
+constexpr DataLooks kYencData = {nullptr, false, 0, 0, "", false, "=ypart "};
+
 constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
-    {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "",
+    {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "", false,
      "application/octet-stream", "Content-Transfer-Encoding: Base64", Base64Standard, Base64Fast,
-     Base64Encode},
-    {CodeFormat::UU, "uu", 'U', "&UUD / UUE", "UU", ".uue", "begin ", "application/octet-stream",
-     "Content-Transfer-Encoding: X-uuencode", UuStandard, UuFast, UuEncode},
-    {CodeFormat::XX, "xx", 'X', "&XXD / XXE", "XX", ".xxe", "begin ", "application/octet-stream",
-     "Content-Transfer-Encoding: X-xxencode", XxStandard, XxFast, XxEncode},
-    {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa Begin",
+     Base64Encode, kBase64Data},
+    {CodeFormat::UU, "uu", 'U', "&UUD / UUE", "UU", ".uue", "begin ", false,
+     "application/octet-stream", "Content-Transfer-Encoding: X-uuencode", UuStandard, UuFast,
+     UuEncode, kUuData},
+    {CodeFormat::XX, "xx", 'X', "&XXD / XXE", "XX", ".xxe", "begin ", false,
+     "application/octet-stream", "Content-Transfer-Encoding: X-xxencode", XxStandard, XxFast,
+     XxEncode, kXxData},
+    // "xbtoa Begin NAME", or "xbtoa5 78 NAME Begin" from version 5; its
+    // closing lines ("xbtoa End ...") start so too.
+    {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa", false,
      "application/octet-stream", "Content-Transfer-Encoding: X-btoa", BtoaDecode, BtoaDecode,
-     BtoaEncode},
+     BtoaEncode, kBtoaData},
+    // The standard opening line goes on "with BinHex 4.0)"; other encoders
+    // put their own words after this much of it.
     {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx", "(This file must be converted",
-     "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
-     BinHexDecode, BinHexDecode, BinHexEncode},
+     false, "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
+     BinHexDecode, BinHexDecode, BinHexEncode, kBinHexData},
     // News readers expect a yEnc body as the text of a plain part. Its bytes
     // are 8-bit, but readers take an "8bit" plain part for text to be saved
     // as it stands; "binary" leaves the body to the yEnc decoder.
-    {CodeFormat::Yenc, "yenc", 'Y', "&yEnc", "yEnc", ".yenc", "=ybegin ", "text/plain",
-     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode},
+    {CodeFormat::Yenc, "yenc", 'Y', "&yEnc", "yEnc", ".yenc", "=ybegin ", true, "text/plain",
+     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode, kYencData},
 }};
 
 }  // namespace

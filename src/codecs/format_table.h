@@ -40,6 +40,28 @@ struct EncodeCall {
 using DecodeFunction = void (*)(const DecodeCall&);
 using EncodeFunction = void (*)(const EncodeCall&);
 
+// How a format's data lines look, for detection by contents (which reads a
+// section's data and names the one format whose characters it fits).
+struct DataLooks {
+  // Whether a character can be in the data, white space aside; null where
+  // the data may hold any byte and only its keyword lines tell it.
+  bool (*dataChar)(unsigned char c);
+  // The alphabet holds nearly every other one: the data points to the format
+  // only when no other fits, and its first telling character decides.
+  bool overlapsAll;
+  // A data character only the format's version 5 writes (DecodeCall::btoaVersion5).
+  char version5Char;
+  // The data ends with the line that ends in this character (0: no such line).
+  char closingChar;
+  // A line that ends the data, in any case: the whole line, or (endLinePrefix)
+  // any line that starts so. Empty: none.
+  std::string_view endLine;
+  bool endLinePrefix;
+  // Where dataChar is null: a data line that starts so (case as sectionStart)
+  // is this format's, besides the section start itself. Empty: none.
+  std::string_view keyLine;
+};
+
 struct FormatRow {
   CodeFormat format;
   std::string_view optionName;  // --format=NAME
@@ -47,9 +69,13 @@ struct FormatRow {
   std::string_view menuText;    // the item of the CodeFormat menu
   std::string_view helpName;    // how --help and messages name it
   std::string_view extension;   // of an encoded file
-  // A line that starts a section outside a MIME part (empty for MIME itself);
-  // UU and XX share "begin " and are told apart by the first data line.
+  // How a line that starts a section outside a MIME part begins (empty for
+  // MIME itself), compared in any case unless sectionStartExact. UU and XX
+  // share "begin " and are told apart by the first data line. The scanner
+  // looks for lines that start so and hands them to the format's header
+  // parser (decode/section_headers.h).
   std::string_view sectionStart;
+  bool sectionStartExact;
   // In an encoded MIME part: its Content-Type and the header line that says
   // how the body is encoded (a description for BinHex, which has its own).
   std::string_view contentType;
@@ -57,6 +83,7 @@ struct FormatRow {
   DecodeFunction decode;
   DecodeFunction decodeFast;  // the same bytes, faster; equal to decode where there is none
   EncodeFunction encode;
+  DataLooks data;
 };
 
 // Every format, in CodeFormat order.

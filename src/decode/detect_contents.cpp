@@ -1,70 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "decode/detect_contents.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "codecs/format_table.h"
 #include "codecs/text_blanks.h"
 
 namespace korv {
 namespace {
 
-// Per alphabet: 0 = nothing telling seen yet, 1 = all telling characters fit,
+// Per format: 0 = nothing telling seen yet, 1 = all telling characters fit,
 // 2 = one did not fit.
 enum : uint8_t { kUnseen = 0, kFits = 1, kMisfit = 2 };
-enum Alphabet { kXx, kUu, kBase64, kBinHex, kSixBitCount };
-
-bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 
 // Digits, "+" and the capitals other than O and W are in every alphabet.
 bool TellsNothing(unsigned char c) {
   return (c >= '0' && c <= '9') || c == '+' || (c >= 'A' && c <= 'Z' && c != 'O' && c != 'W');
 }
 
-bool InClass(Alphabet a, unsigned char c) {
-  switch (a) {
-    case kXx:
-      return IsLower(c) || c == 'O' || c == 'W' || c == '-';
-    case kUu:
-      return (c >= 0x20 && c <= 0x60) || c == '~';
-    case kBase64:
-      return IsLower(c) || c == 'O' || c == 'W' || c == '/' || c == '=';
-    case kBinHex:
-      return (c >= 0x21 && c <= 0x2D) ||
-             (c >= 'a' && c <= 'r' && c != 'g' && c != 'n' && c != 'o') || c == '@' || c == '[' ||
-             c == '`' || c == ':';
-    case kSixBitCount:
-      break;
-  }
-  return false;
-}
-
-bool IsBtoaChar(unsigned char c) { return (c >= 0x21 && c <= 0x75) || c == 'y' || c == 'z'; }
-
-bool StartsWithNoCase(std::string_view s, std::string_view lowerPrefix) {
-  if (s.size() < lowerPrefix.size()) return false;
-  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != static_cast<unsigned char>(lowerPrefix[i]))
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(static_cast<unsigned char>(s[i])) != lower(static_cast<unsigned char>(prefix[i])))
       return false;
   }
   return true;
 }
 
-// The state that stands for `format`; -1 for btoa, which has none among the four.
-int StateOf(CodeFormat format) {
-  switch (format) {
-    case CodeFormat::XX:
-      return kXx;
-    case CodeFormat::UU:
-      return kUu;
-    case CodeFormat::MIME:
-      return kBase64;
-    case CodeFormat::BinHex:
-      return kBinHex;
-    default:
-      return -1;
+// The formats told by their alphabets: those with one of their own, and
+// those whose alphabet overlaps all the others.
+bool IsDistinct(const FormatRow& row) { return row.data.dataChar && !row.data.overlapsAll; }
+bool IsOverlapping(const FormatRow& row) { return row.data.dataChar && row.data.overlapsAll; }
+
+// A data line that tells a format whose characters tell nothing.
+const FormatRow* KeyLineFormat(std::string_view line) {
+  for (const FormatRow& row : FormatTable()) {
+    if (row.data.dataChar) continue;
+    for (std::string_view key : {row.sectionStart, row.data.keyLine}) {
+      if (key.empty()) continue;
+      if (row.sectionStartExact ? line.starts_with(key) : StartsWithNoCase(line, key)) return &row;
+    }
   }
+  return nullptr;
 }
 
 std::string_view TrimTrailingBlanks(std::string_view s) {
@@ -74,28 +54,34 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
 
 // The lines that end a section's data for this purpose, read before they are
 // examined: an empty line (or one of white space only), a MIME boundary (the
-// next part's headers are no data of this one), a short "end" line and an
-// "xbtoa" line.
+// next part's headers are no data of this one) and a format's end line.
 bool EndsData(std::string_view line) {
   line = TrimTrailingBlanks(line);
-  return line.empty() || (line.size() >= 2 && line[0] == '-' && line[1] == '-') ||
-         (line.size() <= 3 && StartsWithNoCase(line, "end")) || StartsWithNoCase(line, "xbtoa");
+  if (line.empty() || (line.size() >= 2 && line[0] == '-' && line[1] == '-')) return true;
+  for (const FormatRow& row : FormatTable()) {
+    const std::string_view end = row.data.endLine;
+    if (!end.empty() && StartsWithNoCase(line, end) &&
+        (row.data.endLinePrefix || line.size() == end.size()))
+      return true;
+  }
+  return false;
 }
 
-// BinHex text ends with the line that ends in ":" (the first line's opening
-// ":" does not count); what follows it is no data of the section.
-bool EndsBinHexText(std::string_view line, bool first) {
+// Text that closes with a character ends with the line that ends in it (the
+// first line's opening one does not count); what follows is no data of the
+// section.
+bool EndsClosedText(std::string_view line, bool first, char closing) {
   line = TrimTrailingBlanks(line);
-  if (first && !line.empty() && line.front() == ':') line.remove_prefix(1);
-  return !line.empty() && line.back() == ':';
+  if (first && !line.empty() && line.front() == closing) line.remove_prefix(1);
+  return !line.empty() && line.back() == closing;
 }
 
 }  // namespace
 
 bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format) {
   std::string line;
-  const CodeFormat header = format;
-  const int own = StateOf(header);
+  const FormatRow& header = FormatOf(format);
+  const std::span<const FormatRow> rows = FormatTable();
 
   // Examine from the first line that is not empty; the decoder later starts
   // where the input is now.
@@ -103,16 +89,16 @@ bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format
   uint64_t pos = start;
   while (input.ReadLine(line) && IsBlankText(line)) pos = input.Tell();
   input.Seek(pos);
-  // yEnc data uses nearly every byte value, so its characters tell nothing;
-  // its keyword lines do.
-  if (line.starts_with("=ybegin ") || line.starts_with("=ypart ")) {
+  // Data that may hold any byte value is told by its keyword lines.
+  if (const FormatRow* keyed = KeyLineFormat(line)) {
     input.Seek(start);
-    format = CodeFormat::Yenc;
+    format = keyed->format;
     return true;
   }
 
-  uint8_t state[kSixBitCount] = {kUnseen, kUnseen, kUnseen, kUnseen};
-  uint8_t btoa = kUnseen;
+  uint8_t state[kCodeFormatCount] = {};
+  int distinct = 0;
+  for (const FormatRow& row : rows) distinct += IsDistinct(row);
   bool decided = false;
 
   bool first = true;
@@ -121,50 +107,60 @@ bool DetectFromContents(DecodeContext& ctx, TextInput& input, CodeFormat& format
       unsigned char c = static_cast<unsigned char>(ch);
       // White space is no data of any of the formats.
       if (TellsNothing(c) || IsTextBlank(c)) continue;
-      int sum = 0;
-      for (int a = 0; a < kSixBitCount; ++a) {
-        if (state[a] != kMisfit) state[a] = InClass(static_cast<Alphabet>(a), c) ? kFits : kMisfit;
-        sum += state[a];
-      }
-      if (btoa != kMisfit) {
-        if (IsBtoaChar(c)) {
-          btoa = kFits;
-          if (c == 'y') ctx.btoaVersion5 = true;
-        } else if (btoa == kUnseen) {
-          btoa = kMisfit;
+      int misfits = 0;
+      int fits = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const DataLooks& looks = rows[i].data;
+        if (!looks.dataChar) continue;
+        uint8_t& s = state[i];
+        if (looks.overlapsAll) {
+          // The first telling character decides.
+          if (s == kMisfit) continue;
+          if (looks.dataChar(c)) {
+            s = kFits;
+            if (looks.version5Char && c == static_cast<unsigned char>(looks.version5Char))
+              ctx.btoaVersion5 = true;
+          } else if (s == kUnseen) {
+            s = kMisfit;
+          }
+          continue;
         }
+        if (s != kMisfit) s = looks.dataChar(c) ? kFits : kMisfit;
+        misfits += s == kMisfit;
+        fits += s == kFits;
       }
       // Nothing fits any more, or only the header's own format: nothing more
       // to learn. Another format that alone still fits has to fit the rest
       // of the data too before it may replace the header's.
-      if (sum == 8 || (sum == 7 && (own < 0 || state[own] == kFits))) {
+      const bool ownFits = IsDistinct(header) && state[static_cast<std::size_t>(format)] == kFits;
+      if (misfits == distinct ||
+          (fits == 1 && misfits == distinct - 1 && (!IsDistinct(header) || ownFits))) {
         decided = true;
         break;
       }
     }
     ctx.host.PumpMessages();
-    if (header == CodeFormat::BinHex && EndsBinHexText(line, first)) break;
+    if (header.data.closingChar && EndsClosedText(line, first, header.data.closingChar)) break;
     first = false;
   }
   input.Seek(start);
 
-  int fitting = 0;
-  Alphabet only = kXx;
-  for (int a = 0; a < kSixBitCount; ++a) {
-    if (state[a] == kFits) {
-      ++fitting;
-      only = static_cast<Alphabet>(a);
+  // One format with an alphabet of its own fits; else one whose alphabet
+  // overlaps the others.
+  for (bool overlapping : {false, true}) {
+    int fitting = 0;
+    const FormatRow* only = nullptr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if ((overlapping ? IsOverlapping(rows[i]) : IsDistinct(rows[i])) && state[i] == kFits) {
+        ++fitting;
+        only = &rows[i];
+      }
     }
-  }
-  if (fitting == 1) {
-    static constexpr CodeFormat kFormats[kSixBitCount] = {CodeFormat::XX, CodeFormat::UU,
-                                                          CodeFormat::MIME, CodeFormat::BinHex};
-    format = kFormats[only];
-    return true;
-  }
-  if (fitting == 0 && btoa == kFits) {
-    format = CodeFormat::BtoA;
-    return true;
+    if (fitting == 1) {
+      format = only->format;
+      return true;
+    }
+    if (fitting > 0) return false;
   }
   return false;
 }

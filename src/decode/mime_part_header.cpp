@@ -77,7 +77,19 @@ bool MimePartHeader::IsContinuation(std::string_view line) {
   return false;
 }
 
-void MimePartHeader::Clear() { *this = MimePartHeader(); }
+// As a new header, but keeping the strings' memory: every field line
+// outside a header block opens one, so prose passes here often.
+void MimePartHeader::Clear() {
+  collecting_ = Field::None;
+  body_.clear();
+  haveType_ = haveDisposition_ = haveEncoding_ = haveSubject_ = false;
+  for (MimeFieldValue* v : {&type_, &disposition_}) {
+    v->value.clear();
+    v->params.clear();
+  }
+  encoding_.clear();
+  subject_.clear();
+}
 
 void MimePartHeader::AddField(std::string_view line) {
   EndField();

@@ -52,6 +52,7 @@ class MimePartHeader {
  private:
   enum class Field { None, Type, Disposition, Encoding, Subject };
 
+  // Clear() resets each of these.
   Field collecting_ = Field::None;
   std::string body_;  // the unfolded body of the field being collected
   bool haveType_ = false, haveDisposition_ = false, haveEncoding_ = false;

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "codecs/code_format.h"
-#include "codecs/decode_tables.h"
 #include "decode/decode_context.h"
 #include "platform/text_input.h"
 
@@ -35,9 +34,5 @@ bool ReadPartialParams(TextInput& input, std::string& line, SectionValues& found
 
 // Moves past the rest of a MIME header block and the blank lines after it.
 void SkipPartHeader(TextInput& input);
-
-// The file name stored at the start of BinHex data, from the text of the first
-// data line (without its colons); empty when there is none.
-std::string DecodeBinHexName(std::string_view text, const DecodeTable& binhexTable);
 
 }  // namespace korv

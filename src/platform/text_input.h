@@ -10,12 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/byte_source.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace korv {
 
@@ -60,15 +57,17 @@ class TextInput {
   // Moves on by `taken`, as PeekLineOf gave it.
   void Consume(std::size_t taken) { bufPos_ += taken; }
 
-  // Moves past whole lines for which `skip(chars, len)` is true, where they
-  // lie in the buffer, copying nothing: `chars` and `len` are the line as
-  // ReadLine gives it (without its line end; a line longer than the buffer
-  // is never offered). Stops at the start of the first line `skip` keeps,
-  // of one that does not fit the buffer, or of a last line without a line
-  // end, and returns false; returns true after a buffer's worth of lines
-  // (call again: between calls the caller may look at the clock or the user).
-  template <class Skip>
-  bool SkipLines(Skip&& skip);
+  // What is buffered from the current position, to be looked at where it
+  // lies: valid until the next call that reads or seeks. Empty when nothing
+  // is buffered (see BufferMore); Consume moves past what was looked at.
+  std::string_view Buffered() const { return {buf_.get() + bufPos_, bufLen_ - bufPos_}; }
+  // Keeps what is buffered from the current position and reads more of the
+  // input after it. False when the buffer is full of it already, or the
+  // input ends (or fails) first.
+  bool BufferMore() {
+    const std::size_t rest = bufLen_ - bufPos_;
+    return rest + 1 <= capacity_ && Ensure(rest + 1);
+  }
 
   // Raw bytes from the current position, line ends untranslated. Returns the
   // count; 0 at the end of the input.
@@ -132,51 +131,6 @@ inline bool TextInput::PeekLineOf(std::size_t n, const char*& line, std::size_t&
     return false;
   line = s;
   return true;
-}
-
-template <class Skip>
-bool TextInput::SkipLines(Skip&& skip) {
-  const char* const base = buf_.get();
-  std::size_t pos = bufPos_;  // the start of the line being looked at
-  const auto offer = [&](std::size_t lineEnd) {
-    const char* p = base + pos;
-    const std::size_t n = lineEnd - pos;
-    return skip(p, n > 0 && p[n - 1] == '\r' ? n - 1 : n);
-  };
-#ifdef __SSE2__
-  // Sixteen characters at a time: each line feed found ends a line to offer,
-  // without a call per line.
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (std::size_t at = pos; at + 16 <= bufLen_; at += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-    auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, lf)));
-    while (ends) {
-      const std::size_t lineEnd = at + static_cast<std::size_t>(__builtin_ctz(ends));
-      ends &= ends - 1;
-      if (!offer(lineEnd)) {
-        bufPos_ = pos;
-        return false;
-      }
-      pos = lineEnd + 1;
-    }
-  }
-#endif
-  // The rest (or all, without SSE2) a line at a time.
-  while (pos < bufLen_) {
-    const auto* q = static_cast<const char*>(std::memchr(base + pos, '\n', bufLen_ - pos));
-    if (!q) break;
-    const auto lineEnd = static_cast<std::size_t>(q - base);
-    if (!offer(lineEnd)) {
-      bufPos_ = pos;
-      return false;
-    }
-    pos = lineEnd + 1;
-  }
-  bufPos_ = pos;
-  // What is left is the start of a line: bring in the next part of the input.
-  const std::size_t rest = bufLen_ - bufPos_;
-  if (rest + 1 > capacity_) return false;
-  return Ensure(rest + 1);
 }
 
 }  // namespace korv

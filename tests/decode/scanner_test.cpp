@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/format_table.h"
 #include "decode/line_select.h"
+#include "decode/section_headers.h"
 #include "scan_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -293,7 +295,7 @@ TEST(ScanHeader, PassesOverTextAtAnyBufferSize) {
     // A buffer of two characters holds no line of more than one: the scan
     // then reads every line, and the other sizes must do as it does.
     long pumpsReadingEveryLine = -1;
-    for (std::size_t size : {2u, 7u, 16u, 61u, 4096u, 262144u}) {
+    for (std::size_t size : {2u, 7u, 16u, 61u, 64u, 65u, 129u, 4096u, 262144u}) {
       const std::string text = filler + c.section;
       ScanFixture f(text);
       f.ctx.input = std::make_unique<TextInput>(size);
@@ -324,6 +326,14 @@ std::string BinHexChars(const std::vector<uint8_t>& bytes) {
     for (int shift = 18; shift >= 0; shift -= 6) out += kBinHexAlphabet[(g >> shift) & 0x3F];
   }
   return out;
+}
+
+// The scanner hands every line that starts as a row's section start to that
+// format's header parser: a row with a section start and no parser would
+// leave its lines to nobody.
+TEST(SectionHeaders, EveryFormatWithASectionStartHasAParser) {
+  for (const FormatRow& row : FormatTable())
+    EXPECT_EQ(HeaderParserOf(row.format) != nullptr, !row.sectionStart.empty()) << row.optionName;
 }
 
 TEST(DecodeBinHexName, LengthRunsAndNul) {
