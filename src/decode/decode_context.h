@@ -140,6 +140,8 @@ struct DecodeContext {
   std::size_t textBufferSize = TextInput::kDefaultBufferSize;
   std::string inputTitle;
   std::string inputDirectory;
+  // The directory of the last output, found to exist when it was probed.
+  std::string outputDirectory;
   int scanCount = 0;
   // The boundary of the multipart body being read: a part whose own
   // boundary line was consumed with the part before it ends at this one.

@@ -307,6 +307,19 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   // when the section ended well: a cut-short output never looks finished.
   FileOutput out;
   FileCause cause = out.OpenStaged(path);
+  while (cause == FileCause::FileNotFound && ForgetOutputDirectory(ctx_, DirectoryPart(path))) {
+    // The directory, there for an earlier output, was not looked at again and
+    // is gone: settle the path as for any missing directory.
+    OutputAction retry = OutputAction::NewFile;
+    const ResolveResult r = SettleOutputName(ctx_, path, retry);
+    if (r != ResolveResult::Go) {
+      failed_ = true;
+      UpdateMultipart(ctx_, std::string());
+      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
+      return false;
+    }
+    cause = out.OpenStaged(path);
+  }
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
     UpdateMultipart(ctx_, std::string());
@@ -327,10 +340,11 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
       return false;
     }
     // The name was taken while the section was decoded (another run writing
-    // into the same directory): settle a new one, as for any taken name.
+    // into the same directory): settle a new one, as for any taken name. The
+    // path is settled already, so it is not placed and named again.
     OutputAction retry = OutputAction::NewFile;
     ctx_.section.replace = false;
-    const ResolveResult r = ResolveOutputName(ctx_, path, retry);
+    const ResolveResult r = SettleOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
       out.Discard();
       failed_ = true;
