@@ -2,6 +2,7 @@
 #include "app/document.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/ini_file.h"
 #include "platform/files.h"
@@ -274,15 +275,18 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
   return OpenCommandLine(text) == CommandOutcome::NoOperation;
 }
 
-CommandOutcome CKorvDoc::OpenCommandLine(const CommandLineText& text) {
+CommandOutcome CKorvDoc::OpenCommandLine(CommandLineText text) {
   CommandLineOperation op =
       ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
   if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
   if (!text.outputDirectory.empty())
     (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
         WithTrailingSlash(text.outputDirectory);
-  for (const std::string& path : text.moreFiles)
-    if (!IsDirectory(path)) files_.push_back(path);
+  // Moved, and the emptied list freed before the run: one copy of a long list.
+  files_.reserve(files_.size() + text.moreFiles.size());
+  for (std::string& path : text.moreFiles)
+    if (text.moreFilesChecked || !IsDirectory(path)) files_.push_back(std::move(path));
+  std::vector<std::string>().swap(text.moreFiles);
   if (!text.standardInputCopy.empty()) {
     sources_ = files_;
     for (std::string& shown : sources_)
