@@ -120,6 +120,12 @@ struct SectionValues {
   }
 };
 
+struct DecodeContext;
+// A reader for the next input (the spare one when there is one), and the
+// current input's reader closed and kept as the spare.
+std::unique_ptr<TextInput> NewInput(DecodeContext& ctx);
+void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input);
+
 struct DecodeContext {
   DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f, LineSelectPrompter* l,
                 Allocator& a = DefaultAllocator())
@@ -137,6 +143,9 @@ struct DecodeContext {
   // The current input; the multipart search may replace it with another
   // listed file (then inputSwitched is set).
   std::unique_ptr<TextInput> input;
+  // A reader no input uses now, kept for the next one: a list of many small
+  // files then allocates no reader and buffer apiece.
+  std::unique_ptr<TextInput> spareInput;
   std::size_t textBufferSize = TextInput::kDefaultBufferSize;
   std::string inputTitle;
   std::string inputDirectory;

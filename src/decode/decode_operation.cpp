@@ -21,6 +21,17 @@
 
 namespace korv {
 
+std::unique_ptr<TextInput> NewInput(DecodeContext& ctx) {
+  if (ctx.spareInput) return std::move(ctx.spareInput);
+  return std::make_unique<TextInput>(ctx.textBufferSize);
+}
+
+void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input) {
+  if (!input) return;
+  input->Close();
+  ctx.spareInput = std::move(input);
+}
+
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
       ui_(services.ui),
@@ -96,8 +107,9 @@ void DecodeOperation::RunFileList() {
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     ctx_.inputSwitched = false;
     ctx_.run.skipRequested = false;
-    auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
+    std::unique_ptr<TextInput> input = NewInput(ctx_);
     if (input->Open(files[i]) != FileCause::None) {
+      SpareInput(ctx_, std::move(input));
       ui_.ShowMessage({"Error opening: " + files[i], kCaptionFileError, Buttons::Ok, Icon::Error});
       continue;
     }
@@ -111,7 +123,7 @@ void DecodeOperation::RunFileList() {
     ctx_.mimeBoundary.clear();
     RunSections();
     ReportReadError();
-    ctx_.input.reset();  // whichever listed file the search left open
+    SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
   }
   Finish("Decode Operation Completed!", "Decode Operation Aborted!");
