@@ -42,8 +42,9 @@ int OpenRegular(const std::string& path, int flags, FileCause& cause) {
     cause = FileCause::BadPath;
     return -1;
   }
-  int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // O_NONBLOCK only kept the open from waiting on a FIFO. F_SETFL takes the
+  // open's own flags and changes only the status flags among them.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   cause = FileCause::None;
   return fd;
 }
