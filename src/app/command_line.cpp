@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "codecs/format_table.h"
 #include "platform/dir_list.h"
@@ -167,11 +168,11 @@ CommandLineText RebuildCommandLine(const std::vector<std::string>& args) {
     outDir = names.back();
     names.pop_back();
   }
-  return BuildCommandLine(switches, names, outDir);
+  return BuildCommandLine(switches, std::move(names), outDir);
 }
 
 CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
-                                 const std::vector<std::string>& names, const std::string& outDir) {
+                                 std::vector<std::string> names, const std::string& outDir) {
   CommandLineText out;
   for (const std::string& sw : switches) out.raw += sw + " ";
   // A name holding a double quote can't be quoted. Then the specification is
@@ -189,8 +190,8 @@ CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
       out.outputDirectory = WithTrailingSlash(outDir);
     }
   }
-  for (auto it = names.begin(); it != names.end(); ++it)
-    if (it != first) out.moreFiles.push_back(*it);
+  if (first != names.end()) names.erase(first);
+  out.moreFiles = std::move(names);
   if (!out.raw.empty() && out.raw.back() == ' ') out.raw.pop_back();
   return out;
 }

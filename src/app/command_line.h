@@ -30,6 +30,9 @@ struct CommandLineText {
   // Further file arguments (a wildcard the shell already expanded): added to
   // the list after those the raw text names.
   std::vector<std::string> moreFiles;
+  // The caller has already left directories out of moreFiles: they are not
+  // looked at again.
+  bool moreFilesChecked = false;
   // An output directory that the raw text can't carry (it holds a double
   // quote); it replaces the one the raw text gives.
   std::string outputDirectory;
@@ -59,8 +62,9 @@ std::vector<std::string> FilesToOpen(const std::vector<std::string>& args,
 
 // The same from arguments already sorted: switches, input names (the first
 // becomes the file specification, unless one of them holds a double quote)
-// and the output directory (may be empty). Nothing is guessed.
+// and the output directory (may be empty). Nothing is guessed. `names` is
+// taken over: a list of many thousand files is not copied.
 CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
-                                 const std::vector<std::string>& names, const std::string& outDir);
+                                 std::vector<std::string> names, const std::string& outDir);
 
 }  // namespace korv

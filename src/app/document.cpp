@@ -2,6 +2,7 @@
 #include "app/document.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/ini_file.h"
 #include "platform/files.h"
@@ -219,11 +220,14 @@ void CKorvDoc::RestorePriority() {
 
 bool CKorvDoc::ValidateLineEnds() {
   ConvertTextModel model;
-  // Entries may already stand for something else (standard input).
-  const FileList originals = sources_.size() == files_.size() ? sources_ : files_;
   const std::size_t count = files_.size();
+  // Checked ahead for the whole list. A conversion writes a file, which could
+  // be one listed later: from then on each file is checked at its turn.
+  const std::vector<uint8_t> needs = NeedConversion(files_);
+  bool converted = false;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!NeedsConversion(files_[i])) continue;
+    if (!(converted ? NeedsConversion(files_[i]) : needs[i] != 0)) continue;
+    converted = true;
     // A copy that is kept goes where the outputs go.
     const std::string& dir = settings_.DecPath;
     model.SetPaths(files_[i], dir.empty() ? files_[i] + ".out"
@@ -231,9 +235,12 @@ bool CKorvDoc::ValidateLineEnds() {
     if (!host_->RunConversion(model)) return false;
     // An input that could not be read keeps its entry: the copy was never written.
     if (model.Converted()) {
+      // The copy stands for its original: outputs go beside that, not beside
+      // the copy. Entries may already stand for something else (standard
+      // input); otherwise the list as it was is kept, taken before its first
+      // entry changes (a long list is not copied when nothing is converted).
+      if (sources_.size() != files_.size()) sources_ = files_;
       files_[i] = model.ToPath();
-      // The copy stands for its original: outputs go beside that, not beside the copy.
-      sources_ = originals;
     }
   }
   return true;
@@ -268,15 +275,18 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
   return OpenCommandLine(text) == CommandOutcome::NoOperation;
 }
 
-CommandOutcome CKorvDoc::OpenCommandLine(const CommandLineText& text) {
+CommandOutcome CKorvDoc::OpenCommandLine(CommandLineText text) {
   CommandLineOperation op =
       ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
   if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
   if (!text.outputDirectory.empty())
     (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
         WithTrailingSlash(text.outputDirectory);
-  for (const std::string& path : text.moreFiles)
-    if (!IsDirectory(path)) files_.push_back(path);
+  // Moved, and the emptied list freed before the run: one copy of a long list.
+  files_.reserve(files_.size() + text.moreFiles.size());
+  for (std::string& path : text.moreFiles)
+    if (text.moreFilesChecked || !IsDirectory(path)) files_.push_back(std::move(path));
+  std::vector<std::string>().swap(text.moreFiles);
   if (!text.standardInputCopy.empty()) {
     sources_ = files_;
     for (std::string& shown : sources_)

@@ -102,7 +102,7 @@ class CKorvDoc {
   bool OnOpenDocument(const std::string& path);
   // The start-up branch of OnOpenDocument, with the further file arguments
   // a shell expanded (see RebuildCommandLine).
-  CommandOutcome OpenCommandLine(const CommandLineText& text);
+  CommandOutcome OpenCommandLine(CommandLineText text);
 
   Settings& GetSettings() { return settings_; }
   const Settings& GetSettings() const { return settings_; }

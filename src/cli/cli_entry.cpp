@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -180,7 +181,7 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
       CommandLineOperation::None)
     return 2;
   for (const std::string& path : text.moreFiles)
-    if (!IsDirectory(path)) files.push_back(path);
+    if (text.moreFilesChecked || !IsDirectory(path)) files.push_back(path);
   FileList shown = files;
   for (std::string& name : shown)
     if (name == text.standardInputCopy) name = kStandardInputName;
@@ -353,13 +354,14 @@ int RunTerminal(int argc, char** argv) {
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
 
-  CommandLineText text = BuildCommandLine(switches, inputs, outDir);
+  CommandLineText text = BuildCommandLine(switches, std::move(inputs), outDir);
   text.standardInputCopy = stdinCopy;
+  text.moreFilesChecked = true;  // ResolveInputs left directories out
   if (args.list) {
     int status = ListSections(doc, text, ui);
     return status == 0 && !allThere ? 1 : status;
   }
-  const CommandOutcome outcome = doc.OpenCommandLine(text);
+  const CommandOutcome outcome = doc.OpenCommandLine(std::move(text));
   if (outcome == CommandOutcome::NoOperation) {
     std::fputs(kTryHelp, stderr);
     return 2;

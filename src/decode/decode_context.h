@@ -120,6 +120,12 @@ struct SectionValues {
   }
 };
 
+struct DecodeContext;
+// A reader for the next input (the spare one when there is one), and the
+// current input's reader closed and kept as the spare.
+std::unique_ptr<TextInput> NewInput(DecodeContext& ctx);
+void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input);
+
 struct DecodeContext {
   DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f, LineSelectPrompter* l,
                 Allocator& a = DefaultAllocator())
@@ -137,9 +143,14 @@ struct DecodeContext {
   // The current input; the multipart search may replace it with another
   // listed file (then inputSwitched is set).
   std::unique_ptr<TextInput> input;
+  // A reader no input uses now, kept for the next one: a list of many small
+  // files then allocates no reader and buffer apiece.
+  std::unique_ptr<TextInput> spareInput;
   std::size_t textBufferSize = TextInput::kDefaultBufferSize;
   std::string inputTitle;
   std::string inputDirectory;
+  // The directory of the last output, found to exist when it was probed.
+  std::string outputDirectory;
   int scanCount = 0;
   // The boundary of the multipart body being read: a part whose own
   // boundary line was consumed with the part before it ends at this one.

@@ -22,6 +22,17 @@
 
 namespace korv {
 
+std::unique_ptr<TextInput> NewInput(DecodeContext& ctx) {
+  if (ctx.spareInput) return std::move(ctx.spareInput);
+  return std::make_unique<TextInput>(ctx.textBufferSize);
+}
+
+void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input) {
+  if (!input) return;
+  input->Close();
+  ctx.spareInput = std::move(input);
+}
+
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
       ui_(services.ui),
@@ -97,8 +108,9 @@ void DecodeOperation::RunFileList() {
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     ctx_.inputSwitched = false;
     ctx_.run.skipRequested = false;
-    auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
+    std::unique_ptr<TextInput> input = NewInput(ctx_);
     if (input->Open(files[i]) != FileCause::None) {
+      SpareInput(ctx_, std::move(input));
       ui_.ShowMessage({"Error opening: " + files[i], kCaptionFileError, Buttons::Ok, Icon::Error});
       continue;
     }
@@ -112,7 +124,7 @@ void DecodeOperation::RunFileList() {
     ctx_.mimeBoundary.clear();
     RunSections();
     ReportReadError();
-    ctx_.input.reset();  // whichever listed file the search left open
+    SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
   }
   Finish("Decode Operation Completed!", "Decode Operation Aborted!");
@@ -308,6 +320,19 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   // when the section ended well: a cut-short output never looks finished.
   FileOutput out;
   FileCause cause = out.OpenStaged(path);
+  while (cause == FileCause::FileNotFound && ForgetOutputDirectory(ctx_, DirectoryPart(path))) {
+    // The directory, there for an earlier output, was not looked at again and
+    // is gone: settle the path as for any missing directory.
+    OutputAction retry = OutputAction::NewFile;
+    const ResolveResult r = SettleOutputName(ctx_, path, retry);
+    if (r != ResolveResult::Go) {
+      failed_ = true;
+      UpdateMultipart(ctx_, std::string());
+      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
+      return false;
+    }
+    cause = out.OpenStaged(path);
+  }
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
     UpdateMultipart(ctx_, std::string());
@@ -328,10 +353,11 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
       return false;
     }
     // The name was taken while the section was decoded (another run writing
-    // into the same directory): settle a new one, as for any taken name.
+    // into the same directory): settle a new one, as for any taken name. The
+    // path is settled already, so it is not placed and named again.
     OutputAction retry = OutputAction::NewFile;
     ctx_.section.replace = false;
-    const ResolveResult r = ResolveOutputName(ctx_, path, retry);
+    const ResolveResult r = SettleOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
       out.Discard();
       failed_ = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "decode/scanner.h"
 #include "platform/files.h"
@@ -237,8 +238,11 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     }
     // A part some target already took is not found again for another.
     if (TargetHolding(ctx, {files[i], e->dataPosition}) >= 0) continue;
-    auto input = std::make_unique<TextInput>(ctx.textBufferSize);
-    if (input->Open(files[i]) != FileCause::None) continue;
+    std::unique_ptr<TextInput> input = NewInput(ctx);
+    if (input->Open(files[i]) != FileCause::None) {
+      SpareInput(ctx, std::move(input));
+      continue;
+    }
     input->Seek(e->dataPosition);
     // The first part carries the enclosed headers: its format and name are the
     // message's. A later part implies neither; its target supplies them.
@@ -251,7 +255,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     }
     ctx.section.number = e->found.number;
     ctx.section.total = e->found.total;
-    ctx.input = std::move(input);
+    SpareInput(ctx, std::exchange(ctx.input, std::move(input)));
     if (i < ctx.doneMarks.size()) ctx.doneMarks[i] = 1;
     ctx.inputSwitched = true;
     ++ctx.counts.taken;

@@ -31,12 +31,15 @@ bool IsInputFile(const DecodeContext& ctx, const std::string& path) {
 }
 
 // The probe of the output path: None when the file exists and opens.
-FileCause ProbeOutput(const std::string& dir, const std::string& name) {
+FileCause ProbeOutput(DecodeContext& ctx, const std::string& dir, const std::string& name) {
   if (!PlainName(name)) return FileCause::BadPath;
   FileCause cause = ProbeFile(dir + name);
-  // A name is free only where its directory exists.
-  if (cause == FileCause::FileNotFound && !dir.empty() && !IsDirectory(dir)) {
-    cause = FileCause::BadPath;
+  // A name is free only where its directory exists. The directory of the
+  // last output is not looked at again for every section; should it vanish,
+  // opening the output tells (see ForgetOutputDirectory).
+  if (cause == FileCause::FileNotFound && !dir.empty() && dir != ctx.outputDirectory) {
+    if (!IsDirectory(dir)) return FileCause::BadPath;
+    ctx.outputDirectory = dir;
   }
   return cause;
 }
@@ -59,6 +62,66 @@ FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::str
   FilenameAnswer a = ctx.filenames.AskFilename(request);
   a.directory = WithTrailingSlash(a.directory);
   return a;
+}
+
+// The probe and the prompts. `name` is kept apart from `dir`: a "/" inside it
+// must be refused, not taken for a directory.
+ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std::string& path,
+                     OutputAction& action) {
+  FileCause probe = ProbeOutput(ctx, dir, name);
+  std::string prompt;
+  if (action == OutputAction::Append) {
+    // A join target is a file this run made, checked when it was named; it
+    // can still be the file being read when that file names itself.
+    if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
+      if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
+      Answer a = ctx.ui.ShowMessage(
+          {"Join sections:\n" + path +
+               "\n\n[No] - allows you to save current section to another filename.\n"
+               "[Cancel] - allows you to ignore/skip current section.",
+           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
+      if (a == Answer::Yes) return ResolveResult::Go;
+      if (a == Answer::Cancel) return ResolveResult::Skip;
+      action = OutputAction::NewFile;
+      prompt = kExists;
+    } else {
+      prompt = ProbePromptText(probe);
+    }
+  } else {
+    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    prompt = ProbePromptText(probe);
+  }
+
+  // The conflict prompt, until the user names a usable path, skips or aborts.
+  for (;;) {
+    FilenameAnswer a = Ask(ctx, prompt, dir, name);
+    if (a.result == FilenameResult::Cancel) return ResolveResult::Skip;
+    if (a.result == FilenameResult::Abort) {
+      if (ConfirmAbort(ctx)) return ResolveResult::Abort;
+      continue;
+    }
+    dir = a.directory;
+    name = a.name;
+    path = dir + name;
+    action = OutputAction::NewFile;
+    probe = ProbeOutput(ctx, dir, name);
+    if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
+      prompt = kExists;
+      if (ctx.ui.ShowMessage({kOverwriteQuestion, kCaptionConfirm, Buttons::YesNo,
+                              Icon::Question}) != Answer::Yes) {
+        continue;
+      }
+      if (!IsInputFile(ctx, path)) {
+        ctx.section.replace = true;
+        return ResolveResult::Go;
+      }
+      // Replacing a file this run reads from would destroy its data.
+      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+      continue;
+    }
+    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    prompt = ProbePromptText(probe);
+  }
 }
 
 }  // namespace
@@ -115,60 +178,17 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAct
     }
   }
 
-  FileCause probe = ProbeOutput(dir, name);
-  std::string prompt;
-  if (action == OutputAction::Append) {
-    // A join target is a file this run made, checked when it was named; it
-    // can still be the file being read when that file names itself.
-    if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
-      if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
-      Answer a = ctx.ui.ShowMessage(
-          {"Join sections:\n" + path +
-               "\n\n[No] - allows you to save current section to another filename.\n"
-               "[Cancel] - allows you to ignore/skip current section.",
-           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
-      if (a == Answer::Yes) return ResolveResult::Go;
-      if (a == Answer::Cancel) return ResolveResult::Skip;
-      action = OutputAction::NewFile;
-      prompt = kExists;
-    } else {
-      prompt = ProbePromptText(probe);
-    }
-  } else {
-    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
-    prompt = ProbePromptText(probe);
-  }
+  return Settle(ctx, dir, name, path, action);
+}
 
-  // The conflict prompt, until the user names a usable path, skips or aborts.
-  for (;;) {
-    FilenameAnswer a = Ask(ctx, prompt, dir, name);
-    if (a.result == FilenameResult::Cancel) return ResolveResult::Skip;
-    if (a.result == FilenameResult::Abort) {
-      if (ConfirmAbort(ctx)) return ResolveResult::Abort;
-      continue;
-    }
-    dir = a.directory;
-    name = a.name;
-    path = dir + name;
-    action = OutputAction::NewFile;
-    probe = ProbeOutput(dir, name);
-    if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
-      prompt = kExists;
-      if (ctx.ui.ShowMessage({kOverwriteQuestion, kCaptionConfirm, Buttons::YesNo,
-                              Icon::Question}) != Answer::Yes) {
-        continue;
-      }
-      if (!IsInputFile(ctx, path)) {
-        ctx.section.replace = true;
-        return ResolveResult::Go;
-      }
-      // Replacing a file this run reads from would destroy its data.
-      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError, Buttons::Ok, Icon::Error});
-      continue;
-    }
-    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
-    prompt = ProbePromptText(probe);
-  }
+ResolveResult SettleOutputName(DecodeContext& ctx, std::string& path, OutputAction& action) {
+  return Settle(ctx, DirectoryPart(path), NamePart(path), path, action);
+}
+
+bool ForgetOutputDirectory(DecodeContext& ctx, const std::string& dir) {
+  if (dir.empty() || dir != ctx.outputDirectory) return false;
+  ctx.outputDirectory.clear();
+  return true;
 }
 
 }  // namespace korv

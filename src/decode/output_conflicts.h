@@ -23,6 +23,16 @@ enum class OutputAction : uint8_t { NewFile, Append };
 [[nodiscard]] ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path,
                                               OutputAction& action);
 
+// The second half of ResolveOutputName, for a path already named: the probe
+// and the prompts for an existing file, a join or a bad path.
+[[nodiscard]] ResolveResult SettleOutputName(DecodeContext& ctx, std::string& path,
+                                             OutputAction& action);
+
+// The probe takes the directory of the last output to exist without looking.
+// When an output can't be made there (FileNotFound), this forgets it and
+// returns true if it was that directory: the path is then settled again.
+bool ForgetOutputDirectory(DecodeContext& ctx, const std::string& dir);
+
 // The conflict prompt text for a probe outcome (None = the file exists).
 const char* ProbePromptText(FileCause cause);
 

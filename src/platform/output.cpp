@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/stop_signals.h"
+#include "platform/unnamed_file.h"
 
 namespace korv {
 
@@ -40,8 +42,9 @@ int OpenRegular(const std::string& path, int flags, FileCause& cause) {
     cause = FileCause::BadPath;
     return -1;
   }
-  int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // O_NONBLOCK only kept the open from waiting on a FIFO. F_SETFL takes the
+  // open's own flags and changes only the status flags among them.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   cause = FileCause::None;
   return fd;
 }
@@ -69,6 +72,16 @@ FileCause PlaceNoReplace(const std::string& from, const std::string& to) {
   const int err = errno;
   ::unlink(to.c_str());
   return CauseFromErrno(err);
+}
+
+// ".korv32-PID-N.tmp" in `dir`: a name no other run picks, and which this
+// run does not pick twice.
+std::string TemporaryName(const std::string& dir) {
+  static std::atomic<unsigned> counter{0};
+  static const long pid = static_cast<long>(::getpid());
+  char name[64];
+  std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", pid, counter.fetch_add(1));
+  return dir + name;
 }
 
 }  // namespace
@@ -112,13 +125,24 @@ FileCause FileOutput::OpenStaged(const std::string& finalPath) {
   Close();
   ResetFailure();
   PrepareForWrites();
-  static std::atomic<unsigned> counter{0};
-  static const long pid = static_cast<long>(::getpid());
   const std::string dir = DirectoryPart(finalPath);
+  if (UnnamedFilesAllowed()) {
+    int err = 0;
+    const int fd = OpenUnnamedFile(dir, err);
+    if (fd >= 0) {
+      fd_ = fd;
+      path_.clear();
+      dir_ = dir;
+      staged_ = true;
+      unnamed_ = true;
+      // Nothing to remove on a hard stop: the file goes with the process.
+      NoteStagedOutput(nullptr);
+      return FileCause::None;
+    }
+    if (!UnnamedFilesUnsupported(err)) return CauseFromErrno(err);
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", pid, counter.fetch_add(1));
-    const std::string temp = dir + name;
+    const std::string temp = TemporaryName(dir);
     // An exclusive create always makes a new regular file: no FIFO or device
     // to guard against here.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -130,14 +154,52 @@ FileCause FileOutput::OpenStaged(const std::string& finalPath) {
     fd_ = fd;
     path_ = temp;
     staged_ = true;
+    unnamed_ = false;
     NoteStagedOutput(path_.c_str());
     return FileCause::None;
   }
   return FileCause::Generic;
 }
 
+FileCause FileOutput::NameUnnamed(const std::string& name) {
+  // What is held goes into the file first; after a failed write the name is
+  // given to what the file holds.
+  if (!Failed()) Drain();
+  const int err = NameUnnamedFile(fd_, name);
+  if (err != 0) return CauseFromErrno(err);
+  unnamed_ = false;
+  path_ = name;
+  return FileCause::None;
+}
+
+FileCause FileOutput::NameTemporary(const std::string& dir) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const FileCause cause = NameUnnamed(TemporaryName(dir));
+    if (cause == FileCause::None) NoteStagedOutput(path_.c_str());
+    if (cause != FileCause::FileExists) return cause;
+  }
+  return FileCause::Generic;
+}
+
 FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
   if (!staged_) return FileCause::Generic;
+  if (Failed()) return Cause();
+  if (unnamed_) {
+    if (!Drain()) return Cause();
+    // A replacing commit is a rename over the old file, which needs a name to
+    // move from; otherwise the link makes the name at once, and fails when
+    // it is taken.
+    const FileCause cause =
+        replace ? NameTemporary(DirectoryPart(finalPath)) : NameUnnamed(finalPath);
+    if (cause != FileCause::None) return cause;
+    if (!replace) {
+      // Now named `finalPath` but still staged: a close that reports lost
+      // data leaves the caller to keep it as a partial file or remove it.
+      if (!Close()) return Cause();
+      staged_ = false;
+      return FileCause::None;
+    }
+  }
   if (fd_ >= 0 && !Close()) return Cause();
   if (Failed()) return Cause();
   FileCause cause = FileCause::None;
@@ -156,14 +218,15 @@ FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
 
 std::string FileOutput::KeepPartial(const std::string& finalPath) {
   if (!staged_) return "";
-  Close();
+  if (!unnamed_) Close();
   const std::string dir = DirectoryPart(finalPath);
   const std::string name = NamePart(finalPath);
   for (int n = 0; n < 1000; ++n) {
     std::string kept =
         n == 0 ? finalPath + ".partial" : dir + name + " (" + std::to_string(n) + ").partial";
-    FileCause cause = PlaceNoReplace(path_, kept);
+    const FileCause cause = unnamed_ ? NameUnnamed(kept) : PlaceNoReplace(path_, kept);
     if (cause == FileCause::None) {
+      Close();
       staged_ = false;
       NoteStagedOutput(nullptr);
       path_ = kept;
@@ -180,8 +243,10 @@ void FileOutput::Discard() {
   held_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  ::unlink(path_.c_str());
+  // An unnamed file is gone once closed.
+  if (!unnamed_) ::unlink(path_.c_str());
   staged_ = false;
+  unnamed_ = false;
   NoteStagedOutput(nullptr);
 }
 
@@ -210,10 +275,20 @@ bool FileOutput::Write(const void* data, std::size_t n) {
   const char* p = static_cast<const char*>(data);
   if (held_ + n > kWriteBuffer && !Drain()) return false;
   if (n >= kWriteBuffer) return WriteThrough(p, n);
-  if (!pending_) pending_.reset(new char[kWriteBuffer]);
+  if (held_ + n > capacity_) Grow(held_ + n);
   std::memcpy(pending_.get() + held_, p, n);
   held_ += n;
   return true;
+}
+
+void FileOutput::Grow(std::size_t need) {
+  std::size_t size = capacity_ ? capacity_ : kFirstBuffer;
+  while (size < need) size *= 2;
+  size = std::min(size, kWriteBuffer);
+  std::unique_ptr<char[]> bigger(new char[size]);
+  if (held_ > 0) std::memcpy(bigger.get(), pending_.get(), held_);
+  pending_ = std::move(bigger);
+  capacity_ = size;
 }
 
 bool FileOutput::WriteThrough(const char* p, std::size_t n) {
@@ -277,6 +352,9 @@ bool FileOutput::SeekTo(uint64_t offset) {
 
 bool FileOutput::Close() {
   if (fd_ < 0) return !Failed();
+  // Closing an unnamed file would drop it: it stays as a temporary file.
+  if (unnamed_ && NameTemporary(dir_) != FileCause::None) Discard();
+  if (fd_ < 0) return false;
   if (!Failed()) Drain();
   held_ = 0;
   if (::close(fd_) != 0) Fail(CauseFromErrno(errno));

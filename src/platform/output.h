@@ -62,6 +62,7 @@ enum class OpenMode {
 class FileOutput : public Output {
  public:
   static constexpr std::size_t kWriteBuffer = 256 * 1024;
+  static constexpr std::size_t kFirstBuffer = 16 * 1024;
 
   FileOutput() = default;
   ~FileOutput() override;
@@ -73,10 +74,11 @@ class FileOutput : public Output {
   // output can't be redirected or block. Files are created with mode 0666
   // less the umask.
   FileCause Open(const std::string& path, OpenMode mode);
-  // Opens a new file under a temporary name in the directory of `finalPath`
-  // (created exclusively, mode 0666 less the umask), where it stays until
-  // Commit() puts it in place: a cut-short output never stands under its
-  // final name.
+  // Opens a new file in the directory of `finalPath` that stays out of sight
+  // until Commit() names it: an unnamed file where the file system makes one
+  // (a run that dies leaves nothing), else a temporary name created
+  // exclusively. Mode 0666 less the umask. A cut-short output never stands
+  // under its final name.
   FileCause OpenStaged(const std::string& finalPath);
   bool Staged() const { return staged_; }
   // Closes a staged output and moves it to `finalPath`. Without `replace` no
@@ -96,6 +98,8 @@ class FileOutput : public Output {
   // Adopts an already open descriptor (temporary files).
   void Adopt(int fd, const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
+  // The file's name: the temporary one while staged under a name, empty
+  // while staged unnamed.
   const std::string& Path() const { return path_; }
   bool Write(const void* data, std::size_t n) override;
   using Output::Write;
@@ -107,17 +111,28 @@ class FileOutput : public Output {
   // then counts only what reached the file.
   bool SeekTo(uint64_t offset);
   // Closes; false when the close reported a failure (or an earlier write
-  // failed). A staged output stays under its temporary name.
+  // failed). A staged output stays under its temporary name (an unnamed one
+  // is given one first).
   bool Close();
 
  private:
   bool WriteThrough(const char* p, std::size_t n);
   bool Drain();
+  void Grow(std::size_t need);
+  // Gives the staged unnamed file a name, never replacing an entry.
+  FileCause NameUnnamed(const std::string& name);
+  // Gives the staged unnamed file a free temporary name in `dir`.
+  FileCause NameTemporary(const std::string& dir);
 
   int fd_ = -1;
-  std::string path_;  // the temporary name while staged
+  std::string path_;  // the temporary name while staged under one
+  std::string dir_;   // where a staged unnamed file is to be named
   bool staged_ = false;
+  bool unnamed_ = false;
+  // The write-combining buffer starts small (most outputs are) and grows up
+  // to kWriteBuffer.
   std::unique_ptr<char[]> pending_;
+  std::size_t capacity_ = 0;
   std::size_t held_ = 0;
 };
 

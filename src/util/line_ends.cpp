@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "util/line_ends.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/binary_input.h"
 #include "platform/files.h"
@@ -42,6 +46,35 @@ bool NeedsConversion(const std::string& path) {
       if (block[i] == '\r') crSeen = true;
     }
   }
+}
+
+std::vector<uint8_t> NeedConversion(const std::vector<std::string>& paths) {
+  std::vector<uint8_t> needs(paths.size(), 0);
+  // Opening a file costs far more than its first block: with many files the
+  // opens are spread over threads, each taking the next run of the list.
+  constexpr std::size_t kRun = 64;
+  constexpr std::size_t kMostThreads = 4;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t at; (at = next.fetch_add(kRun)) < paths.size();) {
+      const std::size_t end = std::min(at + kRun, paths.size());
+      for (std::size_t i = at; i < end; ++i) needs[i] = NeedsConversion(paths[i]) ? 1 : 0;
+    }
+  };
+  const std::size_t threads =
+      std::min({kMostThreads, paths.size() / (4 * kRun),
+                static_cast<std::size_t>(std::thread::hardware_concurrency())});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers; this thread does the rest
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return needs;
 }
 
 bool ConvertLineEnds(Output& out, const char* block, std::size_t length, bool pendingCr,

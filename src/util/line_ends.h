@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/allocator.h"
 #include "host/filename_prompt.h"
@@ -29,6 +31,10 @@ inline constexpr const char* kConvertRenameHint =
 // True when the file's first line end is a lone CR. A file that can't be
 // opened answers false; the decode that follows reports it.
 bool NeedsConversion(const std::string& path);
+
+// NeedsConversion for every path of a list, in one byte each. A long list is
+// read by a few threads at once: the answers do not depend on the order.
+std::vector<uint8_t> NeedConversion(const std::vector<std::string>& paths);
 
 // Sizes of one conversion's working storage.
 inline constexpr std::size_t kConvertReadBlock = 2048;

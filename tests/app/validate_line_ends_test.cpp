@@ -45,6 +45,32 @@ TEST(ValidateLineEnds, OnlyMacTextIsOffered) {
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(pc, unix, none, mac + ".out"));
 }
 
+// A long list is checked ahead by several threads: the files offered, and
+// the list the decode gets, are as for a check of one file after another.
+TEST(ValidateLineEnds, LongListIsOfferedInItsOrder) {
+  ScratchDir dir;
+  std::vector<std::string> files, seen, offered;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    const bool mac = i == 0 || i == 1234 || i == 2999;
+    if (i == 77) {
+      files.push_back(dir / name);  // missing: the decode reports it
+    } else {
+      files.push_back(dir.Write(name, mac ? "a\rb\r" : "a\r\nb\r\n"));
+    }
+    if (mac) offered.push_back("convert " + files.back());
+    seen.push_back(files.back() + (mac ? ".out" : ""));
+  }
+  DocFixture f;
+  f.doc.Files() = files;
+  f.host.convert = ConvertNow;
+  f.doc.GetSettings().ShowOutput = 0;
+  f.doc.Decode();
+  offered.push_back("decode");
+  EXPECT_EQ(std::vector<std::string>(f.log.begin(), f.log.begin() + 4), offered);
+  EXPECT_EQ(f.host.filesSeenByRun.at(0), seen);
+}
+
 TEST(ValidateLineEnds, UnreadableFilesArePassedOverForTheDecodeToReport) {
   ScratchDir dir;
   DocFixture f;

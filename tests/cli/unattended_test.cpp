@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ TEST_F(Unattended, ConcurrentRunsLoseNothing) {
       EXPECT_EQ(contents.count(std::string(run) + std::to_string(i)), 1u) << run << i;
 }
 
+// Whether process `pid` holds a file in `dir` open that has bytes in it: the
+// staged output, unnamed (shown as "DIR/#INODE (deleted)") or under a
+// temporary name.
+bool WritesInto(pid_t pid, const std::string& dir) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  const std::string where = fs::weakly_canonical(dir, ec).string() + "/";
+  for (const auto& e : fs::directory_iterator(fds, ec)) {
+    std::error_code lec;
+    const std::string target = fs::read_symlink(e.path(), lec).string();
+    struct stat st {};
+    if (!lec && target.starts_with(where) && ::stat(e.path().c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size > 0)
+      return true;
+  }
+  return false;
+}
+
 // A stop signal in the middle of a section: the run ends, the part decoded so
 // far is kept only as NAME.partial (and said so), no temporary file is left.
 TEST_F(Unattended, StopSignalsLeaveOnlyAPartialFile) {
@@ -199,8 +218,7 @@ TEST_F(Unattended, StopSignalsLeaveOnlyAPartialFile) {
     // Wait until the output is being written, then stop the run.
     bool writing = false;
     for (int i = 0; i < 20000 && !writing; ++i) {
-      for (const std::string& name : Names(out))
-        writing = writing || (name.starts_with(".korv32-") && fs::file_size(out + "/" + name) > 0);
+      writing = WritesInto(pid, out);
       if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(writing);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "codecs/uuxx.h"
 #include "encode/encode_operation.h"
 #include "platform/clock.h"
+#include "platform/unnamed_file.h"
 #include "robust_fixture.h"
 
 namespace korv::test {
@@ -344,6 +346,53 @@ TEST(Vanishing, OutputDirectoryRemovedBetweenSections) {
   EXPECT_FALSE(fs::exists(out));  // not made again
   EXPECT_EQ(Entries(rig.dir.Path()), std::vector<std::string>{"in.txt"});
   EXPECT_EQ(ui.finalStatus, kCompleted);
+}
+
+// Makes a file at `path` when the decoding of a section starts: another
+// program takes the name between the probe and the commit.
+class TakeNameWhileDecoding : public ScriptedHost {
+ public:
+  explicit TakeNameWhileDecoding(std::string path) : path_(std::move(path)) {}
+  void SetStatus(std::string_view text) override {
+    if (text.starts_with("Decoding: ") && !fs::exists(path_)) WriteFile(path_, "theirs");
+    ScriptedHost::SetStatus(text);
+  }
+
+ private:
+  std::string path_;
+};
+
+// The commit finds the name taken: the conflict prompt is asked as for any
+// taken name, the other file is left alone and the section lands under the
+// name given; with nobody to answer it is passed over, and nothing is left
+// behind. Unnamed staging and the fallback to a temporary name alike.
+TEST(Vanishing, NameTakenWhileDecodingIsAskedAbout) {
+  for (const int refusal : {0, EOPNOTSUPP}) {
+    SCOPED_TRACE(refusal);
+    SimulateUnnamedFileRefusal(refusal);
+    for (const bool answered : {true, false}) {
+      OperationRig rig;
+      const std::string out = rig.dir / "out/";
+      fs::create_directory(out);
+      TakeNameWhileDecoding ui(out + "a.bin");
+      rig.ui = &ui;
+      rig.AddInput("in.txt", UuSection("a.bin", "ours"));
+      rig.options.DefaultDirectory = out;
+      if (answered) rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, "b.bin"));
+      EXPECT_EQ(rig.Run(), !answered);
+      EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"File already exists!"});
+      EXPECT_EQ(ReadFile(out + "a.bin"), "theirs");
+      if (answered) {
+        EXPECT_EQ(Entries(out), (std::vector<std::string>{"a.bin", "b.bin"}));
+        EXPECT_EQ(ReadFile(out + "b.bin"), "ours");
+        EXPECT_EQ(rig.outputs, FileList{out + "b.bin"});
+      } else {
+        EXPECT_EQ(Entries(out), std::vector<std::string>{"a.bin"});
+      }
+      EXPECT_EQ(ui.finalStatus, kCompleted);
+    }
+  }
+  SimulateUnnamedFileRefusal(0);
 }
 
 TEST(Vanishing, ListedFileGoneBeforeItsTurn) {
