@@ -57,8 +57,14 @@ class TextInput {
   // with the line end. Nothing is consumed (see Consume). False otherwise,
   // and the line is then read the usual way.
   bool PeekLineOf(std::size_t n, const char*& line, std::size_t& taken);
-  // Moves on by `taken`, as PeekLineOf gave it.
+  // Moves on by `taken`, as PeekLineOf gave it, or by bytes of Buffered.
   void Consume(std::size_t taken) { bufPos_ += taken; }
+  // The bytes at hand from the current position, without reading any more:
+  // `chars` points at them until the next call that reads or seeks.
+  std::size_t Buffered(const char*& chars) const {
+    chars = buf_ ? buf_.get() + bufPos_ : nullptr;
+    return bufLen_ - bufPos_;
+  }
 
   // Moves past whole lines for which `skip(chars, len)` is true, where they
   // lie in the buffer, copying nothing: `chars` and `len` are the line as
