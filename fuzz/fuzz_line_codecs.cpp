@@ -80,11 +80,25 @@ void CompareLineDecoders(const std::string& text) {
   }
 }
 
+// The BinHex decoder at every kernel level and with both CRCs (a level this
+// CPU lacks falls back, as on a CPU without it).
+void CompareBinHex(const std::string& text, size_t bufferSize) {
+  const DecodeTable& binhex = FuzzTables().binhex;
+  const std::string want = Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+    DecodeBinHexReference(in, out, binhex, h);
+  });
+  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
+    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul})
+      if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+            DecodeBinHex(in, out, binhex, h, BinHexTuning{level, crc});
+          }) != want)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = AsText(data, size);
-  const DecodeTable& binhex = FuzzTables().binhex;
   for (size_t bufferSize : {3, 4096}) {
     for (bool v5 : {false, true}) {
       if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
@@ -94,17 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           }))
         std::abort();
     }
-    if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-          DecodeBinHex(in, out, binhex, h);
-        }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-          DecodeBinHexReference(in, out, binhex, h);
-        }))
-      std::abort();
+    CompareBinHex(text, bufferSize);
   }
   CompareLineDecoders(text);
   CompareLineDecoders(Cut(text, 8));
   CompareLineDecoders(Cut(text, 76));
   CompareLineDecoders(Cut(text, 61));
+  // Lines of one length, which the BinHex decoder takes where they lie.
+  for (size_t width : {64, 61}) CompareBinHex(Cut(text, width), 4096);
+  CompareBinHex(Cut(text, 64), 1027);
   if (Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
         EncodeBtoa(in, out, "f", h);
       }) != Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
