@@ -20,6 +20,9 @@ constexpr uint8_t kMarker = 0x90;
 
 // Decoder working limits.
 constexpr std::size_t kOutSize = 16384;
+// Asked for first: a file output takes writes this large straight to the
+// file instead of copying them into its own buffer.
+constexpr std::size_t kOutLarge = FileOutput::kWriteBuffer;
 constexpr std::size_t kOutShrink = 256;
 constexpr std::size_t kOutMinimum = 800;
 constexpr std::size_t kPiece = 1024;  // characters read at a time
@@ -506,8 +509,9 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                   const BinHexTuning& tuning) {
   const CrcFn dataCrc = CrcFor(tuning.crc);
-  std::size_t size = 0;
-  Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
+  std::size_t size = kOutLarge;
+  Buffer buffer = host.Allocate(kOutLarge);
+  if (!buffer) buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();
     return;
