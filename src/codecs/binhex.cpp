@@ -60,6 +60,42 @@ static_assert(kBlock <= kWorkSize);  // the raw block is read into the work buff
 
 constexpr char kIntroLine[] = "(This file must be converted with BinHex 4.0)\r\n";
 
+// The line at s when it has n characters (a line end follows, and no line
+// feed is among them), copied to dst; `taken` is its length with the line
+// end. The copy may write up to 15 bytes more, and reads as many past the
+// line. False otherwise, and dst holds nothing of use.
+inline bool CopyLine(const char* s, std::size_t n, char* dst, std::size_t& taken) {
+  if (s[n] == '\r' && s[n + 1] == '\n')
+    taken = n + 2;
+  else if (s[n] == '\n' && s[n - 1] != '\r')
+    taken = n + 1;
+  else
+    return false;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned found = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    found |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+  }
+  if (i < n) {
+    // Characters past the line's own (its line end, more lines) are copied
+    // as scratch but not looked at.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    found |=
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & ((1u << (n - i)) - 1u);
+  }
+  return found == 0;
+#else
+  if (std::memchr(s, '\n', n) != nullptr) return false;
+  std::memcpy(dst, s, n);
+  return true;
+#endif
+}
+
 // The byte stream of a BinHex text: the 6-bit characters of its lines turned
 // into compressed bytes, expanded through the run-length layer. Reads a line
 // piece at a time, and keeps a token whose bytes straddle two lines until the
@@ -89,7 +125,7 @@ class HqxStream {
   void ReadLines();
   bool NextLineIsNeeded() const;
   void ReadPiece();
-  bool QuickLine(const char* at, std::size_t& taken);
+  void QuickLines();
   void Stage(const char* text, std::size_t count);
   void Unpack();
   std::size_t Expand(uint8_t* dst, std::size_t got, std::size_t n);
@@ -261,45 +297,55 @@ void HqxStream::ReadLines() {
   }
   do {
     ReadPiece();
+    QuickLines();
   } while (NextLineIsNeeded());
   Unpack();
 }
 
-// The next line when it has the last line's length, its line end and the
-// piece reading's look-ahead in the buffer: copied to the staged characters
-// (not yet counted) and checked for a line feed. False otherwise.
-bool HqxStream::QuickLine(const char* s, std::size_t& taken) {
+// Lines of the last length in a row, as ReadPiece would take them one by
+// one, while they are certainly needed: the same steps, pumps and skip
+// checks, without going back to the input for each.
+void HqxStream::QuickLines() {
   const std::size_t n = quick_;
-  if (s[n] == '\r' && s[n + 1] == '\n')
-    taken = n + 2;
-  else if (s[n] == '\n' && s[n - 1] != '\r')
-    taken = n + 1;
-  else
-    return false;
-  char* dst = text_ + textLen_;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  unsigned found = 0;
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-    found |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+  if (n == 0 || !NextLineIsNeeded()) return;
+  // Neither the bytes at hand nor those asked for change here, so the
+  // look-ahead comes down to a bound on the bytes held: 85 * (held - pos)
+  // + 255 + runLeft_ < expect_, and room for one more piece.
+  const uint64_t spare = expect_ - runLeft_ - kMostCutToken;  // > 0: a line is needed
+  const uint64_t most =
+      std::min<uint64_t>(compPos_ + (spare - 1) / kMostExpansion, kHeldSize - kMostPerPiece);
+  const char* at = nullptr;
+  const std::size_t avail = input_.Buffered(at);
+  std::size_t used = 0;
+  std::size_t textLen = textLen_;
+  std::size_t staged = staged_;
+  unsigned phase = stagePhase_;
+  // A quick line is a whole line after a whole line: not the first, never
+  // empty, and the next starts a line again.
+  while (compLen_ + staged <= most && avail - used >= kPiece + 2 && textLen + kPiece <= kTextSize) {
+    std::size_t taken = 0;
+    if (!CopyLine(at + used, n, text_ + textLen, taken)) break;
+    std::size_t count = n;
+    if (at[used + n - 1] == ':') {
+      --count;
+      ended_ = true;
+    }
+    used += taken;
+    textLen += count;
+    staged += count - (count + ((phase + 3) & 3)) / 4;
+    phase = (phase + static_cast<unsigned>(count)) & 3;
+    steps_.Add(host_, n);
+    host_.PumpMessages();
+    if (host_.SkipRequested()) {
+      ended_ = true;
+      skipped_ = true;
+    }
+    if (ended_) break;
   }
-  if (i < n) {
-    // Characters past the line's own (its line end, more lines) are copied
-    // as scratch but not looked at.
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-    found |=
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & ((1u << (n - i)) - 1u);
-  }
-  return found == 0;
-#else
-  if (std::memchr(s, '\n', n) != nullptr) return false;
-  std::memcpy(dst, s, n);
-  return true;
-#endif
+  input_.Consume(used);
+  textLen_ = textLen;
+  staged_ = staged;
+  stagePhase_ = phase;
 }
 
 // One piece of a line. The first line loses a leading ":"; a line ending in
@@ -315,7 +361,8 @@ void HqxStream::ReadPiece() {
   bool staged = false;
   // Where the buffer holds what the piece reading would look at, the line
   // is the same either way, and the same bytes are read from the input.
-  if (quick_ != 0 && input_.Buffered(at) >= kPiece + 2 && QuickLine(at, taken)) {
+  if (quick_ != 0 && input_.Buffered(at) >= kPiece + 2 &&
+      CopyLine(at, quick_, text_ + textLen_, taken)) {
     input_.Consume(taken);
     piece = at;
     len = quick_;
