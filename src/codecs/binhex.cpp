@@ -556,8 +556,12 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                   const BinHexTuning& tuning) {
   const CrcFn dataCrc = CrcFor(tuning.crc);
+  // The large buffer only for a text that fills it several times: a small
+  // section would pay for clearing it and gain nothing.
+  const uint64_t textLeft = input.Length() > input.Tell() ? input.Length() - input.Tell() : 0;
   std::size_t size = kOutLarge;
-  Buffer buffer = host.Allocate(kOutLarge);
+  Buffer buffer;
+  if (textLeft >= 4 * kOutLarge) buffer = host.Allocate(kOutLarge);
   if (!buffer) buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();

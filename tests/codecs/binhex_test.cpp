@@ -648,12 +648,19 @@ TEST(DecodeBinHex, NoMemory) {
     EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kNoMemory});
     EXPECT_TRUE(rig.ui.progress.empty());
   }
-  // A smaller buffer is taken instead, down to 800 bytes.
-  Rig rig;
-  rig.alloc.refuseAbove = 1100;
-  EXPECT_EQ(DecodeSection(text, rig).bytes, data);
-  EXPECT_EQ(rig.alloc.requests.back(), 1024u);
-  EXPECT_TRUE(rig.ui.messages.empty());
+  // A smaller buffer is taken instead, down to 800 bytes; a long text
+  // first asks for the large one that writes go straight out of.
+  const std::string big = RandomBytes(900000, 9);
+  for (const auto& [bytes, first] :
+       {std::pair{data, std::size_t{16384}}, std::pair{big, std::size_t{262144}}}) {
+    Rig rig;
+    rig.alloc.refuseAbove = 1100;
+    EXPECT_EQ(DecodeSection(Encode(bytes), rig).bytes, bytes);
+    ASSERT_FALSE(rig.alloc.requests.empty());
+    EXPECT_EQ(rig.alloc.requests.front(), first);
+    EXPECT_EQ(rig.alloc.requests.back(), 1024u);
+    EXPECT_TRUE(rig.ui.messages.empty());
+  }
 }
 
 // --- peer tools ---
