@@ -81,7 +81,7 @@ void CompareLineDecoders(const std::string& text) {
 }
 
 // The BinHex decoder at every kernel level and with both CRCs (a level this
-// CPU lacks falls back, as on a CPU without it).
+// CPU lacks falls back, as on a CPU without it), in both output steps.
 void CompareBinHex(const std::string& text, size_t bufferSize) {
   const DecodeTable& binhex = FuzzTables().binhex;
   const std::string want = Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
@@ -89,10 +89,11 @@ void CompareBinHex(const std::string& text, size_t bufferSize) {
   });
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
     for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul})
-      if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-            DecodeBinHex(in, out, binhex, h, BinHexTuning{level, crc});
-          }) != want)
-        std::abort();
+      for (uint64_t largeFrom : {uint64_t{0}, BinHexTuning{}.largeFrom})
+        if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+              DecodeBinHex(in, out, binhex, h, BinHexTuning{level, crc, largeFrom});
+            }) != want)
+          std::abort();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr std::size_t kOutSize = 16384;
 // Asked for first: a file output takes writes this large straight to the
 // file instead of copying them into its own buffer.
 constexpr std::size_t kOutLarge = FileOutput::kWriteBuffer;
+static_assert(kOutLarge == BinHexTuning::kLargeOutput);
 constexpr std::size_t kOutShrink = 256;
 constexpr std::size_t kOutMinimum = 800;
 constexpr std::size_t kPiece = 1024;  // characters read at a time
@@ -166,12 +167,15 @@ class HqxStream {
   // out before the token could be decided.
   bool headTaken_ = false;
   uint64_t expect_ = 0;
+  // Bytes the Read under way has handed out so far: they count against
+  // expect_ already, though it is brought down only when the Read returns.
+  std::size_t handed_ = 0;
 };
 
 bool HqxStream::NextLineIsNeeded() const {
   const uint64_t held = compLen_ + staged_;
   return !ended_ && held + kMostPerPiece <= kHeldSize &&
-         expect_ > runLeft_ + kMostExpansion * (held - compPos_) + kMostCutToken;
+         expect_ > handed_ + runLeft_ + kMostExpansion * (held - compPos_) + kMostCutToken;
 }
 
 // Plain bytes and the tokens around markers, as long as every byte that
@@ -280,8 +284,10 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
       }
     }
     if (ended_) break;
+    handed_ = got;
     ReadLines();
   }
+  handed_ = 0;
   expect_ = expect_ > got ? expect_ - got : 0;
   return got;
 }
@@ -310,8 +316,8 @@ void HqxStream::QuickLines() {
   if (n == 0 || !NextLineIsNeeded()) return;
   // Neither the bytes at hand nor those asked for change here, so the
   // look-ahead comes down to a bound on the bytes held: 85 * (held - pos)
-  // + 255 + runLeft_ < expect_, and room for one more piece.
-  const uint64_t spare = expect_ - runLeft_ - kMostCutToken;  // > 0: a line is needed
+  // + 255 + runLeft_ < expect_ - handed_, and room for one more piece.
+  const uint64_t spare = expect_ - handed_ - runLeft_ - kMostCutToken;  // > 0: a line is needed
   const uint64_t most =
       std::min<uint64_t>(compPos_ + (spare - 1) / kMostExpansion, kHeldSize - kMostPerPiece);
   const char* at = nullptr;
@@ -556,12 +562,12 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                   const BinHexTuning& tuning) {
   const CrcFn dataCrc = CrcFor(tuning.crc);
-  // The large buffer only for a text that fills it several times: a small
-  // section would pay for clearing it and gain nothing.
+  // The large buffer only for a text that fills it several times (by
+  // default): a small section would pay for clearing it and gain nothing.
   const uint64_t textLeft = input.Length() > input.Tell() ? input.Length() - input.Tell() : 0;
   std::size_t size = kOutLarge;
   Buffer buffer;
-  if (textLeft >= 4 * kOutLarge) buffer = host.Allocate(kOutLarge);
+  if (textLeft >= tuning.largeFrom) buffer = host.Allocate(kOutLarge);
   if (!buffer) buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();

@@ -45,8 +45,12 @@ std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* 
 // The decoder's kernel level and CRC; the defaults are the best this CPU
 // runs, tests pass their own to run each.
 struct BinHexTuning {
+  static constexpr std::size_t kLargeOutput = 256 * 1024;
   KernelLevel level = BestKernelLevel();
   CrcLevel crc = BestCrcLevel();
+  // Texts of this many bytes and more are decoded kLargeOutput bytes at a
+  // time, shorter ones 16 KB at a time.
+  uint64_t largeFrom = 4 * kLargeOutput;
 };
 
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);

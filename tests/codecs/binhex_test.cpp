@@ -489,12 +489,15 @@ TEST(DecodeBinHex, SkipKeepsTheBytesDecoded) {
   EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kDataCrcWarning});
 }
 
-// Every kernel level this CPU runs, each with both CRCs.
+// Every kernel level this CPU runs, each with both CRCs, and both output
+// steps.
 std::vector<BinHexTuning> Tunings() {
   std::vector<BinHexTuning> all;
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
     for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul})
       if (level <= BestKernelLevel()) all.push_back({level, crc});
+  // The large output step also for short texts.
+  all.push_back({BestKernelLevel(), BestCrcLevel(), 0});
   return all;
 }
 
@@ -614,6 +617,36 @@ TEST(DecodeBinHex, EveryLevelGivesTheSameOutcome) {
         }
       }
     }
+  }
+}
+
+// Also after a long data fork taken in one step: bytes handed out earlier
+// in the step are not still counted as needed.
+TEST(DecodeBinHex, StopsAtTheDataCrcAfterALongFork) {
+  std::string data = RandomBytes(60000, 12);
+  for (char& c : data)
+    if (c == '\x90') c = 'x';  // nothing for the run-length layer
+  Bytes stream = Header("long", static_cast<uint32_t>(data.size()));
+  const std::size_t crcAt = stream.size() + data.size() + 1;  // its last byte
+  stream.insert(stream.end(), data.begin(), data.end());
+  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  ASSERT_NE(crc >> 8, 0x90);
+  ASSERT_NE(crc & 0xFF, 0x90);
+  stream.push_back(static_cast<uint8_t>(crc >> 8));
+  stream.push_back(static_cast<uint8_t>(crc));
+  const std::string fork = RandomBytes(6000, 13);
+  for (char c : fork) stream.push_back(static_cast<uint8_t>(c == '\x90' ? 1 : c));
+  const std::string text = Data(Section(stream));
+  // Byte 3g + k is complete with character 4g + k + 1, after the colon.
+  const std::size_t at = 1 + crcAt / 3 * 4 + crcAt % 3 + 1;
+  const std::size_t line = at / 64;
+  const uint64_t end = (line + 1) * 66;
+  for (uint64_t largeFrom : {uint64_t{0}, BinHexTuning{}.largeFrom}) {
+    const Outcome o = DecodeWith(text, {BestKernelLevel(), BestCrcLevel(), largeFrom},
+                                 TextInput::kDefaultBufferSize);
+    EXPECT_EQ(o.bytes, data);
+    EXPECT_TRUE(o.messages.empty());
+    EXPECT_EQ(o.end, end) << largeFrom;
   }
 }
 
