@@ -80,7 +80,7 @@ void CompareLineDecoders(const std::string& text) {
   }
 }
 
-// The BinHex decoder at every kernel level and with both CRCs (a level this
+// The BinHex decoder at every kernel level and with each CRC (a level this
 // CPU lacks falls back, as on a CPU without it), in both output steps.
 void CompareBinHex(const std::string& text, size_t bufferSize) {
   const DecodeTable& binhex = FuzzTables().binhex;
@@ -88,7 +88,7 @@ void CompareBinHex(const std::string& text, size_t bufferSize) {
     DecodeBinHexReference(in, out, binhex, h);
   });
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
-    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul})
+    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul, CrcLevel::Vpclmul})
       for (uint64_t largeFrom : {uint64_t{0}, BinHexTuning{}.largeFrom})
         if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
               DecodeBinHex(in, out, binhex, h, BinHexTuning{level, crc, largeFrom});

@@ -29,17 +29,17 @@ unsigned CrcByBits(unsigned crc, const uint8_t* p, std::size_t n) {
   return crc;
 }
 
-// Both CRCs against the bit formula at every length around the folding's
-// 16- and 64-byte steps, from every alignment and several starting values;
-// the folded one also where a forced fallback takes the table.
+// Every CRC against the bit formula at every length around the folding's
+// 16-, 64- and 128-byte steps, from several alignments and starting values;
+// also where a forced fallback takes a lower level.
 TEST(BinHexCrcLevels, AgreeAtEveryLengthAndAlignment) {
   const std::string data = RandomBytes(1200, 21);
   const auto* base = reinterpret_cast<const uint8_t*>(data.data());
-  const CrcFn levels[] = {BinHexCrcTable, CrcFor(CrcLevel::Clmul), CrcFor(CrcLevel::Table),
-                          BinHexCrc};
+  const CrcFn levels[] = {BinHexCrcTable, CrcFor(CrcLevel::Clmul), CrcFor(CrcLevel::Vpclmul),
+                          CrcFor(CrcLevel::Table), BinHexCrc};
   for (unsigned start : {0x0000u, 0x1D0Fu, 0xFFFFu}) {
     for (std::size_t offset = 0; offset < 16; offset += 5) {
-      for (std::size_t n = 0; n + offset <= data.size(); n += n < 300 ? 1 : 61) {
+      for (std::size_t n = 0; n + offset <= data.size(); n += n < 300 ? 1 : 7) {
         const unsigned want = CrcByBits(start, base + offset, n);
         for (CrcFn crc : levels)
           ASSERT_EQ(crc(static_cast<uint16_t>(start), base + offset, n), want)
@@ -49,12 +49,15 @@ TEST(BinHexCrcLevels, AgreeAtEveryLengthAndAlignment) {
   }
   // Data made of the bytes that stress the reduction most.
   for (uint8_t fill : {0x00, 0xFF, 0x80, 0x90}) {
-    const std::vector<uint8_t> same(700, fill);
+    const std::vector<uint8_t> same(1100, fill);
     for (CrcFn crc : levels)
       EXPECT_EQ(crc(0xFFFF, same.data(), same.size()), CrcByBits(0xFFFF, same.data(), same.size()));
   }
-  if (BestCrcLevel() == CrcLevel::Clmul) {
+  if (BestCrcLevel() >= CrcLevel::Clmul) {
     EXPECT_EQ(CrcFor(CrcLevel::Clmul), BinHexCrcClmul);
+  }
+  if (BestCrcLevel() == CrcLevel::Vpclmul) {
+    EXPECT_EQ(CrcFor(CrcLevel::Vpclmul), BinHexCrcVpclmul);
   }
   EXPECT_EQ(CrcFor(CrcLevel::Table), BinHexCrcTable);
 }

@@ -489,12 +489,12 @@ TEST(DecodeBinHex, SkipKeepsTheBytesDecoded) {
   EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kDataCrcWarning});
 }
 
-// Every kernel level this CPU runs, each with both CRCs, and both output
+// Every kernel level this CPU runs, each with each CRC, and both output
 // steps.
 std::vector<BinHexTuning> Tunings() {
   std::vector<BinHexTuning> all;
   for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
-    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul})
+    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul, CrcLevel::Vpclmul})
       if (level <= BestKernelLevel()) all.push_back({level, crc});
   // The large output step also for short texts.
   all.push_back({BestKernelLevel(), BestCrcLevel(), 0});
