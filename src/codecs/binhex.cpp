@@ -74,6 +74,16 @@ inline bool CopyLine(const char* s, std::size_t n, char* dst, std::size_t& taken
     return false;
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n');
+  if (n == 64) {  // the usual width, in four blocks without a loop
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), v[k]);
+      v[k] = _mm_cmpeq_epi8(v[k], lf);
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    return _mm_movemask_epi8(any) == 0;
+  }
   unsigned found = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -332,9 +342,10 @@ void HqxStream::QuickLines() {
     std::size_t taken = 0;
     if (!CopyLine(at + used, n, text_ + textLen, taken)) break;
     std::size_t count = n;
+    bool last = false;
     if (at[used + n - 1] == ':') {
       --count;
-      ended_ = true;
+      last = true;
     }
     used += taken;
     textLen += count;
@@ -343,10 +354,13 @@ void HqxStream::QuickLines() {
     steps_.Add(host_, n);
     host_.PumpMessages();
     if (host_.SkipRequested()) {
-      ended_ = true;
       skipped_ = true;
+      last = true;
     }
-    if (ended_) break;
+    if (last) {
+      ended_ = true;
+      break;
+    }
   }
   input_.Consume(used);
   textLen_ = textLen;
