@@ -130,9 +130,9 @@ __attribute__((target("avx2"))) void Avx2SixBit(const TableRows& rows, const cha
 
 SixBitKernel::SixBitKernel(const DecodeTable& table, KernelLevel level)
     : table_(table), groups_(table, level), level_(groups_.Level()) {
-  level = std::min(level, BestKernelLevel());
 #ifdef KORV_X86_KERNELS
-  if (level == KernelLevel::Avx2 && SplitIntoRows(table, rows_)) level_ = KernelLevel::Avx2;
+  if (std::min(level, BestKernelLevel()) == KernelLevel::Avx2 && SplitIntoRows(table, rows_))
+    level_ = KernelLevel::Avx2;
 #endif
 }
 
@@ -144,9 +144,9 @@ void SixBitKernel::Decode(const char* src, std::size_t chars, uint8_t* dst) cons
   DecodeGroups(table_, src, chars / 4, dst);
 }
 
-MarkerCopyFn MarkerCopyFor(KernelLevel level) {
-  level = std::min(level, BestKernelLevel());
+MarkerCopyFn MarkerCopyFor([[maybe_unused]] KernelLevel level) {
 #ifdef KORV_X86_KERNELS
+  level = std::min(level, BestKernelLevel());
   if (level == KernelLevel::Avx2) return Avx2MarkerCopy;
   if (level == KernelLevel::Ssse3) return Sse2MarkerCopy;
 #endif
