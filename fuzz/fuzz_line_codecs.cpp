@@ -97,24 +97,37 @@ void CompareBtoaDecoders(const std::string& text, size_t bufferSize, bool v5) {
   }
 }
 
+// The BinHex decoder at every kernel level and with each CRC (a level this
+// CPU lacks falls back, as on a CPU without it), in both output steps.
+void CompareBinHex(const std::string& text, size_t bufferSize) {
+  const DecodeTable& binhex = FuzzTables().binhex;
+  const std::string want = Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+    DecodeBinHexReference(in, out, binhex, h);
+  });
+  for (KernelLevel level : kLevels)
+    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul, CrcLevel::Vpclmul})
+      for (uint64_t largeFrom : {uint64_t{0}, BinHexTuning{}.largeFrom})
+        if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
+              DecodeBinHex(in, out, binhex, h, BinHexTuning{level, crc, largeFrom});
+            }) != want)
+          std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = AsText(data, size);
-  const DecodeTable& binhex = FuzzTables().binhex;
   for (size_t bufferSize : {3, 4096}) {
     for (bool v5 : {false, true}) CompareBtoaDecoders(text, bufferSize, v5);
-    if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-          DecodeBinHex(in, out, binhex, h);
-        }) != Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
-          DecodeBinHexReference(in, out, binhex, h);
-        }))
-      std::abort();
+    CompareBinHex(text, bufferSize);
   }
   CompareLineDecoders(text);
   CompareLineDecoders(Cut(text, 8));
   CompareLineDecoders(Cut(text, 76));
   CompareLineDecoders(Cut(text, 61));
+  // Lines of one length, which the BinHex decoder takes where they lie.
+  for (size_t width : {64, 61}) CompareBinHex(Cut(text, width), 4096);
+  CompareBinHex(Cut(text, 64), 1027);
   // Joined lines past the most decoded together, in an input whose length
   // makes the bar's steps longer than that: the text again and again, then
   // an end line and a tail that is never read.

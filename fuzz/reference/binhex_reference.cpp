@@ -188,6 +188,18 @@ void HqxStream::Unpack(const char* text, std::size_t len) {
   compLen_ = static_cast<std::size_t>(o - comp_);
 }
 
+// The CRC bit by bit, so that the library's table and folding CRCs are
+// checked too.
+uint16_t CrcByBits(uint16_t crc, const uint8_t* bytes, std::size_t count) {
+  unsigned c = crc;
+  for (std::size_t i = 0; i < count; ++i) {
+    c ^= unsigned{bytes[i]} << 8;
+    for (int b = 0; b < 8; ++b) c = (c & 0x8000u) ? ((c << 1) ^ 0x1021u) : (c << 1);
+    c &= 0xFFFFu;
+  }
+  return static_cast<uint16_t>(c);
+}
+
 inline uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
@@ -219,7 +231,7 @@ void DecodeBinHexReference(TextInput& input, Output& output, const DecodeTable& 
     return;
   }
   const uint16_t headerCrc = static_cast<uint16_t>((header[n + 20] << 8) | header[n + 21]);
-  if (got < headerSize || BinHexCrc(0, header, n + 20) != headerCrc) {
+  if (got < headerSize || CrcByBits(0, header, n + 20) != headerCrc) {
     const Answer a = host.ShowMessage({"Header CRC is invalid!\nWould you like to continue?",
                                        "Header Error:", Buttons::YesNo, Icon::Question});
     if (a != Answer::Yes) return;
@@ -236,7 +248,7 @@ void DecodeBinHexReference(TextInput& input, Output& output, const DecodeTable& 
     while (remaining > 0) {
       const std::size_t want = std::min<std::size_t>(size - used, remaining);
       const std::size_t k = stream.Read(out + used, want);
-      crc = BinHexCrc(crc, out + used, k);
+      crc = CrcByBits(crc, out + used, k);
       used += k;
       remaining -= static_cast<uint32_t>(k);
       if (used == size) {

@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/binhex_crc.h"
+#include "codecs/binhex_kernels.h"
 #include "codecs/group_kernels.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace korv {
 
@@ -14,6 +20,10 @@ constexpr uint8_t kMarker = 0x90;
 
 // Decoder working limits.
 constexpr std::size_t kOutSize = 16384;
+// Asked for first: a file output takes writes this large straight to the
+// file instead of copying them into its own buffer.
+constexpr std::size_t kOutLarge = FileOutput::kWriteBuffer;
+static_assert(kOutLarge == BinHexTuning::kLargeOutput);
 constexpr std::size_t kOutShrink = 256;
 constexpr std::size_t kOutMinimum = 800;
 constexpr std::size_t kPiece = 1024;  // characters read at a time
@@ -22,6 +32,10 @@ constexpr std::size_t kPiece = 1024;  // characters read at a time
 constexpr std::size_t kHeldSize = 32768;
 // Most bytes one line piece adds.
 constexpr std::size_t kMostPerPiece = kPiece / 4 * 3 + 3;
+// Characters gathered before they are turned into bytes, and the scratch a
+// quick line copy writes behind them.
+constexpr std::size_t kTextSize = 16384;
+constexpr std::size_t kLineSlack = 16;
 // Most bytes a compressed byte can stand for (a run of 255 from three bytes),
 // and most a token cut off at the end of what is at hand can still give.
 constexpr uint64_t kMostExpansion = 85;
@@ -47,16 +61,64 @@ static_assert(kBlock <= kWorkSize);  // the raw block is read into the work buff
 
 constexpr char kIntroLine[] = "(This file must be converted with BinHex 4.0)\r\n";
 
+// The line at s when it has n characters (a line end follows, and no line
+// feed is among them), copied to dst; `taken` is its length with the line
+// end. The copy may write up to 15 bytes more, and reads as many past the
+// line. False otherwise, and dst holds nothing of use.
+inline bool CopyLine(const char* s, std::size_t n, char* dst, std::size_t& taken) {
+  if (s[n] == '\r' && s[n + 1] == '\n')
+    taken = n + 2;
+  else if (s[n] == '\n' && s[n - 1] != '\r')
+    taken = n + 1;
+  else
+    return false;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  if (n == 64) {  // the usual width, in four blocks without a loop
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), v[k]);
+      v[k] = _mm_cmpeq_epi8(v[k], lf);
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    return _mm_movemask_epi8(any) == 0;
+  }
+  unsigned found = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    found |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+  }
+  if (i < n) {
+    // Characters past the line's own (its line end, more lines) are copied
+    // as scratch but not looked at.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    found |=
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & ((1u << (n - i)) - 1u);
+  }
+  return found == 0;
+#else
+  if (std::memchr(s, '\n', n) != nullptr) return false;
+  std::memcpy(dst, s, n);
+  return true;
+#endif
+}
+
 // The byte stream of a BinHex text: the 6-bit characters of its lines turned
-// into compressed bytes, expanded through the run-length layer. Reads one
-// line piece at a time and keeps a token whose bytes straddle two lines until
-// the next one completes it, so memory does not depend on the input.
+// into compressed bytes, expanded through the run-length layer. Reads a line
+// piece at a time, and keeps a token whose bytes straddle two lines until the
+// next one completes it, so memory does not depend on the input. The pieces
+// read in one go are gathered and turned into bytes together.
 class HqxStream {
  public:
-  HqxStream(TextInput& input, const DecodeTable& table, CodecHost& host)
+  HqxStream(TextInput& input, const DecodeTable& table, CodecHost& host, KernelLevel level)
       : input_(input),
         table_(table),
-        kernel_(table, BestKernelLevel()),
+        kernel_(table, level),
+        copy_(MarkerCopyFor(level)),
         host_(host),
         steps_(DecodeStepSize(input.Length(), 66)) {}
 
@@ -71,13 +133,18 @@ class HqxStream {
   void Expect(uint64_t bytes) { expect_ = bytes; }
 
  private:
-  void ReadMore();
+  void ReadLines();
   bool NextLineIsNeeded() const;
-  void Unpack(const char* text, std::size_t len);
+  void ReadPiece();
+  void QuickLines();
+  void Stage(const char* text, std::size_t count);
+  void Unpack();
+  std::size_t Expand(uint8_t* dst, std::size_t got, std::size_t n);
 
   TextInput& input_;
   const DecodeTable& table_;
-  const GroupKernel kernel_;
+  const SixBitKernel kernel_;
+  const MarkerCopyFn copy_;
   CodecHost& host_;
   StepCounter steps_;
 
@@ -85,6 +152,16 @@ class HqxStream {
   bool firstLine_ = true;
   bool ended_ = false;  // no more text will be read
   bool skipped_ = false;
+  // The length of the last whole line when it was short enough for one
+  // piece: lines of that length are taken where they lie in the buffer.
+  std::size_t quick_ = 0;
+
+  // Characters read but not yet turned into bytes, the bytes they will give
+  // and the 6-bit phase after them.
+  char text_[kTextSize + kLineSlack];
+  std::size_t textLen_ = 0;
+  std::size_t staged_ = 0;
+  unsigned stagePhase_ = 0;
 
   // 6-bit layer: characters into compressed bytes.
   unsigned phase_ = 0;
@@ -100,12 +177,85 @@ class HqxStream {
   // out before the token could be decided.
   bool headTaken_ = false;
   uint64_t expect_ = 0;
+  // Bytes the Read under way has handed out so far: they count against
+  // expect_ already, though it is brought down only when the Read returns.
+  std::size_t handed_ = 0;
 };
 
 bool HqxStream::NextLineIsNeeded() const {
-  const uint64_t atHand = compLen_ - compPos_;
-  return !ended_ && compLen_ + kMostPerPiece <= kHeldSize &&
-         expect_ > runLeft_ + kMostExpansion * atHand + kMostCutToken;
+  const uint64_t held = compLen_ + staged_;
+  return !ended_ && held + kMostPerPiece <= kHeldSize &&
+         expect_ > handed_ + runLeft_ + kMostExpansion * (held - compPos_) + kMostCutToken;
+}
+
+// Plain bytes and the tokens around markers, as long as every byte that
+// decides a token is at hand; anything else is left to the token reader.
+// Every plain byte is copied, also the one before a marker, which may start
+// a run: it is then the run's first byte.
+std::size_t HqxStream::Expand(uint8_t* dst, std::size_t got, std::size_t n) {
+  const uint8_t* s = comp_;
+  std::size_t p = compPos_;
+  const std::size_t end = compLen_;
+  while (got < n && p < end) {
+    const std::size_t room = std::min(end - p, n - got);
+    const std::size_t k = copy_(s + p, room, dst + got);
+    got += k;
+    p += k;
+    if (k > 0) {
+      // s[p - 1] was handed out; it starts a token of its own when a marker
+      // follows.
+      if (p == end) {
+        // What follows is not at hand yet.
+        compPos_ = p - 1;
+        headTaken_ = true;
+        return got;
+      }
+      if (s[p] != kMarker) continue;  // the output is full
+      if (p + 1 == end) {
+        compPos_ = p - 1;
+        headTaken_ = true;
+        return got;
+      }
+      const uint8_t count = s[p + 1];
+      if (count != 0) {
+        p += 2;
+        if (count > 1) {
+          runByte_ = s[p - 3];
+          runLeft_ = count - 1u;
+          compPos_ = p;
+          return got;
+        }
+        continue;
+      }
+      // A 0x90 0x00 after the byte: the next token is a literal marker.
+      if (got == n) break;
+    }
+    // A token that starts with the marker.
+    if (end - p < 2) break;
+    if (s[p + 1] != 0) {
+      dst[got++] = kMarker;
+      p += 1;
+      continue;
+    }
+    if (end - p < 3) break;
+    if (s[p + 2] != kMarker) {
+      dst[got++] = kMarker;
+      p += 2;
+      continue;
+    }
+    if (end - p < 4) break;
+    if (s[p + 3] == 0) {
+      dst[got++] = kMarker;
+      p += 2;
+      continue;
+    }
+    runByte_ = kMarker;
+    runLeft_ = s[p + 3];
+    compPos_ = p + 4;
+    return got;
+  }
+  compPos_ = p;
+  return got;
 }
 
 std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
@@ -118,20 +268,10 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
       runLeft_ -= static_cast<uint32_t>(k);
       continue;
     }
-    // Plain bytes, the common case, without the token reader: every byte
-    // up to the one before the next marker (which may start a run), and
-    // never the last byte at hand (the next may be a marker).
-    if (!headTaken_ && compPos_ + 1 < compLen_) {
-      const uint8_t* from = comp_ + compPos_;
-      const std::size_t span = compLen_ - compPos_;
-      const auto* m = static_cast<const uint8_t*>(std::memchr(from, kMarker, span));
-      std::size_t plain = m ? (m == from ? 0 : static_cast<std::size_t>(m - from) - 1) : span - 1;
-      plain = std::min(plain, n - got);
-      std::memcpy(dst + got, from, plain);
-      got += plain;
-      compPos_ += plain;
+    if (!headTaken_) {
+      got = Expand(dst, got, n);
+      if (got == n || runLeft_ > 0) continue;
     }
-    if (got == n) break;
     if (compPos_ < compLen_) {
       RleToken t;
       if (NextRleToken(comp_, compLen_, compPos_, !ended_, t)) {
@@ -154,24 +294,107 @@ std::size_t HqxStream::Read(uint8_t* dst, std::size_t n) {
       }
     }
     if (ended_) break;
-    do {
-      ReadMore();
-    } while (NextLineIsNeeded());
+    handed_ = got;
+    ReadLines();
   }
+  handed_ = 0;
   expect_ = expect_ > got ? expect_ - got : 0;
   return got;
+}
+
+// The next line, then those certainly needed, all turned into bytes behind
+// the few left at hand.
+void HqxStream::ReadLines() {
+  if (compLen_ + kMostPerPiece > kHeldSize) {
+    const std::size_t left = compLen_ - compPos_;
+    std::memmove(comp_, comp_ + compPos_, left);
+    compPos_ = 0;
+    compLen_ = left;
+  }
+  do {
+    ReadPiece();
+    QuickLines();
+  } while (NextLineIsNeeded());
+  Unpack();
+}
+
+// Lines of the last length in a row, as ReadPiece would take them one by
+// one, while they are certainly needed: the same steps, pumps and skip
+// checks, without going back to the input for each.
+void HqxStream::QuickLines() {
+  const std::size_t n = quick_;
+  if (n == 0 || !NextLineIsNeeded()) return;
+  // Neither the bytes at hand nor those asked for change here, so the
+  // look-ahead comes down to a bound on the bytes held: 85 * (held - pos)
+  // + 255 + runLeft_ < expect_ - handed_, and room for one more piece.
+  const uint64_t spare = expect_ - handed_ - runLeft_ - kMostCutToken;  // > 0: a line is needed
+  const uint64_t most =
+      std::min<uint64_t>(compPos_ + (spare - 1) / kMostExpansion, kHeldSize - kMostPerPiece);
+  const std::string_view buffered = input_.Buffered();
+  const char* at = buffered.data();
+  const std::size_t avail = buffered.size();
+  std::size_t used = 0;
+  std::size_t textLen = textLen_;
+  std::size_t staged = staged_;
+  unsigned phase = stagePhase_;
+  // A quick line is a whole line after a whole line: not the first, never
+  // empty, and the next starts a line again.
+  while (compLen_ + staged <= most && avail - used >= kPiece + 2 && textLen + kPiece <= kTextSize) {
+    std::size_t taken = 0;
+    if (!CopyLine(at + used, n, text_ + textLen, taken)) break;
+    std::size_t count = n;
+    bool last = false;
+    if (at[used + n - 1] == ':') {
+      --count;
+      last = true;
+    }
+    used += taken;
+    textLen += count;
+    staged += count - (count + ((phase + 3) & 3)) / 4;
+    phase = (phase + static_cast<unsigned>(count)) & 3;
+    steps_.Add(host_, n);
+    host_.PumpMessages();
+    if (host_.SkipRequested()) {
+      skipped_ = true;
+      last = true;
+    }
+    if (last) {
+      ended_ = true;
+      break;
+    }
+  }
+  input_.Consume(used);
+  textLen_ = textLen;
+  staged_ = staged;
+  stagePhase_ = phase;
 }
 
 // One piece of a line. The first line loses a leading ":"; a line ending in
 // ":" ends the text after its other characters, as do an empty line and the
 // end of the input.
-void HqxStream::ReadMore() {
+void HqxStream::ReadPiece() {
+  if (textLen_ + kPiece > kTextSize) Unpack();
   const char* piece = nullptr;
   std::size_t len = 0;
   bool lineEnded = false;
-  if (!input_.PeekPiece(kPiece, piece, len, lineEnded)) {
+  const std::string_view buffered = input_.Buffered();
+  const char* at = buffered.data();
+  std::size_t taken = 0;
+  bool staged = false;
+  // Where the buffer holds what the piece reading would look at, the line
+  // is the same either way, and the same bytes are read from the input.
+  if (quick_ != 0 && buffered.size() >= kPiece + 2 &&
+      CopyLine(at, quick_, text_ + textLen_, taken)) {
+    input_.Consume(taken);
+    piece = at;
+    len = quick_;
+    lineEnded = true;
+    staged = true;
+  } else if (!input_.PeekPiece(kPiece, piece, len, lineEnded)) {
     ended_ = true;
     return;
+  } else {
+    quick_ = lineEnded && len > 0 ? len : 0;
   }
   const bool lineStart = atLineStart_;
   atLineStart_ = lineEnded;
@@ -190,7 +413,14 @@ void HqxStream::ReadMore() {
     --count;
     ended_ = true;
   }
-  Unpack(text, count);
+  if (staged) {
+    // Already in place: count what is kept (the piece starts as it stands).
+    textLen_ += count;
+    staged_ += count - (count + ((stagePhase_ + 3) & 3)) / 4;
+    stagePhase_ = (stagePhase_ + static_cast<unsigned>(count)) & 3;
+  } else {
+    Stage(text, count);
+  }
   steps_.Add(host_, len);
   host_.PumpMessages();
   if (host_.SkipRequested()) {
@@ -199,20 +429,23 @@ void HqxStream::ReadMore() {
   }
 }
 
-// Appends the bytes of `len` characters behind the compressed bytes not yet
-// expanded (fewer than four are left when more are needed). Every character
-// after the first of a group completes one byte, so a group cut by a line
-// break gives its bytes as far as its characters go.
-void HqxStream::Unpack(const char* text, std::size_t len) {
-  if (compLen_ + kMostPerPiece > kHeldSize) {
-    const std::size_t left = compLen_ - compPos_;
-    std::memmove(comp_, comp_ + compPos_, left);
-    compPos_ = 0;
-    compLen_ = left;
-  }
+// Appends characters to those staged. Each character after the first of a
+// group gives one byte.
+void HqxStream::Stage(const char* text, std::size_t count) {
+  std::memcpy(text_ + textLen_, text, count);
+  textLen_ += count;
+  staged_ += count - (count + ((stagePhase_ + 3) & 3)) / 4;
+  stagePhase_ = (stagePhase_ + static_cast<unsigned>(count)) & 3;
+}
+
+// Turns the staged characters into bytes behind the compressed bytes not yet
+// expanded. Every character after the first of a group completes one byte,
+// so a group cut by a line break gives its bytes as far as its characters
+// go.
+void HqxStream::Unpack() {
   uint8_t* o = comp_ + compLen_;
-  const auto* c = reinterpret_cast<const uint8_t*>(text);
-  const uint8_t* end = c + len;
+  const auto* c = reinterpret_cast<const uint8_t*>(text_);
+  const uint8_t* end = c + textLen_;
   for (; c < end && phase_ != 0; ++c) {
     const uint8_t v = table_[*c];
     switch (phase_) {
@@ -229,19 +462,13 @@ void HqxStream::Unpack(const char* text, std::size_t len) {
     prev_ = v;
     phase_ = (phase_ + 1) & 3;
   }
-  // Whole groups by the line kernel, which writes its scratch into the
-  // slack behind comp_; the scalar loop does what it leaves.
+  // Whole groups by the kernel, which writes its scratch into the slack
+  // behind comp_.
   const std::size_t whole = static_cast<std::size_t>(end - c) / 4 * 4;
-  if (whole > 0 && kernel_.DecodeLine(reinterpret_cast<const char*>(c), whole, o)) {
+  if (whole > 0) {
+    kernel_.Decode(reinterpret_cast<const char*>(c), whole, o);
     c += whole;
     o += whole / 4 * 3;
-  }
-  for (; end - c >= 4; c += 4) {
-    const unsigned v = (unsigned{table_[c[0]]} << 18) | (unsigned{table_[c[1]]} << 12) |
-                       (unsigned{table_[c[2]]} << 6) | table_[c[3]];
-    *o++ = static_cast<uint8_t>(v >> 16);
-    *o++ = static_cast<uint8_t>(v >> 8);
-    *o++ = static_cast<uint8_t>(v);
   }
   for (; c < end; ++c) {
     const uint8_t v = table_[*c];
@@ -251,6 +478,8 @@ void HqxStream::Unpack(const char* text, std::size_t len) {
     ++phase_;
   }
   compLen_ = static_cast<std::size_t>(o - comp_);
+  textLen_ = 0;
+  staged_ = 0;
 }
 
 inline uint32_t BigEndian32(const uint8_t* p) {
@@ -343,15 +572,26 @@ std::size_t AppendCrcs(uint8_t* out, uint16_t dataCrc) {
 }  // namespace
 
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
-  std::size_t size = 0;
-  Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
+  DecodeBinHex(input, output, table, host, BinHexTuning{});
+}
+
+void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
+                  const BinHexTuning& tuning) {
+  const CrcFn dataCrc = CrcFor(tuning.crc);
+  // The large buffer only for a text that fills it several times (by
+  // default): a small section would pay for clearing it and gain nothing.
+  const uint64_t textLeft = input.Length() > input.Tell() ? input.Length() - input.Tell() : 0;
+  std::size_t size = kOutLarge;
+  Buffer buffer;
+  if (textLeft >= tuning.largeFrom) buffer = host.Allocate(kOutLarge);
+  if (!buffer) buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();
     return;
   }
   auto* out = reinterpret_cast<uint8_t*>(buffer.get());
   host.ResetProgress();
-  HqxStream stream(input, table, host);
+  HqxStream stream(input, table, host, tuning.level);
 
   // Header; a header the text ends in cannot be trusted any more than one
   // whose CRC is wrong.
@@ -384,7 +624,7 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
     while (remaining > 0) {
       const std::size_t want = std::min<std::size_t>(size - used, remaining);
       const std::size_t k = stream.Read(out + used, want);
-      crc = BinHexCrc(crc, out + used, k);
+      crc = dataCrc(crc, out + used, k);
       used += k;
       remaining -= static_cast<uint32_t>(k);
       if (used == size) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/binhex_crc.h"
 #include "codecs/decode_tables.h"
+#include "codecs/group_kernels.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -40,7 +42,20 @@ bool NextRleToken(const uint8_t* stream, std::size_t length, std::size_t positio
 // become byte 0x90 length, 0x90 itself is written 0x90 0x00.
 std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out);
 
+// The decoder's kernel level and CRC; the defaults are the best this CPU
+// runs, tests pass their own to run each.
+struct BinHexTuning {
+  static constexpr std::size_t kLargeOutput = 256 * 1024;
+  KernelLevel level = BestKernelLevel();
+  CrcLevel crc = BestCrcLevel();
+  // Texts of this many bytes and more are decoded kLargeOutput bytes at a
+  // time, shorter ones 16 KB at a time.
+  uint64_t largeFrom = 4 * kLargeOutput;
+};
+
 void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
+void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
+                  const BinHexTuning& tuning);
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
 
 }  // namespace korv

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The CRC and the run-length layer of BinHex 4.0.
+// The run-length layer of BinHex 4.0.
 #include "codecs/binhex.h"
 
 namespace korv {
@@ -20,47 +20,7 @@ bool CutShort(RleToken& token, std::size_t next, bool more) {
   return more ? false : Take(token, next);
 }
 
-// The CRC a byte adds when k zero bytes follow it, for k = 0..15: sixteen
-// bytes then take sixteen independent lookups instead of a chain of sixteen
-// steps.
-constexpr int kSlice = 16;
-struct CrcTables {
-  uint16_t t[kSlice][256];
-};
-
-constexpr uint16_t CrcStep(unsigned c, unsigned byte) {
-  unsigned x = ((c >> 8) ^ byte) & 0xFFu;
-  x ^= x >> 4;
-  return static_cast<uint16_t>(((c << 8) ^ (x << 12) ^ (x << 5) ^ x) & 0xFFFFu);
-}
-
-constexpr CrcTables MakeCrcTables() {
-  CrcTables tables{};
-  for (unsigned b = 0; b < 256; ++b) tables.t[0][b] = CrcStep(0, b);
-  for (int k = 1; k < kSlice; ++k)
-    for (unsigned b = 0; b < 256; ++b) {
-      const unsigned prev = tables.t[k - 1][b];
-      tables.t[k][b] = static_cast<uint16_t>(((prev << 8) & 0xFFFFu) ^ tables.t[0][prev >> 8]);
-    }
-  return tables;
-}
-
-constexpr CrcTables kCrc = MakeCrcTables();
-
 }  // namespace
-
-uint16_t BinHexCrc(uint16_t crc, const uint8_t* bytes, std::size_t count) {
-  unsigned c = crc;
-  std::size_t i = 0;
-  for (; i + kSlice <= count; i += kSlice) {
-    const uint8_t* b = bytes + i;
-    unsigned x = kCrc.t[15][b[0] ^ (c >> 8)] ^ kCrc.t[14][b[1] ^ (c & 0xFFu)];
-    for (int k = 2; k < kSlice; ++k) x ^= kCrc.t[kSlice - 1 - k][b[k]];
-    c = x;
-  }
-  for (; i < count; ++i) c = CrcStep(c, bytes[i]);
-  return static_cast<uint16_t>(c);
-}
 
 // A marker right after a byte repeats it; at the start of a token it is a
 // literal 0x90 (followed by 0x00 when written by an encoder). A 0x90 0x00

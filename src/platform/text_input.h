@@ -54,7 +54,7 @@ class TextInput {
   // with the line end. Nothing is consumed (see Consume). False otherwise,
   // and the line is then read the usual way.
   bool PeekLineOf(std::size_t n, const char*& line, std::size_t& taken);
-  // Moves on by `taken`, as PeekLineOf gave it.
+  // Moves on by `taken`, as PeekLineOf gave it, or by bytes of Buffered.
   void Consume(std::size_t taken) { bufPos_ += taken; }
 
   // What is buffered from the current position, to be looked at where it

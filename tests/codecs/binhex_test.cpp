@@ -489,6 +489,167 @@ TEST(DecodeBinHex, SkipKeepsTheBytesDecoded) {
   EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kDataCrcWarning});
 }
 
+// Every kernel level this CPU runs, each with each CRC, and both output
+// steps.
+std::vector<BinHexTuning> Tunings() {
+  std::vector<BinHexTuning> all;
+  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
+    for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul, CrcLevel::Vpclmul})
+      if (level <= BestKernelLevel()) all.push_back({level, crc});
+  // The large output step also for short texts.
+  all.push_back({BestKernelLevel(), BestCrcLevel(), 0});
+  return all;
+}
+
+// What the user meets: the bytes, the messages, the bar and where the input
+// was left.
+struct Outcome {
+  std::string bytes;
+  std::vector<std::string> messages;
+  std::vector<int> progress;
+  uint64_t end = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome DecodeWith(const std::string& text, const BinHexTuning& tuning, std::size_t bufferSize) {
+  Rig rig;
+  TextInput in(bufferSize);
+  in.Attach(std::make_unique<MemorySource>(text));
+  MemoryOutput out;
+  DecodeBinHex(in, out, Tables().binhex, rig.host, tuning);
+  return {out.bytes, rig.ui.MessageTexts(), rig.ui.progress, in.Tell()};
+}
+
+// A compressed stream of random tokens of every kind the token reader
+// knows, also those no encoder writes (0x90 n, runs of 1 or 2), thick around
+// every 4096th byte, so around the 16384-byte steps of the output and the
+// 12288 bytes of gathered lines too. It starts with a plain byte, so it
+// reads the same behind any header.
+Bytes TokenSoup(uint32_t seed, std::size_t size) {
+  const std::string noise = RandomBytes(size * 2, seed);
+  Bytes stream = {0x41};
+  std::size_t r = 0;
+  auto next = [&] { return static_cast<uint8_t>(noise[r++ % noise.size()]); };
+  while (stream.size() < size) {
+    const std::size_t at = stream.size() % 4096;
+    const bool edge = at < 40 || at > 4056;
+    const uint8_t kind = edge ? next() % 8 : (next() < 16 ? next() % 8 : 0);
+    uint8_t b = next();
+    if (b == 0x90) b = 0x91;
+    const uint8_t count = static_cast<uint8_t>(1 + next() % 6);
+    switch (kind) {
+      case 1:  // a run
+        stream.insert(stream.end(), {b, 0x90, count});
+        break;
+      case 2:  // a literal marker, as encoders write it
+        stream.insert(stream.end(), {0x90, 0x00});
+        break;
+      case 3:  // a marker and a byte: a run of what came before, or a literal
+        stream.insert(stream.end(), {0x90, b});
+        break;
+      case 4:  // a run of markers
+        stream.insert(stream.end(), {0x90, 0x00, 0x90, count});
+        break;
+      case 5:  // two literal markers
+        stream.insert(stream.end(), {0x90, 0x00, 0x90, 0x00});
+        break;
+      case 6:  // a byte, then a literal marker
+        stream.insert(stream.end(), {b, 0x90, 0x00});
+        break;
+      case 7:  // a long run
+        stream.insert(stream.end(), {b, 0x90, 0xFF});
+        break;
+      default:
+        stream.push_back(b);
+    }
+  }
+  return stream;
+}
+
+// The characters wrapped in lines whose lengths go round `widths`, each
+// ended by CR LF or, with `lf`, by LF.
+std::string Wrapped(const Bytes& stream, const std::vector<std::size_t>& widths, bool lf) {
+  const std::string chars = ":" + SixBit(stream) + ":";
+  std::string text;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < chars.size(); w = (w + 1) % widths.size()) {
+    text += chars.substr(i, widths[w]) + (lf ? "\n" : "\r\n");
+    i += widths[w];
+  }
+  return text;
+}
+
+// Texts that put tokens, groups and line ends across every edge the decoder
+// works in: the same outcome at every kernel level and CRC, in small and
+// large buffers, and the bytes the tokens stand for.
+TEST(DecodeBinHex, EveryLevelGivesTheSameOutcome) {
+  const std::vector<std::vector<std::size_t>> layouts = {
+      {64}, {63}, {65}, {1024}, {1025}, {7}, {64, 64, 64, 13, 64, 1, 64, 64}, {200, 3000}};
+  for (uint32_t seed : {1u, 2u}) {
+    const Bytes soup = TokenSoup(seed, 30000 + seed * 777);
+    const std::string data = S(Expand(soup));
+    Bytes stream = Header("soup", static_cast<uint32_t>(data.size()));
+    stream.insert(stream.end(), soup.begin(), soup.end());
+    const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    for (uint8_t b : {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}) {
+      stream.push_back(b);
+      if (b == 0x90) stream.push_back(0);
+    }
+    stream.insert(stream.end(), {0, 0});
+    for (const auto& widths : layouts) {
+      for (bool lf : {false, true}) {
+        const std::string text = Wrapped(stream, widths, lf);
+        // Cut short too: the warning, and the bytes up to the cut.
+        for (const std::string& t : {text, text.substr(0, text.size() * 2 / 3)}) {
+          for (std::size_t bufferSize : {std::size_t{64}, TextInput::kDefaultBufferSize}) {
+            const Outcome first = DecodeWith(t, Tunings()[0], bufferSize);
+            if (t.size() == text.size()) {
+              ASSERT_EQ(first.bytes, data) << widths[0] << " seed " << seed;
+              EXPECT_TRUE(first.messages.empty());
+            } else {
+              EXPECT_EQ(first.messages, std::vector<std::string>{kDataCrcWarning});
+            }
+            for (const BinHexTuning& tuning : Tunings())
+              ASSERT_EQ(DecodeWith(t, tuning, bufferSize), first)
+                  << "level " << static_cast<int>(tuning.level) << " crc "
+                  << static_cast<int>(tuning.crc) << " width " << widths[0] << " lf " << lf;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Also after a long data fork taken in one step: bytes handed out earlier
+// in the step are not still counted as needed.
+TEST(DecodeBinHex, StopsAtTheDataCrcAfterALongFork) {
+  std::string data = RandomBytes(60000, 12);
+  for (char& c : data)
+    if (c == '\x90') c = 'x';  // nothing for the run-length layer
+  Bytes stream = Header("long", static_cast<uint32_t>(data.size()));
+  const std::size_t crcAt = stream.size() + data.size() + 1;  // its last byte
+  stream.insert(stream.end(), data.begin(), data.end());
+  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  ASSERT_NE(crc >> 8, 0x90);
+  ASSERT_NE(crc & 0xFF, 0x90);
+  stream.push_back(static_cast<uint8_t>(crc >> 8));
+  stream.push_back(static_cast<uint8_t>(crc));
+  const std::string fork = RandomBytes(6000, 13);
+  for (char c : fork) stream.push_back(static_cast<uint8_t>(c == '\x90' ? 1 : c));
+  const std::string text = Data(Section(stream));
+  // Byte 3g + k is complete with character 4g + k + 1, after the colon.
+  const std::size_t at = 1 + crcAt / 3 * 4 + crcAt % 3 + 1;
+  const std::size_t line = at / 64;
+  const uint64_t end = (line + 1) * 66;
+  for (uint64_t largeFrom : {uint64_t{0}, BinHexTuning{}.largeFrom}) {
+    const Outcome o = DecodeWith(text, {BestKernelLevel(), BestCrcLevel(), largeFrom},
+                                 TextInput::kDefaultBufferSize);
+    EXPECT_EQ(o.bytes, data);
+    EXPECT_TRUE(o.messages.empty());
+    EXPECT_EQ(o.end, end) << largeFrom;
+  }
+}
+
 // A source that claims more than BinHex's 32-bit length can say.
 class HugeSource : public ByteSource {
  public:
@@ -520,12 +681,19 @@ TEST(DecodeBinHex, NoMemory) {
     EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{kNoMemory});
     EXPECT_TRUE(rig.ui.progress.empty());
   }
-  // A smaller buffer is taken instead, down to 800 bytes.
-  Rig rig;
-  rig.alloc.refuseAbove = 1100;
-  EXPECT_EQ(DecodeSection(text, rig).bytes, data);
-  EXPECT_EQ(rig.alloc.requests.back(), 1024u);
-  EXPECT_TRUE(rig.ui.messages.empty());
+  // A smaller buffer is taken instead, down to 800 bytes; a long text
+  // first asks for the large one that writes go straight out of.
+  const std::string big = RandomBytes(900000, 9);
+  for (const auto& [bytes, first] :
+       {std::pair{data, std::size_t{16384}}, std::pair{big, std::size_t{262144}}}) {
+    Rig rig;
+    rig.alloc.refuseAbove = 1100;
+    EXPECT_EQ(DecodeSection(Encode(bytes), rig).bytes, bytes);
+    ASSERT_FALSE(rig.alloc.requests.empty());
+    EXPECT_EQ(rig.alloc.requests.front(), first);
+    EXPECT_EQ(rig.alloc.requests.back(), 1024u);
+    EXPECT_TRUE(rig.ui.messages.empty());
+  }
 }
 
 // --- peer tools ---

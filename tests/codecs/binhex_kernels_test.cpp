@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "codecs/binhex_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codecs/binhex.h"
+#include "codecs/binhex_crc.h"
+#include "std_codecs_support.h"
+
+namespace korv::test {
+namespace {
+
+std::vector<KernelLevel> Levels() {
+  std::vector<KernelLevel> levels;
+  for (KernelLevel l : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
+    if (l <= BestKernelLevel()) levels.push_back(l);
+  return levels;
+}
+
+unsigned CrcByBits(unsigned crc, const uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= unsigned{p[i]} << 8;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000u) ? ((crc << 1) ^ 0x1021u) : (crc << 1);
+    crc &= 0xFFFFu;
+  }
+  return crc;
+}
+
+// Every CRC against the bit formula at every length around the folding's
+// 16-, 64- and 128-byte steps, from several alignments and starting values;
+// also where a forced fallback takes a lower level.
+TEST(BinHexCrcLevels, AgreeAtEveryLengthAndAlignment) {
+  const std::string data = RandomBytes(1200, 21);
+  const auto* base = reinterpret_cast<const uint8_t*>(data.data());
+  const CrcFn levels[] = {BinHexCrcTable, CrcFor(CrcLevel::Clmul), CrcFor(CrcLevel::Vpclmul),
+                          CrcFor(CrcLevel::Table), BinHexCrc};
+  for (unsigned start : {0x0000u, 0x1D0Fu, 0xFFFFu}) {
+    for (std::size_t offset = 0; offset < 16; offset += 5) {
+      for (std::size_t n = 0; n + offset <= data.size(); n += n < 300 ? 1 : 7) {
+        const unsigned want = CrcByBits(start, base + offset, n);
+        for (CrcFn crc : levels)
+          ASSERT_EQ(crc(static_cast<uint16_t>(start), base + offset, n), want)
+              << "length " << n << " offset " << offset;
+      }
+    }
+  }
+  // Data made of the bytes that stress the reduction most.
+  for (uint8_t fill : {0x00, 0xFF, 0x80, 0x90}) {
+    const std::vector<uint8_t> same(1100, fill);
+    for (CrcFn crc : levels)
+      EXPECT_EQ(crc(0xFFFF, same.data(), same.size()), CrcByBits(0xFFFF, same.data(), same.size()));
+  }
+  if (BestCrcLevel() >= CrcLevel::Clmul) {
+    EXPECT_EQ(CrcFor(CrcLevel::Clmul), BinHexCrcClmul);
+  }
+  if (BestCrcLevel() == CrcLevel::Vpclmul) {
+    EXPECT_EQ(CrcFor(CrcLevel::Vpclmul), BinHexCrcVpclmul);
+  }
+  EXPECT_EQ(CrcFor(CrcLevel::Table), BinHexCrcTable);
+}
+
+// Every byte value at every place of a block, and random runs of every
+// length, give the table's values at every level, for the BinHex table and
+// for one the AVX2 kernel does not take.
+TEST(SixBitKernel, EveryLevelGivesTheTableBytes) {
+  std::string chars;
+  for (int rep = 0; rep < 3; ++rep)
+    for (int b = 0; b < 256; ++b) chars += static_cast<char>((b * 7 + rep) & 0xFF);
+  chars += RandomBytes(1000, 3);
+  for (const DecodeTable* table : {&Tables().binhex, &Tables().base64}) {
+    for (KernelLevel level : Levels()) {
+      const SixBitKernel kernel(*table, level);
+      for (std::size_t n = 0; n <= 260; n += 4) {
+        for (std::size_t from :
+             {std::size_t{0}, std::size_t{1}, std::size_t{97}, chars.size() - n}) {
+          std::vector<uint8_t> want(n / 4 * 3 + kKernelSlack), got(want.size());
+          DecodeGroups(*table, chars.data() + from, n / 4, want.data());
+          kernel.Decode(chars.data() + from, n, got.data());
+          want.resize(n / 4 * 3);
+          got.resize(n / 4 * 3);
+          ASSERT_EQ(got, want) << "level " << static_cast<int>(level) << " length " << n;
+        }
+      }
+      const std::size_t whole = chars.size() / 4 * 4;
+      std::vector<uint8_t> want(whole / 4 * 3 + kKernelSlack), got(want.size());
+      DecodeGroups(*table, chars.data(), whole / 4, want.data());
+      kernel.Decode(chars.data(), whole, got.data());
+      want.resize(whole / 4 * 3);
+      got.resize(whole / 4 * 3);
+      EXPECT_EQ(got, want);
+    }
+  }
+  EXPECT_EQ(SixBitKernel(Tables().binhex, BestKernelLevel()).Level(), BestKernelLevel());
+}
+
+// A marker at every place, or none, in spans of every length: the bytes
+// before it copied, its place returned.
+TEST(MarkerCopy, StopsAtTheFirstMarker) {
+  const std::string text = RandomBytes(200, 5);
+  std::vector<uint8_t> plain(text.begin(), text.end());
+  for (auto& b : plain)
+    if (b == 0x90) b = 0x91;
+  for (KernelLevel level : Levels()) {
+    const MarkerCopyFn copy = MarkerCopyFor(level);
+    for (std::size_t count = 0; count <= 140; ++count) {
+      for (std::size_t marker = 0; marker <= count + 1; ++marker) {
+        std::vector<uint8_t> src = plain;
+        if (marker < src.size()) src[marker] = 0x90;
+        if (marker + 3 < src.size()) src[marker + 3] = 0x90;  // a second one changes nothing
+        std::vector<uint8_t> dst(count + 1, 0xEE);
+        const std::size_t want = std::min(marker, count);
+        ASSERT_EQ(copy(src.data(), count, dst.data()), want)
+            << "level " << static_cast<int>(level) << " count " << count << " marker " << marker;
+        ASSERT_TRUE(std::equal(src.begin(), src.begin() + want, dst.begin()));
+        ASSERT_EQ(dst[count], 0xEE);  // nothing written past the span
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::test
