@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codecs/crc32.h"
 #include "std_codecs_support.h"
@@ -55,6 +56,35 @@ TEST(Crc32, KnownValues) {
   std::string data = RandomBytes(1000, 3);
   uint32_t split = Crc32(Crc32(0, data.data(), 333), data.data() + 333, 667);
   EXPECT_EQ(split, Crc32(0, data.data(), data.size()));
+}
+
+// The CRC a bit at a time, as the polynomial defines it.
+uint32_t Crc32Bits(uint32_t crc, const std::string& s, std::size_t from, std::size_t n) {
+  uint32_t c = ~crc;
+  for (std::size_t i = from; i < from + n; ++i) {
+    c ^= static_cast<uint8_t>(s[i]);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+// Both ways (the carry-less multiply folds 64 and 16 bytes at a time, the
+// tables take 16 and then single bytes) at every alignment, across their
+// block edges, and continued from a CRC other than 0.
+TEST(Crc32, MatchesTheBitFormulaAtEveryLengthAndAlignment) {
+  const std::string data = RandomBytes(5000, 11);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (std::size_t n : {511u, 512u, 513u, 1023u, 4096u, 4977u}) lengths.push_back(n);
+  for (std::size_t from = 0; from < 16; ++from) {
+    for (std::size_t n : lengths) {
+      const uint32_t want = Crc32Bits(0x5A17C0DEu, data, from, n);
+      ASSERT_EQ(Crc32(0x5A17C0DEu, data.data() + from, n), want) << from << "+" << n;
+      ASSERT_EQ(Crc32Tables(0x5A17C0DEu, data.data() + from, n), want) << from << "+" << n;
+    }
+  }
+  const std::string ff(1000, '\xFF');
+  EXPECT_EQ(Crc32(0, ff.data(), ff.size()), Crc32Bits(0, ff, 0, ff.size()));
 }
 
 TEST(YencLines, ParsesKeywords) {
