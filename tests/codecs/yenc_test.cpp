@@ -18,25 +18,34 @@ struct YencRun {
   uint64_t end = 0;
 };
 
+// Each kernel level this CPU runs, scalar first.
+std::vector<KernelLevel> Levels() {
+  std::vector<KernelLevel> levels;
+  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l)
+    levels.push_back(static_cast<KernelLevel>(l));
+  return levels;
+}
+
 // Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
-YencRun DecodeBody(const std::string& text,
-                   std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize,
+                   KernelLevel level = BestKernelLevel()) {
   Rig rig;
   TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
   MemoryOutput out;
   YencRun run;
-  run.body = DecodeYencBody(in, out, rig.host);
+  run.body = DecodeYencBody(in, out, rig.host, level);
   run.bytes = out.bytes;
   run.end = in.Tell();
   return run;
 }
 
-std::string Encode(const std::string& data, const std::string& name = "f.bin") {
+std::string Encode(const std::string& data, const std::string& name = "f.bin",
+                   KernelLevel level = BestKernelLevel()) {
   Rig rig;
   BinaryInput in = MemoryBinary(data);
   MemoryOutput out;
-  EncodeYenc(in, out, name, rig.host);
+  EncodeYenc(in, out, name, rig.host, level);
   return out.bytes;
 }
 
@@ -196,6 +205,81 @@ TEST(YencCodec, DecoderReadsWhatNewsLeavesInTheBody) {
     EXPECT_EQ(run.bytes, c.bytes) << c.name;
     EXPECT_EQ(run.body.endFound, c.endFound) << c.name;
     EXPECT_EQ(run.end, c.text.size()) << c.name;
+  }
+}
+
+// The body as the format reads, a line at a time: line ends (LF, CR LF)
+// and lone CRs are no data, a line starting ".." loses a dot, "=" takes the
+// next character that is not a CR, and an "=" at the end of a line is lost.
+std::string DecodeModel(const std::string& text) {
+  std::string bytes;
+  for (std::string line : Lines(text)) {
+    if (line.starts_with("..")) line.erase(0, 1);
+    bool escaped = false;
+    for (char c : line) {
+      if (c == '\r') continue;
+      if (!escaped && c == '=') {
+        escaped = true;
+        continue;
+      }
+      bytes += static_cast<char>(c - (escaped ? 106 : 42));
+      escaped = false;
+    }
+  }
+  return bytes;
+}
+
+// Every kernel on lines that put an escape, an "=" followed by CRs, a lone
+// CR and a doubled "=" at each place in and around the 16 and 32 character
+// registers, "=" at the ends of lines, dot-stuffed lines, LF and CR LF ends;
+// each buffer size, so that lines also fall across the input's buffer edges.
+TEST(YencCodec, EveryKernelDecodesLikeTheFormat) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&";
+  std::string text;
+  int k = 0;
+  for (const char* special : {"=J", "=\r\rJ", "\r", "==", "=\r", "="}) {
+    for (std::size_t len = 0; len <= plain.size(); ++len) {
+      for (std::size_t at = 0; at <= len; ++at) {
+        std::string line = plain.substr(0, at) + special + plain.substr(at, len - at);
+        if (++k % 5 == 0) line = ".." + line;
+        text += line + (k % 3 ? "\r\n" : "\n");
+      }
+    }
+  }
+  text += "..\r\n.\n=\n=\r\n=yend size=0\r\n";
+  const std::string want = DecodeModel(text.substr(0, text.find("=yend")));
+  for (KernelLevel level : Levels()) {
+    for (std::size_t buffer :
+         {std::size_t{7}, std::size_t{64}, std::size_t{4096}, TextInput::kDefaultBufferSize}) {
+      YencRun run = DecodeBody(text, buffer, level);
+      ASSERT_TRUE(SameBytes(run.bytes, want))
+          << "level " << static_cast<int>(level) << " buffer " << buffer;
+      EXPECT_TRUE(run.body.endFound);
+      EXPECT_EQ(run.end, text.size());
+      EXPECT_EQ(run.body.crc, Crc32(0, want.data(), want.size()));
+    }
+  }
+}
+
+// Every kernel writes the text of the scalar one: for every short length,
+// and with a character that must be escaped (critical, or a blank or dot
+// where a line starts or ends) at every column of a line.
+TEST(YencCodec, EveryKernelEncodesTheSameText) {
+  std::vector<std::string> inputs = {Awkward(30000)};
+  const std::string random = RandomBytes(400, 5);
+  for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(random.substr(0, n));
+  // 0xD6 + 42 is NUL, 0xE0 LF, 0xE3 CR, 0x13 "=", 0xF6 TAB, 0xDF ".".
+  for (char c : {'\xD6', '\xE0', '\xE3', '\x13', '\xF6', '\xDF'}) {
+    std::string data;
+    for (std::size_t col = 0; col < 300; ++col) data += std::string(col % 131, 'A') + c;
+    inputs.push_back(data);
+    inputs.push_back(std::string(130, c));
+  }
+  for (const std::string& data : inputs) {
+    const std::string want = Encode(data, "f.bin", KernelLevel::Scalar);
+    for (KernelLevel level : Levels())
+      ASSERT_EQ(Encode(data, "f.bin", level), want)
+          << data.size() << " bytes at level " << static_cast<int>(level);
   }
 }
 
