@@ -19,10 +19,13 @@ namespace korv {
 
 namespace {
 
-constexpr std::size_t kPiece = 8192;     // characters read at a time
-constexpr std::size_t kOutSize = 65536;  // decoded bytes batched per write
-constexpr std::size_t kSlack = 32;       // scratch a vector kernel may write past its bytes
-constexpr std::size_t kInBlock = 49152;  // encoder: bytes read at a time
+constexpr std::size_t kPiece = 8192;  // characters read at a time
+// Decoded bytes batched per write, and the encoder's bytes read at a time:
+// large enough that reads and writes of files skip the inputs' and the
+// output's own buffers (and a copy each).
+constexpr std::size_t kOutSize = 320 * 1024;
+constexpr std::size_t kSlack = 32;  // scratch a vector kernel may write past its bytes
+constexpr std::size_t kInBlock = 256 * 1024;
 constexpr uint32_t kCharsPerLine = 130;  // for the step size: 128 and CR LF
 
 // Encoded characters that are escaped wherever they stand: NUL, LF, CR, "=".
@@ -550,7 +553,10 @@ MiddleRun MiddleRunFor(KernelLevel level) {
 void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
                 KernelLevel level) {
   constexpr std::size_t kMaxText = kInBlock * 2 + kInBlock / kYencLineLength * 2 + 16;
-  Buffer inBlock = host.Allocate(kInBlock + 1 + kSlack);
+  // Reads land at an aligned place (the kernel copies to it faster); the
+  // byte held back from the read before sits just ahead of it.
+  constexpr std::size_t kLead = 64;
+  Buffer inBlock = host.Allocate(kLead + kInBlock + kSlack);
   Buffer outBlock = inBlock ? host.Allocate(kMaxText + kSlack) : nullptr;
   if (!inBlock || !outBlock) {
     host.ShowNoMemory();
@@ -558,7 +564,7 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   }
   // The vector runs look at bytes past the block's end (and ignore them):
   // they are defined from the start.
-  std::memset(inBlock.get(), 0, kInBlock + 1 + kSlack);
+  std::memset(inBlock.get(), 0, kLead + kInBlock + kSlack);
   const MiddleRun middleRun = MiddleRunFor(level);
   host.ResetProgress();
   host.Repaint();
@@ -571,7 +577,7 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   output.Write(name);
   output.Write("\r\n");
 
-  auto* in = reinterpret_cast<uint8_t*>(inBlock.get());
+  auto* const readAt = reinterpret_cast<uint8_t*>(inBlock.get()) + kLead;
   char* text = outBlock.get();
   uint32_t crc = 0;
   uint64_t total = 0;
@@ -580,7 +586,9 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   // ends the input: a blank there must be escaped.
   std::size_t carried = 0;
   for (;;) {
-    std::size_t got = host.SkipRequested() ? 0 : input.Read(inBlock.get() + carried, kInBlock);
+    std::size_t got =
+        host.SkipRequested() ? 0 : input.Read(reinterpret_cast<char*>(readAt), kInBlock);
+    const uint8_t* in = readAt - carried;
     const bool last = got == 0;
     std::size_t avail = carried + got;
     std::size_t take = last ? avail : avail - 1;
@@ -619,7 +627,7 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
     progress.Add(host, take);
     host.PumpMessages();
     if (last) break;
-    in[0] = in[avail - 1];
+    readAt[-1] = in[avail - 1];
     carried = 1;
   }
 
