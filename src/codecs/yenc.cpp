@@ -539,6 +539,45 @@ __attribute__((target("avx2"))) std::size_t MiddleRunAvx2(const uint8_t* in, std
 
 #endif
 
+// One whole line from its first column, the input going on past its end:
+// the first byte by the rules of a line's start, the middle by `middleRun`,
+// the last one or two bytes by the rules of its end.
+inline std::size_t EncodeLine(const uint8_t* in, std::size_t i, std::size_t end, char*& out,
+                              MiddleRun middleRun) {
+  char* o = out;
+  auto c = static_cast<uint8_t>(in[i++] + 42);
+  uint32_t column = 1;
+  if (kCritical[c] || c == ' ' || c == '\t' || c == '.') {
+    *o++ = '=';
+    c = static_cast<uint8_t>(c + 64);
+    column = 2;
+  }
+  *o++ = static_cast<char>(c);
+  i = middleRun(in, i, end, o, column);  // stops at column 126 or 127
+  if (column == kMiddleEnd) {
+    c = static_cast<uint8_t>(in[i++] + 42);
+    if (kCritical[c]) {
+      *o++ = '=';
+      c = static_cast<uint8_t>(c + 64);
+      ++column;
+    }
+    *o++ = static_cast<char>(c);
+    ++column;
+  }
+  if (column == kYencLineLength - 1) {
+    c = static_cast<uint8_t>(in[i++] + 42);
+    if (kCritical[c] || c == ' ' || c == '\t') {
+      *o++ = '=';
+      c = static_cast<uint8_t>(c + 64);
+    }
+    *o++ = static_cast<char>(c);
+  }
+  *o++ = '\r';
+  *o++ = '\n';
+  out = o;
+  return i;
+}
+
 MiddleRun MiddleRunFor(KernelLevel level) {
 #ifdef KORV_X86_YENC
   if (level == KernelLevel::Avx2) return MiddleRunAvx2;
@@ -596,8 +635,11 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
     // The last byte of the input ends its line whatever the column.
     const std::size_t middleEnd = last && take > 0 ? take - 1 : take;
     for (std::size_t i = 0; i < take; ++i) {
+      // Whole lines while the input goes on past them: the common case.
+      while (column == 0 && i + kYencLineLength <= middleEnd)
+        i = EncodeLine(in, i, middleEnd, o, middleRun);
       // Inside a line, with room for an escape, only the critical bytes
-      // need one: the common case, without the tests of a line's ends.
+      // need one.
       if (column > 0 && column < kMiddleEnd && i < middleEnd)
         i = middleRun(in, i, middleEnd, o, column);
       if (i >= take) break;
