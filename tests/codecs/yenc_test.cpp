@@ -261,11 +261,39 @@ TEST(YencCodec, EveryKernelDecodesLikeTheFormat) {
   }
 }
 
-// Every kernel writes the text of the scalar one: for every short length,
-// and with a character that must be escaped (critical, or a blank or dot
-// where a line starts or ends) at every column of a line.
-TEST(YencCodec, EveryKernelEncodesTheSameText) {
-  std::vector<std::string> inputs = {Awkward(30000)};
+// The body lines as the format's rules give them: each byte plus 42, with
+// "=" and 64 more for NUL, LF, CR and "=", for a TAB or space that starts or
+// ends a line (the input's last byte ends one) and a "." that starts one;
+// a line ends once it holds 128 characters or more.
+std::string EncodeModel(const std::string& data) {
+  std::string text;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    auto c = static_cast<uint8_t>(data[i] + 42);
+    const bool starts = column == 0;
+    const bool ends = column + 1 >= kYencLineLength || i + 1 == data.size();
+    const bool blank = c == ' ' || c == '\t';
+    if (c == 0 || c == '\n' || c == '\r' || c == '=' || (blank && (starts || ends)) ||
+        (c == '.' && starts)) {
+      text += '=';
+      c = static_cast<uint8_t>(c + 64);
+      ++column;
+    }
+    text += static_cast<char>(c);
+    if (++column >= kYencLineLength) {
+      text += "\r\n";
+      column = 0;
+    }
+  }
+  return column ? text + "\r\n" : text;
+}
+
+// Every kernel writes the body of the rules: for every short length, and
+// with a character that must be escaped (critical, or a blank or dot where
+// a line starts or ends) at every column of a line, and across the
+// encoder's blocks of input.
+TEST(YencCodec, EveryKernelEncodesByTheRules) {
+  std::vector<std::string> inputs = {Awkward(300000)};
   const std::string random = RandomBytes(400, 5);
   for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(random.substr(0, n));
   // 0xD6 + 42 is NUL, 0xE0 LF, 0xE3 CR, 0x13 "=", 0xF6 TAB, 0xDF ".".
@@ -276,10 +304,13 @@ TEST(YencCodec, EveryKernelEncodesTheSameText) {
     inputs.push_back(std::string(130, c));
   }
   for (const std::string& data : inputs) {
-    const std::string want = Encode(data, "f.bin", KernelLevel::Scalar);
-    for (KernelLevel level : Levels())
-      ASSERT_EQ(Encode(data, "f.bin", level), want)
+    const std::string want = EncodeModel(data);
+    for (KernelLevel level : Levels()) {
+      const std::string text = Encode(data, "f.bin", level);
+      const std::size_t body = text.find('\n') + 1;
+      ASSERT_EQ(text.substr(body, text.rfind("=yend") - body), want)
           << data.size() << " bytes at level " << static_cast<int>(level);
+    }
   }
 }
 
