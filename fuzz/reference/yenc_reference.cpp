@@ -152,7 +152,10 @@ YencBody DecodeYencBodyReference(TextInput& input, Output& output, CodecHost& ho
 
 void EncodeYencReference(BinaryInput& input, Output& output, std::string_view name,
                          CodecHost& host) {
-  constexpr std::size_t kMaxText = kInBlock * 2 + kInBlock / kYencLineLength * 2 + 16;
+  // Two characters a byte, and a line end for every 64 bytes that all need
+  // an escape.
+  constexpr std::size_t kMaxText =
+      (kInBlock + 1) * 2 + ((kInBlock + 1) * 2 / kYencLineLength + 2) * 2 + 16;
   Buffer inBlock = host.Allocate(kInBlock + 1);
   Buffer outBlock = inBlock ? host.Allocate(kMaxText) : nullptr;
   if (!inBlock || !outBlock) {

@@ -284,7 +284,10 @@ bool ParseYencEnd(std::string_view line, YencEnd& out) {
 YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host, KernelLevel level) {
   YencBody body;
   Buffer piece = host.Allocate(kPiece);
-  Buffer batch = piece ? host.Allocate(kOutSize + kSlack) : nullptr;
+  // A small input needs no more than its own size of batch.
+  const auto batchSize =
+      static_cast<std::size_t>(std::clamp<uint64_t>(input.Length(), 2 * kPiece, kOutSize));
+  Buffer batch = piece ? host.Allocate(batchSize + kSlack) : nullptr;
   if (!piece || !batch) {
     host.ShowNoMemory();
     return body;
@@ -317,7 +320,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host, Kerne
       ++line;
       --n;
     }
-    if (kOutSize - held < n) flush();
+    if (batchSize - held < n) flush();
     held += kernel(reinterpret_cast<const uint8_t*>(line), n, out + held);
     progress.Add(host, n);
     host.PumpMessages();
@@ -358,7 +361,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host, Kerne
     bool escaped = false;
     uint64_t chars = n;
     for (;;) {
-      if (kOutSize - held < kPiece) flush();
+      if (batchSize - held < kPiece) flush();
       held += DecodeChars(data, n, out + held, escaped);
       if (ended || !input.ReadPiece(text, kPiece, n, ended)) break;
       data = text;
@@ -591,19 +594,25 @@ MiddleRun MiddleRunFor(KernelLevel level) {
 
 void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
                 KernelLevel level) {
-  constexpr std::size_t kMaxText = kInBlock * 2 + kInBlock / kYencLineLength * 2 + 16;
+  // A small input needs no more than its own size of block.
+  const auto block = static_cast<std::size_t>(std::clamp<uint64_t>(input.Length(), 1, kInBlock));
+  // A block's bytes (and the one held back) make at most two characters
+  // each; every line but the first ends after 128 of them, and the input's
+  // end can add one more line end.
+  const std::size_t maxChars = 2 * (block + 1);
+  const std::size_t maxText = maxChars + 2 * (maxChars / kYencLineLength + 2) + 16;
   // Reads land at an aligned place (the kernel copies to it faster); the
   // byte held back from the read before sits just ahead of it.
   constexpr std::size_t kLead = 64;
-  Buffer inBlock = host.Allocate(kLead + kInBlock + kSlack);
-  Buffer outBlock = inBlock ? host.Allocate(kMaxText + kSlack) : nullptr;
+  Buffer inBlock = host.Allocate(kLead + block + kSlack);
+  Buffer outBlock = inBlock ? host.Allocate(maxText + kSlack) : nullptr;
   if (!inBlock || !outBlock) {
     host.ShowNoMemory();
     return;
   }
   // The vector runs look at bytes past the block's end (and ignore them):
   // they are defined from the start.
-  std::memset(inBlock.get(), 0, kLead + kInBlock + kSlack);
+  std::memset(inBlock.get(), 0, kLead + block + kSlack);
   const MiddleRun middleRun = MiddleRunFor(level);
   host.ResetProgress();
   host.Repaint();
@@ -625,8 +634,7 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   // ends the input: a blank there must be escaped.
   std::size_t carried = 0;
   for (;;) {
-    std::size_t got =
-        host.SkipRequested() ? 0 : input.Read(reinterpret_cast<char*>(readAt), kInBlock);
+    std::size_t got = host.SkipRequested() ? 0 : input.Read(reinterpret_cast<char*>(readAt), block);
     const uint8_t* in = readAt - carried;
     const bool last = got == 0;
     std::size_t avail = carried + got;

@@ -293,7 +293,9 @@ std::string EncodeModel(const std::string& data) {
 // a line starts or ends) at every column of a line, and across the
 // encoder's blocks of input.
 TEST(YencCodec, EveryKernelEncodesByTheRules) {
-  std::vector<std::string> inputs = {Awkward(300000)};
+  // Whole blocks of characters that all need escapes: the most text a block
+  // can make.
+  std::vector<std::string> inputs = {Awkward(300000), std::string(300000, '\xD6')};
   const std::string random = RandomBytes(400, 5);
   for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(random.substr(0, n));
   // 0xD6 + 42 is NUL, 0xE0 LF, 0xE3 CR, 0x13 "=", 0xF6 TAB, 0xDF ".".
