@@ -3,10 +3,12 @@
 // their plain reference versions (fuzz/reference): for any text the decoder
 // gives the same bytes, CRC, keyword values, messages and progress and
 // leaves the input at the same place, in small and large buffers; for any
-// bytes the encoder writes the same text. The text is also tried cut into
+// bytes the encoder writes the same text and messages. The text is also tried cut into
 // lines, as a body is.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "codecs/crc32.h"
 #include "fuzz_host.h"
@@ -20,12 +22,16 @@ class RecordingUi : public QuietUi {
  public:
   void SetProgress(int position, int range) override {
     seen += 'P' + std::to_string(position) + '/' + std::to_string(range);
+    bar.push_back(position);
   }
   Answer ShowMessage(const Message& m) override {
     seen += 'M' + std::string(m.text);
+    messages += 'M' + std::string(m.text);
     return QuietUi::ShowMessage(m);
   }
-  std::string seen;
+  std::string seen;      // progress and messages, in order
+  std::string messages;  // the messages alone
+  std::vector<int> bar;
 };
 
 std::string Describe(const YencBody& b) {
@@ -49,6 +55,9 @@ std::string Decode(const std::string& text, size_t bufferSize, Decoder decode) {
   return out.bytes + '|' + std::to_string(in->Tell()) + '|' + Describe(body) + '|' + ui.seen;
 }
 
+// The text and the messages. The encoders read blocks of different sizes,
+// so their bars step at different times; each must go from 0 to full
+// without going back.
 template <typename Encoder>
 std::string Encode(const std::string& data, Encoder encode) {
   RecordingUi ui;
@@ -58,7 +67,10 @@ std::string Encode(const std::string& data, Encoder encode) {
   in.Attach(std::make_unique<MemorySource>(data));
   MemoryOutput out;
   encode(in, out, host);
-  return out.bytes + '|' + ui.seen;
+  if (ui.bar.empty() || ui.bar.front() != 0 || ui.bar.back() != CodecHost::kRange ||
+      !std::is_sorted(ui.bar.begin(), ui.bar.end()))
+    std::abort();
+  return out.bytes + '|' + ui.messages;
 }
 
 // The text in lines of `width` characters, with CR LF or LF as its first

@@ -674,7 +674,14 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
       *o++ = '\n';
     }
     output.Write(text, static_cast<std::size_t>(o - text));
-    progress.Add(host, take);
+    // The bar steps as the bytes go, whatever the block size: a block can
+    // be worth several steps of a small input.
+    for (uint64_t left = take; left > 0;) {
+      const uint64_t room = progress.Room();
+      const uint64_t part = room == 0 ? left : std::min(left, room);
+      progress.Add(host, part);
+      left -= part;
+    }
     host.PumpMessages();
     if (last) break;
     readAt[-1] = in[avail - 1];

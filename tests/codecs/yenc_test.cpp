@@ -316,6 +316,19 @@ TEST(YencCodec, EveryKernelEncodesByTheRules) {
   }
 }
 
+// The encoder reads large blocks; its bar still takes every step for an
+// input of a few of them.
+TEST(YencCodec, EncoderBarStepsAsTheBytesGo) {
+  Rig rig;
+  BinaryInput in = MemoryBinary(RandomBytes(1000000, 8));
+  MemoryOutput out;
+  EncodeYenc(in, out, "f.bin", rig.host);
+  const std::vector<int>& p = rig.ui.progress;
+  ASSERT_GE(p.size(), 36u);
+  EXPECT_EQ(p.back(), CodecHost::kRange);
+  for (int i = 0; i <= CodecHost::kRange; ++i) EXPECT_EQ(p[static_cast<std::size_t>(i)], i);
+}
+
 TEST(YencCodec, NewBeginLineEndsTheBodyAndIsLeftUnread) {
   std::string next = "=ybegin line=128 size=1 name=b\r\n*\r\n=yend size=1\r\n";
   std::string text = "**\r\n" + next;
