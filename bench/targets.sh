@@ -34,7 +34,7 @@ build=$(realpath -m "${KORV_BUILD:-build/release}")
 for b in "$build/korv32" "$build/bench/korv_io_floor" "$build/bench/korv_scale_gen"; do
   [ -x "$b" ] || { echo "targets: $b missing; build with -DKORV_BUILD_BENCH=ON" >&2; exit 1; }
 done
-for t in base64 uuencode uudecode hexbin python3 /usr/bin/time xargs; do
+for t in base64 uuencode uudecode hexbin uudeview uuenview python3 /usr/bin/time xargs; do
   command -v "$t" >/dev/null || { echo "targets: $t missing (./dev.sh bench installs it)" >&2; exit 1; }
 done
 korv32=$(realpath "$build/korv32")
@@ -58,6 +58,8 @@ uuencode payload.bin payload.bin >payload.uu
 # BinHex from the program itself: hexbin reads it as well, so both decode the same file.
 $k /E /CF-H payload.bin out/ </dev/null >/dev/null 2>&1 && mv out/* payload.hqx
 $k /E /CF-B payload.bin out/ </dev/null >/dev/null 2>&1 && mv out/* payload.btoa.txt
+# yEnc from the peer's encoder, 128-character lines: both decoders read it.
+uuenview -y payload.bin >payload.yenc
 python3 - "$scan_mb" <<'EOF'
 # Prose: lines of words, some with ':' and '=', none that opens a section.
 import random, sys
@@ -121,6 +123,11 @@ p --runs "$runs" --json btoa.json --label "Decode btoa" \
 btoa_bytes=$(stat -c %s payload.btoa.txt)
 p --runs "$runs" --json btoaenc.json --label "Encode btoa" \
   "I/O floor" "$floor payload.bin out/x $btoa_bytes" "korv32 /E /CF-B" "$k /E /CF-B payload.bin out/"
+p --runs "$runs" --json yenc.json --label "Decode yEnc (uuenview -y)" \
+  "I/O floor" "$floor payload.yenc out/x $bytes" "korv32 /D" "$k /D payload.yenc out/" \
+  "uudeview" "uudeview -i -o -q -p out/ payload.yenc"
+p --runs "$runs" --json yencenc.json --label "Encode yEnc" \
+  "korv32 /E /CF-Y" "$k /E /CF-Y payload.bin out/" "uuenview -y" "uuenview -y payload.bin >out/x"
 for n in $many_files; do
   # The larger list takes fewer rounds: each is many seconds long.
   r=$runs
@@ -148,8 +155,9 @@ def row(job, d, a, b, target, ok):
     lo, med = rounds(d, a, b)
     verdict = "" if target == "(info)" else "met" if ok(med) else "MISSED"
     rows.append((job, f"{a} / {b}", lo, med, target, verdict))
-scan, b64, uu, bh, bt, bte, gui = (load(n) for n in ("scan", "b64", "uu", "binhex",
-                                                    "btoa", "btoaenc", "gui"))
+scan, b64, uu, bh, bt, bte, yd, ye, gui = (load(n) for n in ("scan", "b64", "uu", "binhex",
+                                                            "btoa", "btoaenc", "yenc", "yencenc",
+                                                            "gui"))
 many = {n: load("many" + n) for n in sys.argv[1:]}
 row("Scan, no section", scan, "korv32 /D", "grep -c ^begin", "<= 1.5", lambda m: m <= 1.5)
 row("Scan, no section", scan, "korv32 /D", "cat", "(info)", lambda m: True)
@@ -163,6 +171,9 @@ row("BinHex decode", bh, "korv32 /D", "I/O floor", "<= 1.5", lambda m: m <= 1.5)
 row("BinHex decode", bh, "hexbin -d", "korv32 /D", "(info)", lambda m: True)
 row("btoa decode", bt, "korv32 /D", "I/O floor", "<= 1.5", lambda m: m <= 1.5)
 row("btoa encode", bte, "korv32 /E /CF-B", "I/O floor", "<= 2", lambda m: m <= 2)
+row("yEnc decode", yd, "korv32 /D", "I/O floor", "<= 2", lambda m: m <= 2)
+row("yEnc decode", yd, "uudeview", "korv32 /D", ">= 5", lambda m: m >= 5)
+row("yEnc encode", ye, "uuenview -y", "korv32 /E /CF-Y", ">= 5", lambda m: m >= 5)
 for n, d in many.items():
     row(f"{int(n):,} files", d, "korv32 /D", "xargs uudecode", "< 1", lambda m: m < 1)
     row(f"{int(n):,} files", d, "korv32 /D", "cat", "<= 1.5", lambda m: m <= 1.5)
@@ -177,7 +188,7 @@ print()
 print(f"{'Job':18} {'ratio':32} {'min':>6} {'median':>7}  {'target':8} verdict")
 for job, what, lo, med, target, verdict in rows:
     print(f"{job:18} {what:32} {lo:6.2f} {med:7.2f}  {target:8} {verdict}")
-peak = max(c["rss_kb"] for d in (scan, b64, uu, bh, bt, bte, gui, *many.values()) for c in d["commands"]
+peak = max(c["rss_kb"] for d in (scan, b64, uu, bh, bt, bte, yd, ye, gui, *many.values()) for c in d["commands"]
            if c["name"].startswith(("korv32", "terminal", "desktop")))
 print(f"\nLargest peak memory of korv32 in these runs: {peak / 1024:.1f} MB (target < 32 MB)")
 EOF

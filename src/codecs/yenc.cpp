@@ -10,13 +10,22 @@
 
 #include "codecs/crc32.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORV_X86_YENC 1
+#endif
+
 namespace korv {
 
 namespace {
 
-constexpr std::size_t kPiece = 8192;     // characters read at a time
-constexpr std::size_t kOutSize = 65536;  // decoded bytes batched per write
-constexpr std::size_t kInBlock = 49152;  // encoder: bytes read at a time
+constexpr std::size_t kPiece = 8192;  // characters read at a time
+// Decoded bytes batched per write, and the encoder's bytes read at a time:
+// large enough that reads and writes of files skip the inputs' and the
+// output's own buffers (and a copy each).
+constexpr std::size_t kOutSize = 320 * 1024;
+constexpr std::size_t kSlack = 32;  // scratch a vector kernel may write past its bytes
+constexpr std::size_t kInBlock = 256 * 1024;
 constexpr uint32_t kCharsPerLine = 130;  // for the step size: 128 and CR LF
 
 // Encoded characters that are escaped wherever they stand: NUL, LF, CR, "=".
@@ -129,6 +138,103 @@ std::size_t DecodeChars(const char* text, std::size_t n, uint8_t* out, bool& esc
   return static_cast<std::size_t>(o - out);
 }
 
+// The line kernels: one whole data line (its line end removed) into bytes,
+// with up to kSlack bytes of scratch written after them. The vector ones
+// turn a run of plain characters into bytes a register at a time and stop
+// only at an "=" or a lone CR, which the scalar step below takes.
+using LineKernel = std::size_t (*)(const uint8_t* text, std::size_t n, uint8_t* out);
+
+std::size_t DecodeLineScalar(const uint8_t* text, std::size_t n, uint8_t* out) {
+  bool escaped = false;
+  return DecodeChars(reinterpret_cast<const char*>(text), n, out, escaped);
+}
+
+// The "=" or CR at text[i]: a CR is dropped; "=" takes the next character
+// that is not a CR, 64 more off (none when the line ends first). Returns
+// where the plain characters go on.
+inline std::size_t TakeSpecial(const uint8_t* text, std::size_t n, std::size_t i, uint8_t*& o) {
+  if (text[i] == '\r') return i + 1;
+  ++i;
+  while (i < n && text[i] == '\r') ++i;
+  if (i < n) *o++ = static_cast<uint8_t>(text[i++] - 106);
+  return i;
+}
+
+#ifdef KORV_X86_YENC
+
+// The last characters of a line, fewer than a register holds, are copied to
+// `tail` so that no load reads past the line.
+__attribute__((target("sse2"))) std::size_t DecodeLineSse2(const uint8_t* text, std::size_t n,
+                                                           uint8_t* out) {
+  const __m128i eq = _mm_set1_epi8('=');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i offset = _mm_set1_epi8(42);
+  alignas(16) uint8_t tail[16] = {};
+  uint8_t* o = out;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t left = n - i;
+    const uint8_t* from = text + i;
+    if (left < 16) from = static_cast<const uint8_t*>(std::memcpy(tail, from, left));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    auto special = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, eq), _mm_cmpeq_epi8(c, cr))));
+    if (left < 16) special &= (1u << left) - 1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_sub_epi8(c, offset));
+    if (special == 0) {
+      const std::size_t k = std::min<std::size_t>(left, 16);
+      i += k;
+      o += k;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(special));
+    o += k;
+    i = TakeSpecial(text, n, i + k, o);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+__attribute__((target("avx2"))) std::size_t DecodeLineAvx2(const uint8_t* text, std::size_t n,
+                                                           uint8_t* out) {
+  const __m256i eq = _mm256_set1_epi8('=');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i offset = _mm256_set1_epi8(42);
+  alignas(32) uint8_t tail[32] = {};
+  uint8_t* o = out;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t left = n - i;
+    const uint8_t* from = text + i;
+    if (left < 32) from = static_cast<const uint8_t*>(std::memcpy(tail, from, left));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    auto special = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(c, eq), _mm256_cmpeq_epi8(c, cr))));
+    if (left < 32) special &= (1u << left) - 1;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_sub_epi8(c, offset));
+    if (special == 0) {
+      const std::size_t k = std::min<std::size_t>(left, 32);
+      i += k;
+      o += k;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(special));
+    o += k;
+    i = TakeSpecial(text, n, i + k, o);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+#endif
+
+LineKernel LineKernelFor(KernelLevel level) {
+#ifdef KORV_X86_YENC
+  if (level == KernelLevel::Avx2) return DecodeLineAvx2;
+  if (level == KernelLevel::Ssse3) return DecodeLineSse2;  // SSE2 is all it needs
+#endif
+  (void)level;
+  return DecodeLineScalar;
+}
+
 // Reads and drops the rest of a line whose first piece did not end it.
 void DropRestOfLine(TextInput& input, char* scratch, bool ended) {
   std::size_t n = 0;
@@ -175,10 +281,13 @@ bool ParseYencEnd(std::string_view line, YencEnd& out) {
   return true;
 }
 
-YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
+YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host, KernelLevel level) {
   YencBody body;
   Buffer piece = host.Allocate(kPiece);
-  Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
+  // A small input needs no more than its own size of batch.
+  const auto batchSize =
+      static_cast<std::size_t>(std::clamp<uint64_t>(input.Length(), 2 * kPiece, kOutSize));
+  Buffer batch = piece ? host.Allocate(batchSize + kSlack) : nullptr;
   if (!piece || !batch) {
     host.ShowNoMemory();
     return body;
@@ -186,6 +295,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
   host.ResetProgress();
   host.Repaint();
   StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
+  const LineKernel kernel = LineKernelFor(level);
   char* text = piece.get();
   auto* out = reinterpret_cast<uint8_t*>(batch.get());
   std::size_t held = 0;
@@ -197,8 +307,29 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
     held = 0;
   };
 
+  // Whole data lines where they lie in the input's buffer, each by the line
+  // kernel. A line that may be a keyword line ("=y"), one too long for a
+  // piece and a last line without a line end are left to the piecewise
+  // reading below; so is everything once a skip is asked for.
   bool firstLine = true;
+  auto dataLine = [&](const char* line, std::size_t n) {
+    if (n >= kPiece || (n >= 2 && line[0] == '=' && line[1] == 'y') || host.SkipRequested())
+      return false;
+    firstLine = false;
+    if (n >= 2 && line[0] == '.' && line[1] == '.') {
+      ++line;
+      --n;
+    }
+    if (batchSize - held < n) flush();
+    held += kernel(reinterpret_cast<const uint8_t*>(line), n, out + held);
+    progress.Add(host, n);
+    host.PumpMessages();
+    return true;
+  };
+
   while (!host.SkipRequested()) {
+    if (input.SkipLines(dataLine)) continue;
+    if (host.SkipRequested()) break;
     const uint64_t lineStart = input.Tell();
     std::size_t n = 0;
     bool ended = false;
@@ -230,7 +361,7 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host) {
     bool escaped = false;
     uint64_t chars = n;
     for (;;) {
-      if (kOutSize - held < kPiece) flush();
+      if (batchSize - held < kPiece) flush();
       held += DecodeChars(data, n, out + held, escaped);
       if (ended || !input.ReadPiece(text, kPiece, n, ended)) break;
       data = text;
@@ -263,12 +394,12 @@ void Warn(CodecHost& host, const std::string& what) {
 
 }  // namespace
 
-YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host, KernelLevel level) {
   YencBegin begin;
   const uint64_t at = input.Tell();
   std::string line;
   if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) input.Seek(at);
-  const YencBody body = DecodeYencBody(input, output, host);
+  const YencBody body = DecodeYencBody(input, output, host, level);
   if (host.SkipRequested()) return body;  // cut short on purpose: nothing to check
   const std::string label = PartLabel(begin, body);
   if (!body.endFound) {
@@ -300,14 +431,189 @@ YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host) {
   return body;
 }
 
-void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {
-  constexpr std::size_t kMaxText = kInBlock * 2 + kInBlock / kYencLineLength * 2 + 16;
-  Buffer inBlock = host.Allocate(kInBlock + 1);
-  Buffer outBlock = inBlock ? host.Allocate(kMaxText) : nullptr;
+namespace {
+
+// Middle runs of the encoder: bytes in[i, end) from a column inside a line
+// (1 .. kYencLineLength - 3, where an escape still leaves the last two
+// columns), in which only the critical bytes need an escape. Each stops at
+// column kYencLineLength - 2 or at `end`, and returns where it stopped.
+// The vector ones may read kSlack bytes past `end` and write kSlack bytes
+// of scratch past the text.
+using MiddleRun = std::size_t (*)(const uint8_t* in, std::size_t i, std::size_t end, char*& out,
+                                  uint32_t& column);
+
+constexpr uint32_t kMiddleEnd = kYencLineLength - 2;
+
+// Written without a branch: "=" is stored and kept only when needed.
+std::size_t MiddleRunScalar(const uint8_t* in, std::size_t i, std::size_t end, char*& out,
+                            uint32_t& column) {
+  char* o = out;
+  while (column < kMiddleEnd && i < end) {
+    const auto m = static_cast<uint8_t>(in[i++] + 42);
+    const uint32_t escape = kCritical[m];
+    *o = '=';
+    o += escape;
+    *o++ = static_cast<char>(m + (escape << 6));
+    column += 1 + escape;
+  }
+  out = o;
+  return i;
+}
+
+#ifdef KORV_X86_YENC
+
+// A register of bytes plus 42 is stored as it stands; the text goes on up to
+// the first critical character (escaped here) or the end of the run.
+__attribute__((target("sse2"))) std::size_t MiddleRunSse2(const uint8_t* in, std::size_t i,
+                                                          std::size_t end, char*& out,
+                                                          uint32_t& column) {
+  const __m128i offset = _mm_set1_epi8(42);
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eq = _mm_set1_epi8('=');
+  char* o = out;
+  while (column < kMiddleEnd && i < end) {
+    const std::size_t room = std::min<std::size_t>(kMiddleEnd - column, end - i);
+    const __m128i c =
+        _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), offset);
+    const __m128i critical =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, eq)));
+    auto stop = static_cast<uint32_t>(_mm_movemask_epi8(critical));
+    if (room < 16) stop |= 1u << room;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), c);
+    if (stop == 0) {
+      o += 16;
+      i += 16;
+      column += 16;
+      continue;
+    }
+    const auto k = static_cast<uint32_t>(__builtin_ctz(stop));
+    o += k;
+    i += k;
+    column += k;
+    if (k == room) break;
+    o[0] = '=';
+    o[1] = static_cast<char>(in[i++] + 42 + 64);
+    o += 2;
+    column += 2;
+  }
+  out = o;
+  return i;
+}
+
+__attribute__((target("avx2"))) std::size_t MiddleRunAvx2(const uint8_t* in, std::size_t i,
+                                                          std::size_t end, char*& out,
+                                                          uint32_t& column) {
+  const __m256i offset = _mm256_set1_epi8(42);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i eq = _mm256_set1_epi8('=');
+  char* o = out;
+  while (column < kMiddleEnd && i < end) {
+    const std::size_t room = std::min<std::size_t>(kMiddleEnd - column, end - i);
+    const __m256i c =
+        _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), offset);
+    const __m256i critical = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_setzero_si256()), _mm256_cmpeq_epi8(c, lf)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(c, cr), _mm256_cmpeq_epi8(c, eq)));
+    auto stop = static_cast<uint32_t>(_mm256_movemask_epi8(critical));
+    if (room < 32) stop |= 1u << room;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), c);
+    if (stop == 0) {
+      o += 32;
+      i += 32;
+      column += 32;
+      continue;
+    }
+    const auto k = static_cast<uint32_t>(__builtin_ctz(stop));
+    o += k;
+    i += k;
+    column += k;
+    if (k == room) break;
+    o[0] = '=';
+    o[1] = static_cast<char>(in[i++] + 42 + 64);
+    o += 2;
+    column += 2;
+  }
+  out = o;
+  return i;
+}
+
+#endif
+
+// One whole line from its first column, the input going on past its end:
+// the first byte by the rules of a line's start, the middle by `middleRun`,
+// the last one or two bytes by the rules of its end.
+inline std::size_t EncodeLine(const uint8_t* in, std::size_t i, std::size_t end, char*& out,
+                              MiddleRun middleRun) {
+  char* o = out;
+  auto c = static_cast<uint8_t>(in[i++] + 42);
+  uint32_t column = 1;
+  if (kCritical[c] || c == ' ' || c == '\t' || c == '.') {
+    *o++ = '=';
+    c = static_cast<uint8_t>(c + 64);
+    column = 2;
+  }
+  *o++ = static_cast<char>(c);
+  i = middleRun(in, i, end, o, column);  // stops at column 126 or 127
+  if (column == kMiddleEnd) {
+    c = static_cast<uint8_t>(in[i++] + 42);
+    if (kCritical[c]) {
+      *o++ = '=';
+      c = static_cast<uint8_t>(c + 64);
+      ++column;
+    }
+    *o++ = static_cast<char>(c);
+    ++column;
+  }
+  if (column == kYencLineLength - 1) {
+    c = static_cast<uint8_t>(in[i++] + 42);
+    if (kCritical[c] || c == ' ' || c == '\t') {
+      *o++ = '=';
+      c = static_cast<uint8_t>(c + 64);
+    }
+    *o++ = static_cast<char>(c);
+  }
+  *o++ = '\r';
+  *o++ = '\n';
+  out = o;
+  return i;
+}
+
+MiddleRun MiddleRunFor(KernelLevel level) {
+#ifdef KORV_X86_YENC
+  if (level == KernelLevel::Avx2) return MiddleRunAvx2;
+  if (level == KernelLevel::Ssse3) return MiddleRunSse2;  // SSE2 is all it needs
+#endif
+  (void)level;
+  return MiddleRunScalar;
+}
+
+}  // namespace
+
+void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
+                KernelLevel level) {
+  // A small input needs no more than its own size of block.
+  const auto block = static_cast<std::size_t>(std::clamp<uint64_t>(input.Length(), 1, kInBlock));
+  // A block's bytes (and the one held back) make at most two characters
+  // each; every line but the first ends after 128 of them, and the input's
+  // end can add one more line end.
+  const std::size_t maxChars = 2 * (block + 1);
+  const std::size_t maxText = maxChars + 2 * (maxChars / kYencLineLength + 2) + 16;
+  // Reads land at an aligned place (the kernel copies to it faster); the
+  // byte held back from the read before sits just ahead of it.
+  constexpr std::size_t kLead = 64;
+  Buffer inBlock = host.Allocate(kLead + block + kSlack);
+  Buffer outBlock = inBlock ? host.Allocate(maxText + kSlack) : nullptr;
   if (!inBlock || !outBlock) {
     host.ShowNoMemory();
     return;
   }
+  // The vector runs look at bytes past the block's end (and ignore them):
+  // they are defined from the start.
+  std::memset(inBlock.get(), 0, kLead + block + kSlack);
+  const MiddleRun middleRun = MiddleRunFor(level);
   host.ResetProgress();
   host.Repaint();
   StepCounter progress(static_cast<uint32_t>(input.Length() / CodecHost::kRange));
@@ -319,7 +625,7 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   output.Write(name);
   output.Write("\r\n");
 
-  auto* in = reinterpret_cast<uint8_t*>(inBlock.get());
+  auto* const readAt = reinterpret_cast<uint8_t*>(inBlock.get()) + kLead;
   char* text = outBlock.get();
   uint32_t crc = 0;
   uint64_t total = 0;
@@ -328,7 +634,8 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
   // ends the input: a blank there must be escaped.
   std::size_t carried = 0;
   for (;;) {
-    std::size_t got = host.SkipRequested() ? 0 : input.Read(inBlock.get() + carried, kInBlock);
+    std::size_t got = host.SkipRequested() ? 0 : input.Read(reinterpret_cast<char*>(readAt), block);
+    const uint8_t* in = readAt - carried;
     const bool last = got == 0;
     std::size_t avail = carried + got;
     std::size_t take = last ? avail : avail - 1;
@@ -336,17 +643,13 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
     // The last byte of the input ends its line whatever the column.
     const std::size_t middleEnd = last && take > 0 ? take - 1 : take;
     for (std::size_t i = 0; i < take; ++i) {
+      // Whole lines while the input goes on past them: the common case.
+      while (column == 0 && i + kYencLineLength <= middleEnd)
+        i = EncodeLine(in, i, middleEnd, o, middleRun);
       // Inside a line, with room for an escape, only the critical bytes
-      // need one: the common case, without the tests of a line's ends.
-      // Written without a branch: "=" is stored and kept only when needed.
-      while (column > 0 && column + 2 < kYencLineLength && i < middleEnd) {
-        const auto m = static_cast<uint8_t>(in[i++] + 42);
-        const uint32_t escape = kCritical[m];
-        *o = '=';
-        o += escape;
-        *o++ = static_cast<char>(m + (escape << 6));
-        column += 1 + escape;
-      }
+      // need one.
+      if (column > 0 && column < kMiddleEnd && i < middleEnd)
+        i = middleRun(in, i, middleEnd, o, column);
       if (i >= take) break;
       auto c = static_cast<uint8_t>(in[i] + 42);
       bool lineEnd = column + 1 >= kYencLineLength || (last && i + 1 == take);
@@ -371,10 +674,17 @@ void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, Codec
       *o++ = '\n';
     }
     output.Write(text, static_cast<std::size_t>(o - text));
-    progress.Add(host, take);
+    // The bar steps as the bytes go, whatever the block size: a block can
+    // be worth several steps of a small input.
+    for (uint64_t left = take; left > 0;) {
+      const uint64_t room = progress.Room();
+      const uint64_t part = room == 0 ? left : std::min(left, room);
+      progress.Add(host, part);
+      left -= part;
+    }
     host.PumpMessages();
     if (last) break;
-    in[0] = in[avail - 1];
+    readAt[-1] = in[avail - 1];
     carried = 1;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/group_kernels.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -61,19 +62,25 @@ struct YencBody {
 // before it ends the body and is left unread, as are the end of the input and
 // a skip request. Bytes are (c - 42) mod 256, "=" escapes the next character
 // (64 more off), CR and LF are not data, and a line starting ".." loses one
-// dot (news servers double it).
-YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host);
+// dot (news servers double it). `level` picks the vector kernel for the
+// runs of plain characters (tests run each one); all give the same bytes.
+YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host,
+                        KernelLevel level = BestKernelLevel());
 
 // A whole section, from its "=ybegin" line when the input is at one (else
 // from the first data line) to "=yend". A size or CRC-32 that does not match
 // the keyword lines is reported with the part it concerns, and the bytes are
 // kept: a damaged part is still worth more than none.
 // Returns what the body decoder found.
-YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host);
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host,
+                    KernelLevel level = BestKernelLevel());
 
 // Writes "=ybegin line=128 size=N name=NAME", the data lines and
 // "=yend size=N crc32=XXXXXXXX", with CR LF line ends.
-void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
+// `level` picks the vector kernel for the middles of lines; all give the
+// same text.
+void EncodeYenc(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
+                KernelLevel level = BestKernelLevel());
 
 // The line length the encoder writes.
 inline constexpr uint32_t kYencLineLength = 128;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codecs/crc32.h"
 #include "std_codecs_support.h"
@@ -17,25 +18,34 @@ struct YencRun {
   uint64_t end = 0;
 };
 
+// Each kernel level this CPU runs, scalar first.
+std::vector<KernelLevel> Levels() {
+  std::vector<KernelLevel> levels;
+  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l)
+    levels.push_back(static_cast<KernelLevel>(l));
+  return levels;
+}
+
 // Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
-YencRun DecodeBody(const std::string& text,
-                   std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize,
+                   KernelLevel level = BestKernelLevel()) {
   Rig rig;
   TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
   MemoryOutput out;
   YencRun run;
-  run.body = DecodeYencBody(in, out, rig.host);
+  run.body = DecodeYencBody(in, out, rig.host, level);
   run.bytes = out.bytes;
   run.end = in.Tell();
   return run;
 }
 
-std::string Encode(const std::string& data, const std::string& name = "f.bin") {
+std::string Encode(const std::string& data, const std::string& name = "f.bin",
+                   KernelLevel level = BestKernelLevel()) {
   Rig rig;
   BinaryInput in = MemoryBinary(data);
   MemoryOutput out;
-  EncodeYenc(in, out, name, rig.host);
+  EncodeYenc(in, out, name, rig.host, level);
   return out.bytes;
 }
 
@@ -55,6 +65,35 @@ TEST(Crc32, KnownValues) {
   std::string data = RandomBytes(1000, 3);
   uint32_t split = Crc32(Crc32(0, data.data(), 333), data.data() + 333, 667);
   EXPECT_EQ(split, Crc32(0, data.data(), data.size()));
+}
+
+// The CRC a bit at a time, as the polynomial defines it.
+uint32_t Crc32Bits(uint32_t crc, const std::string& s, std::size_t from, std::size_t n) {
+  uint32_t c = ~crc;
+  for (std::size_t i = from; i < from + n; ++i) {
+    c ^= static_cast<uint8_t>(s[i]);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+// Both ways (the carry-less multiply folds 64 and 16 bytes at a time, the
+// tables take 16 and then single bytes) at every alignment, across their
+// block edges, and continued from a CRC other than 0.
+TEST(Crc32, MatchesTheBitFormulaAtEveryLengthAndAlignment) {
+  const std::string data = RandomBytes(5000, 11);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (std::size_t n : {511u, 512u, 513u, 1023u, 4096u, 4977u}) lengths.push_back(n);
+  for (std::size_t from = 0; from < 16; ++from) {
+    for (std::size_t n : lengths) {
+      const uint32_t want = Crc32Bits(0x5A17C0DEu, data, from, n);
+      ASSERT_EQ(Crc32(0x5A17C0DEu, data.data() + from, n), want) << from << "+" << n;
+      ASSERT_EQ(Crc32Tables(0x5A17C0DEu, data.data() + from, n), want) << from << "+" << n;
+    }
+  }
+  const std::string ff(1000, '\xFF');
+  EXPECT_EQ(Crc32(0, ff.data(), ff.size()), Crc32Bits(0, ff, 0, ff.size()));
 }
 
 TEST(YencLines, ParsesKeywords) {
@@ -167,6 +206,127 @@ TEST(YencCodec, DecoderReadsWhatNewsLeavesInTheBody) {
     EXPECT_EQ(run.body.endFound, c.endFound) << c.name;
     EXPECT_EQ(run.end, c.text.size()) << c.name;
   }
+}
+
+// The body as the format reads, a line at a time: line ends (LF, CR LF)
+// and lone CRs are no data, a line starting ".." loses a dot, "=" takes the
+// next character that is not a CR, and an "=" at the end of a line is lost.
+std::string DecodeModel(const std::string& text) {
+  std::string bytes;
+  for (std::string line : Lines(text)) {
+    if (line.starts_with("..")) line.erase(0, 1);
+    bool escaped = false;
+    for (char c : line) {
+      if (c == '\r') continue;
+      if (!escaped && c == '=') {
+        escaped = true;
+        continue;
+      }
+      bytes += static_cast<char>(c - (escaped ? 106 : 42));
+      escaped = false;
+    }
+  }
+  return bytes;
+}
+
+// Every kernel on lines that put an escape, an "=" followed by CRs, a lone
+// CR and a doubled "=" at each place in and around the 16 and 32 character
+// registers, "=" at the ends of lines, dot-stuffed lines, LF and CR LF ends;
+// each buffer size, so that lines also fall across the input's buffer edges.
+TEST(YencCodec, EveryKernelDecodesLikeTheFormat) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&";
+  std::string text;
+  int k = 0;
+  for (const char* special : {"=J", "=\r\rJ", "\r", "==", "=\r", "="}) {
+    for (std::size_t len = 0; len <= plain.size(); ++len) {
+      for (std::size_t at = 0; at <= len; ++at) {
+        std::string line = plain.substr(0, at) + special + plain.substr(at, len - at);
+        if (++k % 5 == 0) line = ".." + line;
+        text += line + (k % 3 ? "\r\n" : "\n");
+      }
+    }
+  }
+  text += "..\r\n.\n=\n=\r\n=yend size=0\r\n";
+  const std::string want = DecodeModel(text.substr(0, text.find("=yend")));
+  for (KernelLevel level : Levels()) {
+    for (std::size_t buffer :
+         {std::size_t{7}, std::size_t{64}, std::size_t{4096}, TextInput::kDefaultBufferSize}) {
+      YencRun run = DecodeBody(text, buffer, level);
+      ASSERT_TRUE(SameBytes(run.bytes, want))
+          << "level " << static_cast<int>(level) << " buffer " << buffer;
+      EXPECT_TRUE(run.body.endFound);
+      EXPECT_EQ(run.end, text.size());
+      EXPECT_EQ(run.body.crc, Crc32(0, want.data(), want.size()));
+    }
+  }
+}
+
+// The body lines as the format's rules give them: each byte plus 42, with
+// "=" and 64 more for NUL, LF, CR and "=", for a TAB or space that starts or
+// ends a line (the input's last byte ends one) and a "." that starts one;
+// a line ends once it holds 128 characters or more.
+std::string EncodeModel(const std::string& data) {
+  std::string text;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    auto c = static_cast<uint8_t>(data[i] + 42);
+    const bool starts = column == 0;
+    const bool ends = column + 1 >= kYencLineLength || i + 1 == data.size();
+    const bool blank = c == ' ' || c == '\t';
+    if (c == 0 || c == '\n' || c == '\r' || c == '=' || (blank && (starts || ends)) ||
+        (c == '.' && starts)) {
+      text += '=';
+      c = static_cast<uint8_t>(c + 64);
+      ++column;
+    }
+    text += static_cast<char>(c);
+    if (++column >= kYencLineLength) {
+      text += "\r\n";
+      column = 0;
+    }
+  }
+  return column ? text + "\r\n" : text;
+}
+
+// Every kernel writes the body of the rules: for every short length, and
+// with a character that must be escaped (critical, or a blank or dot where
+// a line starts or ends) at every column of a line, and across the
+// encoder's blocks of input.
+TEST(YencCodec, EveryKernelEncodesByTheRules) {
+  // Whole blocks of characters that all need escapes: the most text a block
+  // can make.
+  std::vector<std::string> inputs = {Awkward(300000), std::string(300000, '\xD6')};
+  const std::string random = RandomBytes(400, 5);
+  for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(random.substr(0, n));
+  // 0xD6 + 42 is NUL, 0xE0 LF, 0xE3 CR, 0x13 "=", 0xF6 TAB, 0xDF ".".
+  for (char c : {'\xD6', '\xE0', '\xE3', '\x13', '\xF6', '\xDF'}) {
+    std::string data;
+    for (std::size_t col = 0; col < 300; ++col) data += std::string(col % 131, 'A') + c;
+    inputs.push_back(data);
+    inputs.push_back(std::string(130, c));
+  }
+  for (const std::string& data : inputs) {
+    const std::string want = EncodeModel(data);
+    for (KernelLevel level : Levels()) {
+      const std::string text = Encode(data, "f.bin", level);
+      const std::size_t body = text.find('\n') + 1;
+      ASSERT_EQ(text.substr(body, text.rfind("=yend") - body), want)
+          << data.size() << " bytes at level " << static_cast<int>(level);
+    }
+  }
+}
+
+// The encoder reads large blocks; its bar still takes every step for an
+// input of a few of them.
+TEST(YencCodec, EncoderBarStepsAsTheBytesGo) {
+  Rig rig;
+  BinaryInput in = MemoryBinary(RandomBytes(1000000, 8));
+  MemoryOutput out;
+  EncodeYenc(in, out, "f.bin", rig.host);
+  const std::vector<int>& p = rig.ui.progress;
+  ASSERT_GE(p.size(), 36u);
+  EXPECT_EQ(p.back(), CodecHost::kRange);
+  for (int i = 0; i <= CodecHost::kRange; ++i) EXPECT_EQ(p[static_cast<std::size_t>(i)], i);
 }
 
 TEST(YencCodec, NewBeginLineEndsTheBodyAndIsLeftUnread) {
