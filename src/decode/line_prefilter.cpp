@@ -347,6 +347,13 @@ bool LinePrefilter::PassOver(TextInput& input, CodecHost& host, PassState& state
     const uint64_t before = first - state.start - 1;
     return ((m[before / 64].lf >> (before % 64)) & 1) != 0;
   };
+  // Masks made while more text was buffered serve only as far as this
+  // buffer goes, with the character after their last block as when made:
+  // the text after it can't be looked at or passed over from here.
+  if (state.count != 0) {
+    const uint64_t known = last > state.start ? (last - 1 - state.start) / 64 : 0;
+    if (known < state.count) state.count = static_cast<std::size_t>(known);
+  }
   if (state.count == 0 || first < state.start || first >= state.start + 64 * state.count ||
       !atLineStart()) {
     state.start = first;
