@@ -6,7 +6,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "codecs/btoa_checksum.h"
 #include "codecs/group_kernels.h"
@@ -254,30 +253,6 @@ inline void CopyLine(char* dst, const char* src, std::size_t len) {
   std::memcpy(dst + len - 16, src + len - 16, 16);
 }
 
-// Offers the whole lines buffered from the input's position to `take`, as
-// the line reader gives them (without the line end), moving past each one it
-// takes and copying nothing. Stops at the first line `take` keeps or one not
-// whole in the buffer and returns false; after a buffer's worth of lines it
-// reads more in and returns true.
-template <class Take>
-bool TakeBufferedLines(TextInput& input, Take&& take) {
-  const std::string_view buffered = input.Buffered();
-  std::size_t used = 0;
-  while (const void* lf = std::memchr(buffered.data() + used, '\n', buffered.size() - used)) {
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - buffered.data());
-    const char* line = buffered.data() + used;
-    std::size_t len = end - used;
-    if (len > 0 && line[len - 1] == '\r') --len;
-    if (!take(line, len)) {
-      input.Consume(used);
-      return false;
-    }
-    used = end + 1;
-  }
-  input.Consume(used);
-  return input.BufferMore();
-}
-
 bool StartsWithEndKeyword(const char* text, std::size_t len) {
   constexpr std::size_t k = sizeof(kEndKeyword) - 1;
   if (len < k) return false;
@@ -450,7 +425,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
       std::memcpy(stream, text, carry);
       std::size_t n = carry;
       bool took = false;
-      TakeBufferedLines(input, [&](const char* line, std::size_t len) {
+      input.SkipLines([&](const char* line, std::size_t len) {
         if (host.SkipRequested() || len > kPiece || StartsWithEndKeyword(line, len)) return false;
         if (version5 && len > 0) --len;  // the line's check character
         if (len < 5 || n + len > streamLimit || steps.Room() <= n + len) return false;

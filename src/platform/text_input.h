@@ -69,6 +69,17 @@ class TextInput {
     return rest + 1 <= capacity_ && Ensure(rest + 1);
   }
 
+  // Moves past whole lines for which `take(chars, len)` is true, where they
+  // lie in the buffer, copying nothing: `chars` and `len` are the line as
+  // ReadLine gives it (without its line end; a line longer than the buffer
+  // is never offered). Stops at the start of the first line `take` keeps,
+  // of one that does not fit the buffer, or of a last line without a line
+  // end, and returns false; returns true after a buffer's worth of lines,
+  // with more read in (call again: between calls the caller may look at
+  // the clock or the user).
+  template <class Take>
+  bool SkipLines(Take&& take);
+
   // Raw bytes from the current position, line ends untranslated. Returns the
   // count; 0 at the end of the input.
   std::size_t ReadRaw(char* dst, std::size_t n);
@@ -131,6 +142,25 @@ inline bool TextInput::PeekLineOf(std::size_t n, const char*& line, std::size_t&
     return false;
   line = s;
   return true;
+}
+
+template <class Take>
+bool TextInput::SkipLines(Take&& take) {
+  const std::string_view buffered = Buffered();
+  std::size_t used = 0;
+  while (const void* lf = std::memchr(buffered.data() + used, '\n', buffered.size() - used)) {
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - buffered.data());
+    const char* line = buffered.data() + used;
+    std::size_t len = end - used;
+    if (len > 0 && line[len - 1] == '\r') --len;
+    if (!take(line, len)) {
+      Consume(used);
+      return false;
+    }
+    used = end + 1;
+  }
+  Consume(used);
+  return BufferMore();
 }
 
 }  // namespace korv
