@@ -75,8 +75,7 @@ const char* const kPieces[] = {
     "xbto",
     "x-btoa",
     "(This file must be converted with BinHex 4.0)",
-    "(this FILE "
-    "MUST BE CONVERTED",
+    "(this FILE MUST BE CONVERTED",
     "(This",
     "=ybegin line=128 size=1 name=y",
     "=Ybegin ",
