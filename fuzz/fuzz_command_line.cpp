@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "codecs/format_table.h"
 #include "fuzz_host.h"
 
 using namespace korv;
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (messages.shown != 0) std::abort();
   if (!DirectoryText(settings.DecPath) || !DirectoryText(settings.EncPath)) std::abort();
-  if (settings.CodeForm < 0 || settings.CodeForm > 4) std::abort();
+  if (settings.CodeForm < 0 || static_cast<std::size_t>(settings.CodeForm) >= FormatTable().size())
+    std::abort();
   if (settings.Priority < 0 || settings.Priority > 6) std::abort();
   if (settings.DecMode > 2) std::abort();
   for (const std::string& f : files) {
