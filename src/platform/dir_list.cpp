@@ -36,6 +36,9 @@ bool WildMatch(const char* pat, const char* str) {
 
 std::vector<DirEntry> ListMatching(const std::string& spec) {
   std::vector<DirEntry> out;
+  // No path holds a NUL; the system would read such a text only up to it
+  // and list another directory.
+  if (spec.find('\0') != std::string::npos) return out;
   std::string dir = DirectoryPart(spec);
   std::string pattern = NamePart(spec);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());

@@ -123,6 +123,8 @@ TEST_F(TempDir, WildcardsMatchStarAndQuestionOnly) {
   EXPECT_EQ(names("?.eml"), (std::vector<std::string>{"a.eml", "b.eml"}));
   EXPECT_EQ(names("[x].eml"), (std::vector<std::string>{"[x].eml"}));
   EXPECT_TRUE(names("*.zip").empty());
+  // A NUL ends the text for the system, which would list another directory.
+  EXPECT_TRUE(names(std::string("\0/*", 3)).empty());
 }
 
 // A link to a directory lists as a directory, a link to a file as a file.
