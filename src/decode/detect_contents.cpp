@@ -7,6 +7,7 @@
 
 #include "codecs/format_table.h"
 #include "codecs/text_blanks.h"
+#include "decode/scan_text.h"
 
 namespace korv {
 namespace {
@@ -18,16 +19,6 @@ enum : uint8_t { kUnseen = 0, kFits = 1, kMisfit = 2 };
 // Digits, "+" and the capitals other than O and W are in every alphabet.
 bool TellsNothing(unsigned char c) {
   return (c >= '0' && c <= '9') || c == '+' || (c >= 'A' && c <= 'Z' && c != 'O' && c != 'W');
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(s[i])) != lower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
 }
 
 // The formats told by their alphabets: those with one of their own, and

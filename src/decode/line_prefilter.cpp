@@ -2,8 +2,9 @@
 #include "decode/line_prefilter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "decode/scan_text.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -221,10 +222,10 @@ LinePrefilter::LinePrefilter(KernelLevel level) : level_(level) {
   add({kFromKey, false, nullptr});
   static_assert(kMaxKeys <= 8, "a key is a bit of first_");
 
-  // Letters are compared in any case as std::tolower compares them; field
-  // names are told as MimePartHeader::IsFieldLine does.
+  // Letters are compared in any case as StartsWithNoCase compares them;
+  // field names are told as MimePartHeader::IsFieldLine does.
   for (int c = 0; c < 256; ++c) {
-    lower_[c] = static_cast<unsigned char>(std::tolower(c));
+    lower_[c] = static_cast<unsigned char>(LowerAscii(static_cast<char>(c)));
     nameChar_[c] = c > ' ' && c < 0x7F && c != ':';
   }
   for (int c = 0; c < 256; ++c)

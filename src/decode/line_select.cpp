@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "codecs/format_table.h"
+#include "decode/scan_text.h"
 
 namespace korv {
 namespace {
-
-char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
 
 // The five first formats keep the captions their buttons have always had;
 // a later row is shown by the name --help gives it.

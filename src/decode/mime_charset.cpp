@@ -4,19 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "decode/scan_text.h"
+
 namespace korv {
 namespace {
 
 enum class Charset { Utf8, Latin1, Latin9, Windows1252, Other };
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 Charset Identify(std::string_view name) {
   for (std::string_view n : {"utf-8", "utf8"})

@@ -3,6 +3,7 @@
 
 #include "decode/encoded_words.h"
 #include "decode/mime_charset.h"
+#include "decode/scan_text.h"
 
 namespace korv {
 namespace {
@@ -12,11 +13,10 @@ constexpr int kMaxSections = 1000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool EndsToken(char c) { return IsBlank(c) || c == ';' || c == ','; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string LowerCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = Lower(c);
+  for (char& c : out) c = LowerAscii(c);
   return out;
 }
 

@@ -3,20 +3,13 @@
 
 #include <cstdlib>
 
+#include "decode/scan_text.h"
+
 namespace korv {
 namespace {
 
 // A field body longer than this is cut; names and parameters fit many times over.
 constexpr std::size_t kMaxFieldBytes = 16384;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Small text tests the scanner and the header parsers share. Letters are
-// compared as std::tolower compares them.
+// compared as ASCII letters: keywords and field names are ASCII, and the
+// answer must not depend on the locale the desktop program runs in.
 #pragma once
 
-#include <cctype>
 #include <cstddef>
 #include <string_view>
 
 namespace korv {
 
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 inline bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
   return true;
+}
+
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
 inline std::size_t FindNoCase(std::string_view s, std::string_view what) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "decode/scanner.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "decode/split_posts.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "codecs/decode_tables.h"
+#include "decode/scan_text.h"
 
 namespace korv {
 namespace {
@@ -15,8 +15,6 @@ constexpr std::string_view kIdMark = " (a post in parts)";
 constexpr int kMostLeadLines = 8;
 // A data line is at most this long; longer lines end the data.
 constexpr std::size_t kMostDataLine = 128;
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,7 +30,7 @@ bool Number(std::string_view s, std::size_t& at, uint32_t& value) {
 bool MatchNoCase(std::string_view s, std::size_t at, std::string_view word) {
   if (at + word.size() > s.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (Lower(s[at + i]) != word[i]) return false;
+    if (LowerAscii(s[at + i]) != word[i]) return false;
   return true;
 }
 
