@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/group_pack.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KORV_X86_KERNELS 1
@@ -87,17 +89,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i RowValues(__m256i 
   return _mm256_blendv_epi8(low, high, bit6);
 }
 
-// Values a b c d of each group to the three bytes of a << 18 | b << 12 |
-// c << 6 | d, high byte first: 24 bytes at the start of the register.
-__attribute__((target("avx2"), always_inline)) inline __m256i Pack(__m256i v) {
-  v = _mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140));
-  v = _mm256_madd_epi16(v, _mm256_set1_epi32(0x00011000));
-  v = _mm256_shuffle_epi8(
-      v, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4,
-                          10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-}
-
 __attribute__((target("avx2"))) void Avx2SixBit(const TableRows& rows, const char* src,
                                                 std::size_t chars, uint8_t* dst) {
   Rows256 r;
@@ -108,7 +99,7 @@ __attribute__((target("avx2"))) void Avx2SixBit(const TableRows& rows, const cha
   for (; at + 64 <= chars; at += 64) {
     const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
     const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at + 32));
-    const __m256i b0 = Pack(RowValues(c0, r)), b1 = Pack(RowValues(c1, r));
+    const __m256i b0 = PackGroups(RowValues(c0, r)), b1 = PackGroups(RowValues(c1, r));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), b0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3 + 24), b1);
   }
@@ -119,7 +110,7 @@ __attribute__((target("avx2"))) void Avx2SixBit(const TableRows& rows, const cha
   for (;; at += 32) {
     if (at > last) at = last;
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), Pack(RowValues(c, r)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), PackGroups(RowValues(c, r)));
     if (at == last) break;
   }
 }

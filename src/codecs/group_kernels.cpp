@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/group_pack.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KORV_X86_KERNELS 1
@@ -111,25 +113,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Values(__m256i c, 
   return v;
 }
 
-// Values a b c d of each group to a << 18 | b << 12 | c << 6 | d, then the
-// three bytes of that, high byte first, packed at the start of each 128-bit
-// lane.
-__attribute__((target("ssse3"), always_inline)) inline __m128i Pack(__m128i v) {
-  v = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
-  v = _mm_madd_epi16(v, _mm_set1_epi32(0x00011000));
-  return _mm_shuffle_epi8(v, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i Pack(__m256i v) {
-  v = _mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140));
-  v = _mm256_madd_epi16(v, _mm256_set1_epi32(0x00011000));
-  v = _mm256_shuffle_epi8(
-      v, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4,
-                          10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  // The 12 bytes of the two lanes side by side.
-  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-}
-
 template <int N>
 __attribute__((target("ssse3"))) bool Ssse3Line(const GroupKernel& k, const char* src,
                                                 std::size_t chars, uint8_t* dst) {
@@ -149,7 +132,7 @@ __attribute__((target("ssse3"))) bool Ssse3Line(const GroupKernel& k, const char
     if (at > last) at = last;
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
     bad = _mm_or_si128(bad, _mm_cmpeq_epi8(c, lf));
-    __m128i v = Pack(Values<N>(c, lo, span, base));
+    __m128i v = PackGroups(Values<N>(c, lo, span, base));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), v);
     if (at == last) break;
   }
@@ -173,7 +156,7 @@ __attribute__((target("avx2"))) bool Avx2Line(const GroupKernel& k, const char* 
     if (at > last) at = last;
     __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
     bad = _mm256_or_si256(bad, _mm256_cmpeq_epi8(c, lf));
-    __m256i v = Pack(Values<N>(c, lo, span, base));
+    __m256i v = PackGroups(Values<N>(c, lo, span, base));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), v);
     if (at == last) break;
   }
@@ -229,7 +212,8 @@ __attribute__((target("ssse3"))) bool Ssse3Base64Clean(const GroupKernel& k, con
     bad = _mm_or_si128(bad,
                        _mm_and_si128(_mm_shuffle_epi8(loBits, lo), _mm_shuffle_epi8(hiBits, hi)));
     __m128i shift = _mm_shuffle_epi8(shifts, _mm_add_epi8(hi, _mm_cmpeq_epi8(c, slash)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), Pack(_mm_add_epi8(c, shift)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3),
+                     PackGroups(_mm_add_epi8(c, shift)));
     if (at == last) break;
   }
   return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
@@ -258,7 +242,7 @@ __attribute__((target("avx2"))) bool Avx2Base64Clean(const GroupKernel& k, const
         bad, _mm256_and_si256(_mm256_shuffle_epi8(loBits, lo), _mm256_shuffle_epi8(hiBits, hi)));
     __m256i shift = _mm256_shuffle_epi8(shifts, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(c, slash)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3),
-                        Pack(_mm256_add_epi8(c, shift)));
+                        PackGroups(_mm256_add_epi8(c, shift)));
     if (at == last) break;
   }
   return _mm256_testz_si256(bad, bad) != 0;
@@ -306,7 +290,7 @@ __attribute__((target("ssse3"))) bool Ssse3Rows(const GroupKernel& k, const char
     __m128i v = _mm_setzero_si128();
     for (int r = 0; r < kRows; ++r)
       v = _mm_or_si128(v, _mm_and_si128(_mm_cmpeq_epi8(hi, high[r]), _mm_shuffle_epi8(row[r], lo)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), Pack(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at / 4 * 3), PackGroups(v));
     if (at == last) break;
   }
   return _mm_movemask_epi8(bad) == 0;
@@ -334,7 +318,7 @@ __attribute__((target("avx2"))) bool Avx2Rows(const GroupKernel& k, const char* 
     for (int r = 0; r < kRows; ++r)
       v = _mm256_or_si256(
           v, _mm256_and_si256(_mm256_cmpeq_epi8(hi, high[r]), _mm256_shuffle_epi8(row[r], lo)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), Pack(v));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at / 4 * 3), PackGroups(v));
     if (at == last) break;
   }
   return _mm256_testz_si256(bad, bad) != 0;
