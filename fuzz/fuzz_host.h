@@ -44,6 +44,15 @@ inline std::string AsText(const uint8_t* data, size_t size) {
   return size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
 }
 
+// The text in lines of `width` characters, with CR LF or LF as its first
+// byte says.
+inline std::string Cut(const std::string& text, size_t width) {
+  const char* end = !text.empty() && (text[0] & 1) ? "\r\n" : "\n";
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += width) out += text.substr(at, width) + end;
+  return out;
+}
+
 inline std::unique_ptr<TextInput> TextOf(const std::string& text, size_t bufferSize = 4096) {
   auto in = std::make_unique<TextInput>(bufferSize);
   in->Attach(std::make_unique<MemorySource>(text));

@@ -53,15 +53,6 @@ std::string Encode(const std::string& data, Encoder encode) {
   return out.bytes + '|' + ui.seen;
 }
 
-// The text in lines of `width` characters, with CR LF or LF as its first
-// byte says.
-std::string Cut(const std::string& text, size_t width) {
-  const char* end = !text.empty() && (text[0] & 1) ? "\r\n" : "\n";
-  std::string out;
-  for (size_t at = 0; at < text.size(); at += width) out += text.substr(at, width) + end;
-  return out;
-}
-
 void CompareLineDecoders(const std::string& text) {
   const DecodeTables& t = FuzzTables();
   for (size_t bufferSize : {3, 200, 4096}) {
