@@ -461,9 +461,15 @@ void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
 }
 
 bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
+  const bool known = mailboxCheckedPath_ == input.Path();
+  if (known && !inputIsMailbox_) return false;
   FileCause cause = FileCause::None;
   std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
-  if (!file || !IsMailbox(*file)) return false;
+  if (!known) {
+    mailboxCheckedPath_ = input.Path();
+    inputIsMailbox_ = file && IsMailbox(*file);
+  }
+  if (!file || !inputIsMailbox_) return false;
   const bool qp = ctx_.section.quotedPrintable;
   DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()),
                [&](TextInput& data) {

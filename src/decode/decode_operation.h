@@ -99,6 +99,10 @@ class DecodeOperation {
   YencSets yencSets_;
   YencEnd lastYencEnd_;                   // of the yEnc section decoded last
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
+  // Whether the input of that path is a mailbox: asked once a file, not
+  // once a part.
+  std::string mailboxCheckedPath_;
+  bool inputIsMailbox_ = false;
   bool failed_ = false;
 };
 
