@@ -18,6 +18,7 @@
 #include "host/work_thread.h"
 #include "platform/binary_input.h"
 #include "platform/files.h"
+#include "platform/input_prefetch.h"
 #include "platform/temp_file.h"
 
 namespace korv {
@@ -105,11 +106,14 @@ void DecodeOperation::RunFileList() {
   ctx_.sections.clear();
   ctx_.orphans.clear();
   ctx_.joinCount = 0;
+  InputPrefetch ahead(files);
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     ctx_.inputSwitched = false;
     ctx_.run.skipRequested = false;
     std::unique_ptr<TextInput> input = NewInput(ctx_);
-    if (input->Open(files[i]) != FileCause::None) {
+    if (std::unique_ptr<ByteSource> read = ahead.Take(i)) {
+      input->Attach(std::move(read), files[i]);
+    } else if (input->Open(files[i]) != FileCause::None) {
       SpareInput(ctx_, std::move(input));
       ui_.ShowMessage({"Error opening: " + files[i], kCaptionFileError, Buttons::Ok, Icon::Error});
       continue;

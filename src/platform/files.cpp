@@ -9,6 +9,8 @@
 #include <climits>
 #include <vector>
 
+#include "platform/entry_changes.h"
+
 namespace korv {
 
 FileCause ProbeFile(const std::string& path) {
@@ -37,7 +39,10 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+  EntryChangeScope change;
+  return ::unlink(path.c_str()) == 0;
+}
 
 std::string DirectoryPart(const std::string& path) {
   auto p = path.rfind('/');

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/entry_changes.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -60,6 +61,7 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
 
 int MoveFileNoReplace(const std::string& from, const std::string& to) {
   if (from == to) return FileExists(from) ? 0 : ENOENT;
+  EntryChangeScope change;
   // The kernel refuses to replace an existing target here, so there is no
   // window between a test and the rename.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

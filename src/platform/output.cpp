@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/entry_changes.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "platform/unnamed_file.h"
@@ -68,6 +69,7 @@ FileCause PlaceNoReplace(const std::string& from, const std::string& to) {
   int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CauseFromErrno(errno);
   ::close(fd);
+  EntryChangeScope change;
   if (::rename(from.c_str(), to.c_str()) == 0) return FileCause::None;
   const int err = errno;
   ::unlink(to.c_str());
@@ -102,8 +104,12 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
   if (mode == OpenMode::CreateNew) flags |= O_EXCL;
+  // A file that may be there already is written in place: counted as a
+  // change from the open to the close.
+  if (mode != OpenMode::CreateNew) NoteEntryChange();
   FileCause cause = FileCause::None;
   int fd = OpenRegular(path, flags, cause);
+  if (fd < 0 && mode != OpenMode::CreateNew) NoteEntryChange();
   if (fd < 0) {
     // O_NOFOLLOW refuses a link at the name with ELOOP; say what it is.
     if (cause == FileCause::BadPath && ProbeFile(path) == FileCause::IsLink)
@@ -113,10 +119,12 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
   if (mode == OpenMode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
     int err = errno;
     ::close(fd);
+    NoteEntryChange();
     return CauseFromErrno(err);
   }
   fd_ = fd;
   path_ = path;
+  inPlace_ = mode != OpenMode::CreateNew;
   return FileCause::None;
 }
 
@@ -205,6 +213,7 @@ FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
   FileCause cause = FileCause::None;
   if (replace) {
     // Swapped in by one rename: the old file is there until the new one is whole.
+    EntryChangeScope change;
     if (::rename(path_.c_str(), finalPath.c_str()) != 0) cause = CauseFromErrno(errno);
   } else {
     cause = PlaceNoReplace(path_, finalPath);
@@ -359,6 +368,8 @@ bool FileOutput::Close() {
   held_ = 0;
   if (::close(fd_) != 0) Fail(CauseFromErrno(errno));
   fd_ = -1;
+  if (inPlace_) NoteEntryChange();
+  inPlace_ = false;
   return !Failed();
 }
 

@@ -128,6 +128,7 @@ class FileOutput : public Output {
   std::string path_;  // the temporary name while staged under one
   std::string dir_;   // where a staged unnamed file is to be named
   bool staged_ = false;
+  bool inPlace_ = false;  // opened on a file that may have been there: see entry_changes.h
   bool unnamed_ = false;
   // The write-combining buffer starts small (most outputs are) and grows up
   // to kWriteBuffer.

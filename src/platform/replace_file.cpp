@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/entry_changes.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -91,7 +92,10 @@ bool ReplaceRegularFile(const std::string& path, std::string_view text) {
   // meanwhile must still be a regular file to be replaced.
   struct stat now {};
   if (ok && ::lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) {
+    EntryChangeScope change;
+    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  }
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }

@@ -29,6 +29,12 @@ class TextInput {
   FileCause Open(const std::string& path);
   // Reads from any source (memory in tests).
   void Attach(std::unique_ptr<ByteSource> source);
+  // Reads the bytes of the file at `path` from `source`, which holds them
+  // already (read ahead): Path() then names the file.
+  void Attach(std::unique_ptr<ByteSource> source, const std::string& path) {
+    Attach(std::move(source));
+    path_ = path;
+  }
   void Close();
   bool IsOpen() const { return source_ != nullptr; }
   const std::string& Path() const { return path_; }
