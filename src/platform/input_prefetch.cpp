@@ -11,6 +11,7 @@ namespace korv {
 
 InputPrefetch::InputPrefetch(const std::vector<std::string>& paths) : paths_(paths) {
   if (paths_.size() < kFewestFiles) return;
+  TopUp();
   try {
     reader_ = std::thread([this] { ReadAhead(); });
   } catch (const std::system_error&) {
@@ -27,24 +28,31 @@ InputPrefetch::~InputPrefetch() {
   if (reader_.joinable()) reader_.join();
 }
 
-bool InputPrefetch::ReadOne(std::size_t i, Slot& slot) const {
-  slot.index = i;
+void InputPrefetch::TopUp() {
+  if (queued_ - std::min(queued_, taken_) > kWindowFiles / 2) return;
+  queued_ = std::max(queued_, taken_);
+  for (; queued_ < paths_.size() && queued_ < taken_ + kWindowFiles; ++queued_)
+    todo_.push_back({queued_, paths_[queued_]});
+}
+
+bool InputPrefetch::ReadOne(const Wanted& file, Slot& slot) {
+  slot.index = file.index;
   // Taken before the open: a change that begins after this moves the count,
   // and one that ended before it is seen by the open.
   slot.changes = EntryChanges();
   FileCause cause = FileCause::None;
-  std::unique_ptr<FileSource> file = FileSource::Open(paths_[i], cause);
-  if (!file || file->Size() > kLargestFile) return false;
+  std::unique_ptr<FileSource> source = FileSource::Open(file.path, cause);
+  if (!source || source->Size() > kLargestFile) return false;
   // One byte more than the size tells a file that grew since it was looked at.
-  slot.data.resize(static_cast<std::size_t>(file->Size()) + 1);
+  slot.data.resize(static_cast<std::size_t>(source->Size()) + 1);
   std::size_t got = 0;
   while (got < slot.data.size()) {
-    const long r = file->ReadAt(got, slot.data.data() + got, slot.data.size() - got);
+    const long r = source->ReadAt(got, slot.data.data() + got, slot.data.size() - got);
     if (r < 0) return false;
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (got > file->Size()) return false;
+  if (got > source->Size()) return false;
   slot.data.resize(got);
   return true;
 }
@@ -52,27 +60,24 @@ bool InputPrefetch::ReadOne(std::size_t i, Slot& slot) const {
 void InputPrefetch::ReadAhead() {
   NameThisThread("korv32-read");
   for (;;) {
-    std::size_t i = 0;
+    Wanted file;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       readerWaits_ = true;
-      room_.wait(lock, [this] {
-        const std::size_t at = std::max(next_, taken_);
-        return stop_ || at >= paths_.size() || (at - taken_ < kWindowFiles && held_ < kWindowBytes);
-      });
+      room_.wait(lock, [this] { return stop_ || (!todo_.empty() && held_ < kWindowBytes); });
       readerWaits_ = false;
-      i = std::max(next_, taken_);
-      if (stop_ || i >= paths_.size()) return;
-      next_ = i + 1;
-      inFlight_ = i;
+      if (stop_) return;
+      file = std::move(todo_.front());
+      todo_.pop_front();
+      inFlight_ = file.index;
     }
     Slot slot;
-    const bool keep = ReadOne(i, slot);
+    const bool keep = ReadOne(file, slot);
     bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       inFlight_ = SIZE_MAX;
-      if (keep && i >= taken_) {
+      if (keep && file.index >= taken_) {
         held_ += slot.data.size();
         slots_.push_back(std::move(slot));
       }
@@ -86,7 +91,7 @@ std::unique_ptr<ByteSource> InputPrefetch::Take(std::size_t i) {
   if (!reader_.joinable()) return nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   // The entry being read now is waited for; one the reader has not reached
-  // is left to the caller (and passed over by the reader).
+  // is left to the caller.
   if (inFlight_ == i) {
     takerWaits_ = true;
     read_.wait(lock, [&] { return inFlight_ != i; });
@@ -100,10 +105,12 @@ std::unique_ptr<ByteSource> InputPrefetch::Take(std::size_t i) {
       source = std::make_unique<MemorySource>(std::move(front.data));
     slots_.pop_front();
   }
+  while (!todo_.empty() && todo_.front().index <= i) todo_.pop_front();
   taken_ = std::max(taken_, i + 1);
-  // A waiting reader is woken once half the window is free again, not for
-  // every file taken: each wake costs system calls of its own.
-  const bool wake = readerWaits_ && slots_.size() <= kWindowFiles / 2 && held_ <= kWindowBytes / 2;
+  TopUp();
+  // A waiting reader is woken once there is work and half the window is
+  // free, not for every file taken: each wake costs system calls of its own.
+  const bool wake = readerWaits_ && !todo_.empty() && held_ <= kWindowBytes / 2;
   lock.unlock();
   if (wake) room_.notify_one();
   return source;

@@ -33,8 +33,10 @@ class InputPrefetch {
   // Shorter lists are not worth a thread.
   static constexpr std::size_t kFewestFiles = 8;
 
-  // Starts reading `paths` from the first. The list must stay as it is for
-  // the prefetch's lifetime.
+  // Starts reading `paths` from the first. The list itself is only ever
+  // looked at on the calling thread, here and in Take (the reader gets
+  // copies of the paths), so it may grow meanwhile like any list the
+  // caller walks.
   explicit InputPrefetch(const std::vector<std::string>& paths);
   ~InputPrefetch();
   InputPrefetch(const InputPrefetch&) = delete;
@@ -51,17 +53,25 @@ class InputPrefetch {
     uint64_t changes = 0;  // the change count when the file was opened
     std::string data;
   };
+  struct Wanted {
+    std::size_t index;
+    std::string path;
+  };
   void ReadAhead();
   // Reads one file whole into `slot`; false when it is not to be kept.
-  bool ReadOne(std::size_t i, Slot& slot) const;
+  static bool ReadOne(const Wanted& file, Slot& slot);
+  // Hands the reader the paths up to a window past `taken_` once half of
+  // the window is used up, so that it is woken once for many files.
+  void TopUp();
 
   const std::vector<std::string>& paths_;
+  std::size_t queued_ = 0;  // the next entry to hand the reader (caller's thread)
   std::mutex mutex_;
-  std::condition_variable room_;     // the reader waits here for room in the window
+  std::condition_variable room_;     // the reader waits here for work and room
   std::condition_variable read_;     // the taker waits here for the entry being read
+  std::deque<Wanted> todo_;          // to be read, in list order
   std::deque<Slot> slots_;           // read ahead, in list order
   std::size_t taken_ = 0;            // entries before this one are not wanted any more
-  std::size_t next_ = 0;             // the next entry the reader looks at
   std::size_t inFlight_ = SIZE_MAX;  // the entry being read now
   std::size_t held_ = 0;             // bytes in `slots_`
   bool readerWaits_ = false;
