@@ -53,7 +53,7 @@ std::vector<uint8_t> NeedConversion(const std::vector<std::string>& paths) {
   // Opening a file costs far more than its first block: with many files the
   // opens are spread over threads, each taking the next run of the list.
   constexpr std::size_t kRun = 64;
-  constexpr std::size_t kMostThreads = 4;
+  constexpr std::size_t kMostThreads = 8;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t at; (at = next.fetch_add(kRun)) < paths.size();) {
