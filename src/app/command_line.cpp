@@ -183,7 +183,11 @@ CommandLineText BuildCommandLine(const std::vector<std::string>& switches,
   });
   auto first = quoteInName ? names.end() : names.begin();
   if (!names.empty()) {
-    out.raw += "\"" + (first != names.end() ? *first : std::string("./")) + "\"";
+    // Appended piece by piece: the one-expression form trips a false
+    // -Wrestrict warning in GCC 12's optimised builds.
+    out.raw += '"';
+    out.raw += first != names.end() ? *first : std::string("./");
+    out.raw += '"';
     if (outDir.find('"') == std::string::npos) {
       if (!outDir.empty()) out.raw += " \"" + outDir + "\"";
     } else {

@@ -162,6 +162,51 @@ TEST_F(Unattended, SameNameSectionsAllGetFreeNames) {
   EXPECT_EQ(Names(out).size(), 308u);
 }
 
+// A long list is read ahead of its turn: every file still decodes as it
+// would alone, small or large, and the lines come in list order.
+TEST_F(Unattended, LongListDecodesInListOrder) {
+  constexpr int kFiles = 40;
+  std::vector<std::string> args = {"/D"};
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(100 + i).substr(1);
+    std::string text = "Subject: file " + n + "\n\n";
+    if (i == 5) {
+      // Larger than what is read ahead: read at its turn.
+      want["big" + n + ".bin"] = RandomBytes(1300 * 1000, i);
+      text += UuSection("big" + n + ".bin", want["big" + n + ".bin"]);
+    } else if (i == 11) {
+      text.clear();  // an empty file
+    } else if (i == 17) {
+      text += "no section here\n";
+    } else {
+      want["f" + n + ".bin"] = RandomBytes(2000 + 37 * i, i);
+      text += UuSection("f" + n + ".bin", want["f" + n + ".bin"]);
+      if (i == 23) {
+        want["g" + n + ".bin"] = RandomBytes(500, i + 1);
+        text += "\n" + UuSection("g" + n + ".bin", want["g" + n + ".bin"]);
+      }
+    }
+    args.push_back(dir.Write("in/in" + n + ".txt", text));
+  }
+  args.push_back(out + "/");
+  RunResult r = RunKorv(args);
+  EXPECT_EQ(r.status, 1) << r.err;  // two files hold no section
+  for (const auto& [name, bytes] : want) EXPECT_EQ(ReadFile(out + "/" + name), bytes) << name;
+  EXPECT_EQ(Names(out).size(), want.size());
+  std::size_t at = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(100 + i).substr(1);
+    std::vector<std::string> lines = {"Scanning File Header: in" + n + ".txt"};
+    if (i == 11 || i == 17) lines.push_back("Unable to find file header info:\n  in" + n + ".txt");
+    for (const std::string& line : lines) {
+      const std::size_t found = r.err.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+      at = found;
+    }
+  }
+}
+
 // Two runs into one directory at once: every section of both is written,
 // nothing is overwritten.
 TEST_F(Unattended, ConcurrentRunsLoseNothing) {
