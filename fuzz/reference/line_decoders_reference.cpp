@@ -49,9 +49,8 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
   char text[kB64LineBuffer];
   std::size_t carried = 0;
   bool lineStart = true;
-  uint64_t lineFrom = 0;      // batch.Produced() when the line began
-  std::size_t lineChars = 0;  // carried characters and those of the line so far
-  std::size_t pads = 0;       // "=" at the end of the line's decoded characters
+  uint64_t lineFrom = 0;  // batch.Produced() when the line began
+  std::size_t pads = 0;   // "=" at the end of the line's decoded characters
 
   // Decodes the 1 to 3 carried characters filled up with "=", as a line of
   // their own.
@@ -95,16 +94,14 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
     }
     if (lineStart) {
       lineFrom = batch.Produced();
-      lineChars = carried;
       pads = 0;
     }
-    lineChars += len;
     if (!decoded) {
+      // A line of fewer than four characters is carried like any other
+      // rest: line breaks are no data. At the end of the body the carried
+      // characters are filled up with "=", so a short last line "QQ" reads
+      // as "QQ==".
       n = carried + len;
-      if (ended && lineChars < 4) {
-        std::fill(text + n, text + 4, '=');  // a short last line, "QQ" for "QQ=="
-        n = 4;
-      }
       rest = n % 4;
       used = n - rest;
       if (!kernel.DecodeLine(text, used, batch.Tail()))

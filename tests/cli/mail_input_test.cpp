@@ -56,6 +56,44 @@ TEST_F(MailInput, QuotedPrintableAndUuPartsDecodeAsPythonDecodesThem) {
   }
 }
 
+// A Base64 body wrapped at odd lengths, some lines of one to three
+// characters: line breaks are no data, so it decodes to what Python reads
+// from it, with the standard and with the fast decoder.
+TEST_F(MailInput, Base64WrappedAtShortLinesDecodesAsPythonReadsIt) {
+  dir.Write("make.py", R"(import email, email.message, email.policy, random, sys
+random.seed(5)
+data = bytes(random.randrange(256) for _ in range(3000))
+m = email.message.EmailMessage()
+m["Subject"] = "odd wrapping"
+m.set_content("see attachment")
+m.add_attachment(data, maintype="application", subtype="octet-stream", filename="odd.bin")
+text = m.as_bytes(policy=email.policy.SMTP)
+head, sep, rest = text.rpartition(b"\r\n\r\n" + data[:0])
+part = m.get_payload()[1]
+body = part.get_payload().replace("\n", "").replace("\r", "").encode()
+lengths = [2, 1, 3, 76, 5, 1, 7, 2, 64, 3]
+lines, at, i = [], 0, 0
+while at < len(body):
+    n = lengths[i % len(lengths)]
+    lines.append(body[at:at + n])
+    at += n
+    i += 1
+part.set_payload(b"\r\n".join(lines).decode() + "\r\n")
+out = m.as_bytes(policy=email.policy.SMTP)
+assert email.message_from_bytes(out).get_payload()[1].get_payload(decode=True) == data
+open(sys.argv[1], "wb").write(out)
+open(sys.argv[2], "wb").write(data)
+)");
+  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.bin"));
+  for (const char* sw : {"/D", "/FD"}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({sw, in + "/m.eml", out});
+    EXPECT_EQ(r.status, 0) << sw << r.err;
+    EXPECT_TRUE(ReadFile(out + "/odd.bin") == ReadFile(dir / "expect.bin")) << sw;
+  }
+}
+
 // uuenview's parts of a file (200 lines each), without its "_=_" lines.
 std::vector<std::string> SplitPost(const std::string& dir, const char* type,
                                    const std::string& data) {

@@ -69,6 +69,12 @@ TEST(DecodeBase64, GroupsEndLinesAndCarryAtEveryBufferSize) {
       {"blanks move the carry", "QUJ D RA\n==\n", "ABCD", ""},
       {"a line of white space ends the body", "QUJD\n \t \nQUJD\n", "ABC", "QUJD\n"},
       {"a short line of blanks and data", " QQ \n", "A", ""},
+      // Line breaks are no data, also after fewer than four characters.
+      {"short lines carry into the next", "QU\nJD\n", "ABC", ""},
+      {"one character a line", "Q\nU\nJ\nD\nQ\nU\nI\n=\n\nrest", "ABCAB", "rest"},
+      {"a short line, then its padding", "QU\n==\n", "A", ""},
+      {"a short line before a boundary", "QUJDQQ\nQ\n--b\nrest", std::string("ABCA\x04", 5),
+       "rest"},
   };
   for (const auto& c : cases) {
     for (std::size_t size : kBufferSizes) {
