@@ -53,14 +53,18 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
 
 ProgressDialog::~ProgressDialog() = default;
 
-void ProgressDialog::SetStatus(std::string_view text) {
-  status_->setText(CoreText(text));
-  status_->repaint();
-}
+// The status, the bar and a repaint asked for are drawn at the next pump,
+// which the work makes at least every PumpThrottle::kInterval. Painting at
+// once (QProgressBar::setValue repaints on every visible step) cost about
+// 0.2 ms a step, 35 steps a section: a list of thousands of small files took
+// a hundred times as long as in the terminal.
+void ProgressDialog::SetStatus(std::string_view text) { status_->setText(CoreText(text)); }
 
 void ProgressDialog::SetProgress(int position, int range) {
+  bar_->setUpdatesEnabled(false);
   if (bar_->maximum() != range) bar_->setRange(0, range);
   bar_->setValue(position);
+  bar_->setUpdatesEnabled(true);  // asks for one paint, made at the next pump
 }
 
 void ProgressDialog::PumpMessages() {
@@ -69,7 +73,7 @@ void ProgressDialog::PumpMessages() {
 
 void ProgressDialog::PumpAllMessages() { QCoreApplication::processEvents(); }
 
-void ProgressDialog::Repaint() { repaint(); }
+void ProgressDialog::Repaint() { update(); }
 
 void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   // The operation's flags go away with it; the buttons act on this copy from now on.

@@ -2,6 +2,7 @@
 // Decoding and encoding through the window: the progress dialogs run the real
 // operations while the script answers their prompts and presses their buttons.
 #include <QClipboard>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -204,6 +205,44 @@ TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
   EXPECT_LT(size2, kSize);
   EXPECT_FALSE(fs::exists(dir_ + "out/a3.bin"));
   EXPECT_TRUE(shown.isEmpty());
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(GuiTest, ManySmallFilesDrawTheBarAtPumpsNotAtEveryStep) {
+  // Each section steps the bar 35 times; drawing every step cost about 7 ms
+  // a file, a hundred times the decoding itself.
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "a" + std::to_string(i) + ".bin";
+    Doc().OnOpenDocument(Write("in/m" + std::to_string(i) + ".eml",
+                               MimeMessage(name, RandomBytes(2000, static_cast<unsigned>(i)))));
+  }
+  Doc().SetDecPath(dir_ + "out/");
+  fs::create_directories(dir_ + "out");
+  PaintCounter counter;
+  int steps = 0;
+  seam_.On("CDecodeDlg", [&](QDialog& d) {
+    auto* bar = d.findChild<QProgressBar*>("progress1007");
+    bar->installEventFilter(&counter);
+    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&steps] { ++steps; });
+  });
+  QStringList shown;
+  TakeOutputList(seam_, shown);
+  Frame().Action(cmd::kDecode)->trigger();
+
+  EXPECT_EQ(shown.size(), kFiles);
+  EXPECT_EQ(fs::file_size(dir_ + "out/a" + std::to_string(kFiles - 1) + ".bin"), 2000u);
+  EXPECT_GE(steps, kFiles * 2);       // every section still steps the bar
+  EXPECT_LT(counter.paints, kFiles);  // but it is drawn only when events are handled
 }
 
 TEST_F(GuiTest, EncodeToOneFileAndIndividually) {

@@ -174,11 +174,12 @@ int main(int argc, char** argv) {
     d.move(120, 120);
     auto* bar = d.findChild<QProgressBar*>("progress1007");
     auto taken = std::make_shared<bool>(false);
-    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&, bar, taken](int v) {
+    // The bar draws its new value at the next pump, not inside setValue:
+    // take the picture then.
+    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&, taken](int v) {
       if (*taken || v < 14) return;
       *taken = true;
-      ok = Save(d, outDir, "decode_running.png") && ok;
-      (void)bar;
+      QTimer::singleShot(0, &d, [&] { ok = Save(d, outDir, "decode_running.png") && ok; });
     });
   });
   seam.On("CFilenameDlg", [&](QDialog& d) {
