@@ -61,6 +61,7 @@ ProgressDialog::~ProgressDialog() = default;
 void ProgressDialog::SetStatus(std::string_view text) { status_->setText(CoreText(text)); }
 
 void ProgressDialog::SetProgress(int position, int range) {
+  if (bar_->value() == position && bar_->maximum() == range) return;  // a pinned bar
   bar_->setUpdatesEnabled(false);
   if (bar_->maximum() != range) bar_->setRange(0, range);
   bar_->setValue(position);
