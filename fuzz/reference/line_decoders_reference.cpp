@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/base64.h"
 #include "codecs/group_kernels.h"
 #include "codecs/text_blanks.h"
 #include "line_codecs_reference.h"
@@ -88,6 +89,15 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
       // so a line that holds nothing else reads as an empty line.
       if (HasTextBlank(piece, len)) len = DropTextBlanks(piece, len);
       if (lineStart && len == 0 && ended) {
+        // A blank line inside the data: the next line is read and given back.
+        const uint64_t at = input.Tell();
+        char next[kB64LineBuffer];
+        std::size_t nextLen = 0;
+        bool nextEnded = false;
+        const bool goesOn = input.ReadPiece(next, kB64MaxText, nextLen, nextEnded) && nextEnded &&
+                            IsBase64DataLine(next, nextLen);
+        input.Seek(at);
+        if (goesOn) continue;
         finishCarry();
         break;  // a blank line ends the body; it stays consumed
       }

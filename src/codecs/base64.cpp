@@ -74,6 +74,39 @@ void DecodeBatch::Finish(Output& output, CodecHost& host) {
   output.Flush();
 }
 
+bool IsBase64DataLine(const char* s, std::size_t n) {
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;  // added in transport
+  if (n < 16 || n % 4 != 0) return false;
+  std::size_t pads = 0;
+  while (pads < 2 && s[n - 1 - pads] == '=') ++pads;
+  bool notLetter = pads != 0;  // a long word is no data
+  for (std::size_t i = 0; i < n - pads; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!letter && !other) return false;
+    notLetter = notLetter || other;
+  }
+  return notLetter;
+}
+
+namespace {
+
+// Whether the line after a blank one is more of the data; the input stays
+// where it is.
+bool DataGoesOn(TextInput& input) {
+  const uint64_t at = input.Tell();
+  const char* line = nullptr;
+  std::size_t len = 0;
+  bool ended = false;
+  const bool goesOn =
+      input.PeekPiece(kMaxText, line, len, ended) && ended && IsBase64DataLine(line, len);
+  input.Seek(at);
+  return goesOn;
+}
+
+}  // namespace
+
 // The section state is the carry (the 0 to 3 characters of a line that did
 // not make a whole group; they start the next line's text) and, within one
 // line, the run of "=" at the end of what it has decoded. A line longer than
@@ -147,6 +180,7 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
       // so a line that holds nothing else reads as an empty line.
       if (HasTextBlank(piece, len)) len = DropTextBlanks(piece, len);
       if (lineStart && len == 0 && ended) {
+        if (DataGoesOn(input)) continue;  // white space inside the data
         finishCarry();
         break;  // a blank line ends the body; it stays consumed
       }

@@ -96,8 +96,16 @@ bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_
 
 // Decodes one Base64 body from the first data line up to a blank line (or one
 // of white space only), a "--" line (consumed), the end of the input or a skip
-// request. White space within the lines is skipped.
+// request. White space within the lines is skipped. A blank line followed by
+// a line that can only be more of the data (see IsBase64DataLine) is white
+// space too: mail passed through some gateways carries such lines.
 void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
+
+// A line of at least 16 Base64 characters, a multiple of four, of nothing
+// else but one or two closing "=" and blanks at its end, and not of letters
+// alone: text of that shape after a blank line is taken as more of the data,
+// not as the next thing in the file.
+bool IsBase64DataLine(const char* s, std::size_t n);
 
 // Writes the body: 76-character lines with CR LF, then one empty line.
 void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host);

@@ -29,6 +29,8 @@ enum class LineKind { Data, End, HandOver };
 // the start of a line here, so it takes over exactly where it would have stood.
 struct Base64Lines {
   static constexpr LineDecoder kLineDecoder = DecodeBase64;
+  // A blank line may stand inside the data (see DecodeBase64).
+  static constexpr bool kBlankMayGoOn = true;
 
   static LineKind Classify(const char* s, std::size_t n) {
     if (n == 0) return LineKind::End;
@@ -65,6 +67,7 @@ struct Base64Lines {
 // than kMaxText go to DecodeUuXx.
 struct UuXxLines {
   static constexpr LineDecoder kLineDecoder = DecodeUuXx;
+  static constexpr bool kBlankMayGoOn = false;
 
   static LineKind Classify(const char* s, std::size_t n) {
     if (n == 0) return LineKind::End;
@@ -220,6 +223,17 @@ void FastSection<Lines>::HandOver() {
   Lines::kLineDecoder(input_, output_, table_, lineHost);
 }
 
+// True when the line at `next` (`avail` characters at hand) is whole in the
+// buffer and is not more Base64 data, so a blank line before it ends the
+// section; false when it is data or can't be seen whole here.
+inline bool EndsAfterBlank(const char* next, std::size_t avail) {
+  const auto* lf = static_cast<const char*>(std::memchr(next, '\n', std::min(avail, kLookahead)));
+  if (lf == nullptr) return avail == 0;
+  std::size_t i = static_cast<std::size_t>(lf - next);
+  std::size_t n = i > 0 && next[i - 1] == '\r' ? i - 1 : i;
+  return !IsBase64DataLine(next, n);
+}
+
 template <class Lines>
 std::size_t FastSection<Lines>::FirstLineLength() const {
   const auto* lf = static_cast<const char*>(std::memchr(buf_, '\n', avail_));
@@ -288,6 +302,10 @@ void FastSection<Lines>::Run() {
     std::size_t n = i > 0 && s[i - 1] == '\r' ? i - 1 : i;
     switch (Lines::Classify(s, n)) {
       case LineKind::End:
+        // After a blank line that may not end the data, the line decoder
+        // decides, from the blank line on.
+        if (Lines::kBlankMayGoOn && n == 0 && !EndsAfterBlank(s + i + 1, rest - i - 1))
+          return HandOver();
         return Finish(base_ + pos_ + i + 1);
       case LineKind::HandOver:
         return HandOver();

@@ -94,6 +94,44 @@ open(sys.argv[2], "wb").write(data)
   }
 }
 
+// A Base64 body with an empty line and a line of blanks inside its data, as
+// some gateways leave it, and a second attachment after it: both decode to
+// what Python reads, and the text that follows the data is not taken for it.
+TEST_F(MailInput, Base64WithBlankLinesInsideItsDataDecodesAsPythonReadsIt) {
+  dir.Write("make.py", R"(import email, email.message, email.policy, random, sys
+random.seed(7)
+data = bytes(random.randrange(256) for _ in range(4000))
+second = bytes(random.randrange(256) for _ in range(500))
+m = email.message.EmailMessage()
+m["Subject"] = "blank lines"
+m.set_content("see attachments")
+m.add_attachment(data, maintype="application", subtype="octet-stream", filename="gaps.bin")
+m.add_attachment(second, maintype="image", subtype="png", filename="after.png")
+part = m.get_payload()[1]
+lines = part.get_payload().splitlines()
+lines.insert(20, "")
+lines.insert(41, " \t")
+lines.append("")
+part.set_payload("\r\n".join(lines) + "\r\n")
+out = m.as_bytes(policy=email.policy.SMTP)
+parts = email.message_from_bytes(out).get_payload()
+assert parts[1].get_payload(decode=True) == data
+assert parts[2].get_payload(decode=True) == second
+open(sys.argv[1], "wb").write(out)
+open(sys.argv[2], "wb").write(data)
+open(sys.argv[3], "wb").write(second)
+)");
+  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.bin second.bin"));
+  for (const char* sw : {"/D", "/FD"}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({sw, in + "/m.eml", out});
+    EXPECT_EQ(r.status, 0) << sw << r.err;
+    EXPECT_TRUE(ReadFile(out + "/gaps.bin") == ReadFile(dir / "expect.bin")) << sw;
+    EXPECT_TRUE(ReadFile(out + "/after.png") == ReadFile(dir / "second.bin")) << sw;
+  }
+}
+
 // uuenview's parts of a file (200 lines each), without its "_=_" lines.
 std::vector<std::string> SplitPost(const std::string& dir, const char* type,
                                    const std::string& data) {

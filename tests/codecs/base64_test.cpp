@@ -43,6 +43,7 @@ struct Case {
 };
 
 TEST(DecodeBase64, GroupsEndLinesAndCarryAtEveryBufferSize) {
+  const std::string d12 = "123456789012";  // MTIzNDU2Nzg5MDEy
   const std::vector<Case> cases = {
       {"one byte", "QQ==\n", "A", ""},
       {"two bytes", "QUI=\n", "AB", ""},
@@ -75,6 +76,18 @@ TEST(DecodeBase64, GroupsEndLinesAndCarryAtEveryBufferSize) {
       {"a short line, then its padding", "QU\n==\n", "A", ""},
       {"a short line before a boundary", "QUJDQQ\nQ\n--b\nrest", std::string("ABCA\x04", 5),
        "rest"},
+      // A blank line goes on into the data when the next line can only be
+      // more of it: 16 characters or more, whole groups, not letters alone.
+      {"a blank line inside the data", "MTIzNDU2Nzg5MDEy\n\nMTIzNDU2Nzg5MDEy\n\nrest", d12 + d12,
+       "rest"},
+      {"a line of white space inside the data",
+       "MTIzNDU2Nzg5MDEy\r\n \t\r\nMTIzNDU2Nzg5MDE= \r\n--b\r\nrest", d12 + "12345678901", "rest"},
+      {"a blank line before text ends the body", "MTIzNDU2Nzg5MDEy\n\nThanks, see you\n", d12,
+       "Thanks, see you\n"},
+      {"a blank line before a long word ends the body",
+       "MTIzNDU2Nzg5MDEy\n\nAntidisestablishment\n", d12, "Antidisestablishment\n"},
+      {"two blank lines end the body", "MTIzNDU2Nzg5MDEy\n\n\nMTIzNDU2Nzg5MDEy\n", d12,
+       "\nMTIzNDU2Nzg5MDEy\n"},
   };
   for (const auto& c : cases) {
     for (std::size_t size : kBufferSizes) {

@@ -220,7 +220,7 @@ Sample Base64Sample(Maker& m) {
         line.insert(m.Pick(0, line.size() - 1), w);
       else
         line += w;
-      if (m.Chance(2)) line += m.End() + " \t";
+      if (m.Chance(2)) line += m.End() + (m.Chance(50) ? " \t" : "");  // white or empty
     }
     s.text += line + m.End();
     at += n;
