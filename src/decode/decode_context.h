@@ -157,6 +157,9 @@ struct DecodeContext {
   std::string mimeBoundary;
 
   bool btoaVersion5 = false;
+  // The section at hand was found by a UU or XX "begin" line, so its data
+  // should close with the format's end lines.
+  bool foundByBegin = false;
   bool inputSwitched = false;
   // One mark per FileList entry; empty for clipboard operations (every listed
   // file then counts as unmarked).

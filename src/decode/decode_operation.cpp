@@ -13,6 +13,7 @@
 #include "decode/mailbox.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
+#include "decode/scan_text.h"
 #include "decode/scanner.h"
 #include "decode/split_posts.h"
 #include "host/work_thread.h"
@@ -343,8 +344,9 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     return false;
   }
   const bool cutShort = DecodeInto(out);
-  if (out.Failed() || cutShort) {
-    KeepCutShort(out, path, out.Cause());
+  const bool cutOff = !cutShort && !out.Failed() && EndsInsideData();
+  if (out.Failed() || cutShort || cutOff) {
+    KeepCutShort(out, path, out.Cause(), cutOff);
     UpdateMultipart(ctx_, std::string());
     return false;
   }
@@ -412,9 +414,40 @@ bool DecodeOperation::AppendSection() {
   return false;
 }
 
+bool DecodeOperation::EndsInsideData() {
+  const CodeFormat format = ctx_.options.Format;
+  // Parts of a join end inside their data by design; missing ones are named
+  // in the report at the end.
+  if (!ctx_.foundByBegin || (format != CodeFormat::UU && format != CodeFormat::XX) ||
+      ctx_.section.splitPost || !ctx_.section.id.empty())
+    return false;
+  // Only blank lines may follow where the decoder stopped; the last line
+  // that is not blank before that tells. Data lines are short, so a few
+  // hundred bytes on either side hold them.
+  constexpr uint64_t kReach = 512;
+  TextInput& input = *ctx_.input;
+  const uint64_t at = input.Tell();
+  const uint64_t size = input.Length();
+  if (at > size || size - at > kReach) return false;
+  input.Seek(at > kReach ? at - kReach : 0);
+  std::string line;
+  std::string last;
+  bool textAfter = false;
+  for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
+    if (Trim(line).empty()) continue;
+    if (lineStart >= at) textAfter = true;
+    last.swap(line);
+  }
+  input.Seek(at);
+  // A full line's length character stands for 45 bytes.
+  const char full = format == CodeFormat::UU ? 'M' : 'h';
+  return !textAfter && !last.empty() && last[0] == full;
+}
+
 // What a section that did not end well leaves: its data only as NAME.partial,
 // never under the final name, and never in the list of written files.
-void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause) {
+void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
+                                   bool dataCutOff) {
   failed_ = true;
   // On a full disk the part written would only keep the space from the
   // sections after it.
@@ -430,6 +463,9 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
     ShowFileFailure(kOutputWriteError, path, cause, where);
     // This input's remaining sections would fail the same way.
     ctx_.run.RequestSkip();
+  } else if (dataCutOff) {
+    ui_.ShowMessage({"The data ends before its end line:\n" + path + "\n" + where,
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
   } else {
     ui_.ShowMessage({"Decoding stopped before the end of:\n" + path + "\n" + where,
                      kCaptionFileError, Buttons::Ok, Icon::Warning});

@@ -70,7 +70,12 @@ class DecodeOperation {
   bool DecodeSection(OutputAction action);
   bool AppendSection();
   bool DecodeInto(FileOutput& out);
-  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause);
+  // A UU or XX body whose input ends inside its full data lines, before any
+  // end line: the file was cut off (a download cut short, one article of a
+  // split post saved alone).
+  bool EndsInsideData();
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
+                    bool dataCutOff = false);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);

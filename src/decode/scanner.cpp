@@ -347,6 +347,8 @@ SectionKind FindNextSection(DecodeContext& ctx) {
   const uint64_t start = input.Tell();
   const bool manual = ctx.options.Detect == DetectMode::Manual;
   SectionKind r = ScanHeader(ctx, input, fmt, ctx.section);
+  ctx.foundByBegin =
+      r != SectionKind::None && !manual && (fmt == CodeFormat::UU || fmt == CodeFormat::XX);
   if (r != SectionKind::None) {
     switch (ctx.options.Detect) {
       case DetectMode::ByHeader:

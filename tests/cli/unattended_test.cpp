@@ -420,6 +420,52 @@ TEST_F(Unattended, MpackSetWithAPartMissing) {
   EXPECT_EQ(r.out, "");
 }
 
+// A UU or XX body whose file ends inside its full data lines was cut off
+// (a download cut short, one article of a split post saved alone): its data
+// is kept only as NAME.partial and the run fails. A body that only lacks its
+// closing lines after a short last line still decodes as it always did.
+TEST_F(Unattended, UuBodyCutOffInsideItsDataIsNotPassedOffAsWhole) {
+  const std::string data = RandomBytes(2000, 11);  // 44 full lines, one of 20 bytes
+  const std::string whole = UuSection("cut.bin", data);
+  auto upTo = [&](const std::string& marker) { return whole.substr(0, whole.find(marker) + 1); };
+  const std::string fullLines = whole.substr(0, whole.find("\nM", 700) + 1);  // 12 full lines
+  struct Case {
+    const char* name;
+    std::string text;
+    bool cutOff;
+  } cases[] = {
+      {"after full lines", fullLines, true},
+      {"after full lines and blank lines", fullLines + "\n  \n\n", true},
+      {"in the middle of a line", fullLines + "M9F]T", true},
+      {"after the short last line", upTo("\n`"), false},
+      {"after the zero-length line", upTo("\nend"), false},
+      {"whole", whole, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* sw : {"/D", "/FD"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + sw);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const std::string file = dir.Write("in/cut.uue", c.text);
+      RunResult r = RunKorv({sw, file, out + "/"});
+      if (c.cutOff) {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
+        EXPECT_EQ(Names(out), std::set<std::string>{"cut.bin.partial"});
+        EXPECT_EQ(r.out, "");
+      } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Names(out), std::set<std::string>{"cut.bin"});
+      }
+    }
+  }
+  // Data left in the partial file: the full lines.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  RunKorv({"/D", dir.Write("in/cut.uue", fullLines), out + "/"});
+  EXPECT_EQ(fs::file_size(out + "/cut.bin.partial"), 12u * 45);
+}
+
 // A BinHex header whose CRC is wrong is answered Yes (the data is still
 // written) but the run does not pass for a good one.
 TEST_F(Unattended, BinHexHeaderCrcAnsweredYesStillFails) {
