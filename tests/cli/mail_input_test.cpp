@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -34,6 +35,18 @@ class MailInput : public ::testing::Test {
     if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed for the fixtures";
     fs::create_directories(in);
     fs::create_directories(out);
+  }
+  // in/m.eml decodes with the standard and with the fast decoder, exit
+  // status 0, each output NAME holding the bytes of the file `want[NAME]`.
+  void ExpectBothDecodersGive(const std::map<std::string, std::string>& want) {
+    for (const char* sw : {"/D", "/FD"}) {
+      fs::remove_all(out);
+      fs::create_directories(out);
+      RunResult r = RunKorv({sw, in + "/m.eml", out});
+      EXPECT_EQ(r.status, 0) << sw << r.err;
+      for (const auto& [name, expected] : want)
+        EXPECT_TRUE(ReadFile(out + "/" + name) == ReadFile(dir / expected)) << sw << " " << name;
+    }
   }
   ScratchDir dir;
   std::string in = dir / "in", out = dir / "out";
@@ -85,13 +98,7 @@ open(sys.argv[1], "wb").write(out)
 open(sys.argv[2], "wb").write(data)
 )");
   ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.bin"));
-  for (const char* sw : {"/D", "/FD"}) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    RunResult r = RunKorv({sw, in + "/m.eml", out});
-    EXPECT_EQ(r.status, 0) << sw << r.err;
-    EXPECT_TRUE(ReadFile(out + "/odd.bin") == ReadFile(dir / "expect.bin")) << sw;
-  }
+  ExpectBothDecodersGive({{"odd.bin", "expect.bin"}});
 }
 
 // A Base64 body with an empty line and a line of blanks inside its data, as
@@ -122,14 +129,7 @@ open(sys.argv[2], "wb").write(data)
 open(sys.argv[3], "wb").write(second)
 )");
   ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.bin second.bin"));
-  for (const char* sw : {"/D", "/FD"}) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    RunResult r = RunKorv({sw, in + "/m.eml", out});
-    EXPECT_EQ(r.status, 0) << sw << r.err;
-    EXPECT_TRUE(ReadFile(out + "/gaps.bin") == ReadFile(dir / "expect.bin")) << sw;
-    EXPECT_TRUE(ReadFile(out + "/after.png") == ReadFile(dir / "second.bin")) << sw;
-  }
+  ExpectBothDecodersGive({{"gaps.bin", "expect.bin"}, {"after.png", "second.bin"}});
 }
 
 // uuenview's parts of a file (200 lines each), without its "_=_" lines.
