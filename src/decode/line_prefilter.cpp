@@ -220,6 +220,7 @@ LinePrefilter::LinePrefilter(KernelLevel level) : level_(level) {
   for (const FormatRow& row : FormatTable())
     if (!row.sectionStart.empty()) add({row.sectionStart, !row.sectionStartExact, &row});
   add({kFromKey, false, nullptr});
+  add({kPartLineKey, false, nullptr});
   static_assert(kMaxKeys <= 8, "a key is a bit of first_");
 
   // Letters are compared in any case as StartsWithNoCase compares them;

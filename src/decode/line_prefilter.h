@@ -22,16 +22,21 @@ namespace korv {
 // A keyword the scan looks for at the start of a line outside a MIME header
 // block, and whether it is compared in any case: each format row's section
 // start (`row`; UU and XX share theirs, and the first of the two stands for
-// both), and the mailbox's "From " (no row).
+// both), the mailbox's "From " and the part line of a file split into
+// numbered pieces (neither has a row).
 struct SectionKey {
   std::string_view text;
   bool anyCase;
   const FormatRow* row;
 };
 
+// "_=_ Part 002 of 004 of file NAME": what uuenview writes at the top of
+// each piece when it splits a file into numbered files.
+inline constexpr std::string_view kPartLineKey = "_=_ Part ";
+
 class LinePrefilter {
  public:
-  static constexpr std::size_t kMaxKeys = kCodeFormatCount + 1;
+  static constexpr std::size_t kMaxKeys = kCodeFormatCount + 2;
 
   explicit LinePrefilter(KernelLevel level = BestKernelLevel());
 

@@ -268,6 +268,22 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
       continue;
     }
 
+    // The part line of a numbered piece stands for the Subject of an
+    // article: a later piece's data follows it, the first piece's begin line
+    // takes it as its part number.
+    if (key && key->text == kPartLineKey) {
+      SubjectPart sp;
+      if (PartLineSubject(line, subject) && !partialFound && ParsePartSubject(subject, sp) &&
+          sp.number > 1 && FindSplitPartData(input, fmt)) {
+        found.id = SplitPostId(sp);
+        found.number = sp.number;
+        found.total = sp.total;
+        found.splitPost = true;
+        return SectionKind::Multipart;
+      }
+      ctx.host.PumpMessages();
+      continue;
+    }
     // A mailbox's "From " line starts the next message: what the last one
     // said about its parts ends here.
     if (key) {

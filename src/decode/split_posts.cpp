@@ -114,6 +114,21 @@ bool ParsePartSubject(std::string_view s, SubjectPart& out) {
   return true;
 }
 
+bool PartLineSubject(std::string_view line, std::string& subject) {
+  constexpr std::string_view kLead = "_=_ Part ";
+  constexpr std::string_view kFile = " of file ";
+  if (!line.starts_with(kLead)) return false;
+  std::size_t at = kLead.size();
+  uint32_t n = 0, t = 0;
+  std::size_t end = 0;
+  if (!Fraction(line, at, n, t, end) || line.substr(end, kFile.size()) != kFile) return false;
+  const std::string_view name = Trim(line.substr(end + kFile.size()));
+  if (name.empty()) return false;
+  subject.assign(name);
+  subject += " (" + std::to_string(n) + "/" + std::to_string(t) + ")";
+  return true;
+}
+
 std::string SplitPostId(const SubjectPart& part) {
   return part.key + " / " + std::to_string(part.total) + std::string(kIdMark);
 }

@@ -23,6 +23,11 @@ struct SubjectPart {
 // True when `subject` numbers a part of two or more.
 bool ParsePartSubject(std::string_view subject, SubjectPart& out);
 
+// The part line uuenview writes at the top of each numbered piece of a file
+// ("_=_ Part 002 of 004 of file a.bin"), as the Subject an article would
+// carry ("a.bin (2/4)"); false when the line is not of that form.
+bool PartLineSubject(std::string_view line, std::string& subject);
+
 // The join id of the parts of one post; it can't clash with a message/partial id.
 std::string SplitPostId(const SubjectPart& part);
 bool IsSplitPostId(std::string_view id);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -222,6 +223,44 @@ TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("Missing part 3 of " + std::to_string(parts.size()) + " of " + out +
                                "/post.bin"));
+}
+
+// The numbered files `uuenview -200 -o` writes, as it writes them: each
+// piece opens with its part line ("_=_ Part 002 of 004 of file post.bin")
+// and no Subject. They join in part order whatever order they are listed
+// in; with one missing, the set is reported and nothing is passed off as
+// whole.
+TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
+  if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
+  const std::string data = Bytes(60000, 12);
+  for (const char* type : {"-u", "-x"}) {
+    SCOPED_TRACE(type);
+    fs::remove_all(in);
+    fs::create_directories(in);
+    WriteFile(in + "/post.bin", data);
+    ASSERT_TRUE(Sh(in, std::string("uuenview ") + type + " -200 -o post.bin"));
+    fs::remove(in + "/post.bin");
+    ASSERT_TRUE(fs::exists(in + "/post.004"));
+    std::vector<std::string> pieces;
+    for (const auto& e : fs::directory_iterator(in)) pieces.push_back(e.path().string());
+    std::sort(pieces.rbegin(), pieces.rend());  // the last piece listed first
+    std::vector<std::string> args = {"/D"};
+    args.insert(args.end(), pieces.begin(), pieces.end());
+    args.push_back(out);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Names(out), std::set<std::string>{"post.bin"});
+    EXPECT_TRUE(ReadFile(out + "/post.bin") == data);
+
+    fs::remove(in + "/post.002");
+    fs::remove_all(out);
+    fs::create_directories(out);
+    r = RunKorv({"/D", in + "/post.*", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("Missing part 2 of "));
+  }
 }
 
 // 1,000 messages made with Python's mailbox module: every attachment of
