@@ -64,8 +64,13 @@ struct SectionCounts {
 };
 
 // Parts whose first part was found nowhere, reported at the end:
-// (id, number) -> total.
-using OrphanParts = std::map<std::pair<std::string, uint32_t>, uint32_t>;
+// (id, number) -> the total and where each such part's data was read (a
+// later copy of the part may be joined where this one was not).
+struct OrphanPart {
+  uint32_t total = 0;
+  std::vector<std::pair<std::string, uint64_t>> sources;
+};
+using OrphanParts = std::map<std::pair<std::string, uint32_t>, OrphanPart>;
 using SectionList = std::vector<SectionEntry>;
 
 // What the "=ybegin" and "=ypart" lines of a yEnc section say about its

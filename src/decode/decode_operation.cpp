@@ -650,22 +650,36 @@ void DecodeOperation::ReportIncomplete() {
   }
   yencSets_.Clear();
   std::set<std::string> said;
-  for (const auto& [key, total] : ctx_.orphans) {
+  for (const auto& [key, orphan] : ctx_.orphans) {
     const auto& [id, number] = key;
+    const uint32_t total = orphan.total;
     // A part whose first part was found nowhere. When a first part of the id
-    // turned up later, the part may still have been joined by a search.
-    bool joined = false;
+    // turned up later, a search may still have joined this very part; a
+    // copy read elsewhere that was joined leaves this one a second copy.
+    auto joinedIn = [n = number](const SectionEntry& e) {
+      return std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end();
+    };
     bool idSeen = false;
-    for (const SectionEntry& e : ctx_.sections) {
-      if (e.Id != id) continue;
-      idSeen = true;
-      joined = joined || std::find(e.Joined.begin(), e.Joined.end(), number) != e.Joined.end();
+    bool numberJoined = false;
+    for (const SectionEntry& e : ctx_.sections)
+      if (e.Id == id) {
+        idSeen = true;
+        numberJoined = numberJoined || joinedIn(e);
+      }
+    for (const auto& source : orphan.sources) {
+      bool joinedHere = false;
+      for (const SectionEntry& e : ctx_.sections)
+        joinedHere = joinedHere ||
+                     (e.Id == id && joinedIn(e) &&
+                      std::find(e.Sources.begin(), e.Sources.end(), source) != e.Sources.end());
+      if (joinedHere) continue;
+      std::string line = !idSeen ? "Missing part " + of(1, total) + " of message \"" + id + "\""
+                         : numberJoined ? "Part " + of(number, total) + " of message \"" + id +
+                                              "\" was met a second time: not joined again"
+                                        : "Part " + of(number, total) + " of message \"" + id +
+                                              "\" was not joined (no part 1 before it)";
+      if (said.insert(line).second) lines.push_back(std::move(line));
     }
-    if (joined) continue;
-    std::string line = idSeen ? "Part " + of(number, total) + " of message \"" + id +
-                                    "\" was not joined (no part 1 before it)"
-                              : "Missing part " + of(1, total) + " of message \"" + id + "\"";
-    if (said.insert(line).second) lines.push_back(std::move(line));
   }
   if (lines.empty()) return;
   failed_ = true;

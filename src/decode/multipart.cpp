@@ -174,7 +174,9 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     const bool wantsFirst = s.number > 1;
     const uint32_t aside = s.number;
     if (wantsFirst && !SearchPart(ctx, index, 1)) {
-      ctx.orphans.emplace(std::make_pair(s.id, s.number), s.total);
+      OrphanPart& orphan = ctx.orphans[std::make_pair(s.id, s.number)];
+      if (orphan.sources.empty()) orphan.total = s.total;
+      orphan.sources.push_back(CurrentSource(ctx));
       return MultipartResult::Pass;
     }
     if (wantsFirst) ++ctx.counts.setAside;

@@ -356,6 +356,13 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
            "/set.bin was not joined\n",
        {"set.bin"},
        ""},
+      // A copy of part 2 read before part 1 in one file (a set sent twice,
+      // one mailbox): the copy joined later leaves the first one unjoined.
+      {"CopyBeforeFirst",
+       {p2 + "\n" + p1 + "\n" + p2 + "\n" + p3},
+       "Part 2 of 3 of message \"set@x\" was met a second time: not joined again",
+       {"set.bin"},
+       "set.bin"},
       {"AboveTotal",
        {p1, p2, p3, Partial("set@x", 4, 3, b64.substr(0, 77))},
        "Part 4 of 3 of " + out + "/set.bin is numbered above the total: not joined",
