@@ -81,6 +81,21 @@ bool BodyOpensWithBegin(TextInput& input) {
   return begins;
 }
 
+// Whether `subject` numbers a part after the first of a split post whose
+// data lines start here; if so the section's join values are set from it
+// and the input is left at the first data line.
+bool IsLaterSplitPart(std::string_view subject, TextInput& input, CodeFormat& fmt,
+                      SectionValues& found) {
+  SubjectPart sp;
+  if (!ParsePartSubject(subject, sp) || sp.number < 2 || !FindSplitPartData(input, fmt))
+    return false;
+  found.id = SplitPostId(sp);
+  found.number = sp.number;
+  found.total = sp.total;
+  found.splitPost = true;
+  return true;
+}
+
 // What a finished header block says. A message/partial part above number 1
 // is returned at once; a Base64, quoted-printable or UU part that has a name,
 // or is an attachment without one, is a section; anything else passes, and
@@ -97,15 +112,8 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
   if (!part.Subject().empty()) {
     subject = part.Subject();
     // A later part of a split post: data lines right after the header.
-    SubjectPart sp;
-    if (!partialFound && end == BlockEnd::BlankLine && ParsePartSubject(subject, sp) &&
-        sp.number > 1 && FindSplitPartData(input, fmt)) {
-      found.id = SplitPostId(sp);
-      found.number = sp.number;
-      found.total = sp.total;
-      found.splitPost = true;
+    if (!partialFound && end == BlockEnd::BlankLine && IsLaterSplitPart(subject, input, fmt, found))
       return SectionKind::Multipart;
-    }
   }
   if (!partialFound) {
     std::string id;
@@ -272,15 +280,9 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
     // article: a later piece's data follows it, the first piece's begin line
     // takes it as its part number.
     if (key && key->text == kPartLineKey) {
-      SubjectPart sp;
-      if (PartLineSubject(line, subject) && !partialFound && ParsePartSubject(subject, sp) &&
-          sp.number > 1 && FindSplitPartData(input, fmt)) {
-        found.id = SplitPostId(sp);
-        found.number = sp.number;
-        found.total = sp.total;
-        found.splitPost = true;
+      if (PartLineSubject(line, subject) && !partialFound &&
+          IsLaterSplitPart(subject, input, fmt, found))
         return SectionKind::Multipart;
-      }
       ctx.host.PumpMessages();
       continue;
     }
