@@ -9,16 +9,10 @@
 #include "codecs/binhex.h"
 #include "codecs/binhex_crc.h"
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv::test {
 namespace {
-
-std::vector<KernelLevel> Levels() {
-  std::vector<KernelLevel> levels;
-  for (KernelLevel l : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
-    if (l <= BestKernelLevel()) levels.push_back(l);
-  return levels;
-}
 
 unsigned CrcByBits(unsigned crc, const uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -71,7 +65,7 @@ TEST(SixBitKernel, EveryLevelGivesTheTableBytes) {
     for (int b = 0; b < 256; ++b) chars += static_cast<char>((b * 7 + rep) & 0xFF);
   chars += RandomBytes(1000, 3);
   for (const DecodeTable* table : {&Tables().binhex, &Tables().base64}) {
-    for (KernelLevel level : Levels()) {
+    for (KernelLevel level : KernelLevels()) {
       const SixBitKernel kernel(*table, level);
       for (std::size_t n = 0; n <= 260; n += 4) {
         for (std::size_t from :
@@ -103,7 +97,7 @@ TEST(MarkerCopy, StopsAtTheFirstMarker) {
   std::vector<uint8_t> plain(text.begin(), text.end());
   for (auto& b : plain)
     if (b == 0x90) b = 0x91;
-  for (KernelLevel level : Levels()) {
+  for (KernelLevel level : KernelLevels()) {
     const MarkerCopyFn copy = MarkerCopyFor(level);
     for (std::size_t count = 0; count <= 140; ++count) {
       for (std::size_t marker = 0; marker <= count + 1; ++marker) {

@@ -8,6 +8,7 @@
 
 #include "codecs/crc32.h"
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv::test {
 namespace {
@@ -17,14 +18,6 @@ struct YencRun {
   std::string bytes;
   uint64_t end = 0;
 };
-
-// Each kernel level this CPU runs, scalar first.
-std::vector<KernelLevel> Levels() {
-  std::vector<KernelLevel> levels;
-  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l)
-    levels.push_back(static_cast<KernelLevel>(l));
-  return levels;
-}
 
 // Decodes `text` from its first line (the scanner leaves the input after "=ybegin").
 YencRun DecodeBody(const std::string& text, std::size_t bufferSize = TextInput::kDefaultBufferSize,
@@ -248,7 +241,7 @@ TEST(YencCodec, EveryKernelDecodesLikeTheFormat) {
   }
   text += "..\r\n.\n=\n=\r\n=yend size=0\r\n";
   const std::string want = DecodeModel(text.substr(0, text.find("=yend")));
-  for (KernelLevel level : Levels()) {
+  for (KernelLevel level : KernelLevels()) {
     for (std::size_t buffer :
          {std::size_t{7}, std::size_t{64}, std::size_t{4096}, TextInput::kDefaultBufferSize}) {
       YencRun run = DecodeBody(text, buffer, level);
@@ -307,7 +300,7 @@ TEST(YencCodec, EveryKernelEncodesByTheRules) {
   }
   for (const std::string& data : inputs) {
     const std::string want = EncodeModel(data);
-    for (KernelLevel level : Levels()) {
+    for (KernelLevel level : KernelLevels()) {
       const std::string text = Encode(data, "f.bin", level);
       const std::size_t body = text.find('\n') + 1;
       ASSERT_EQ(text.substr(body, text.rfind("=yend") - body), want)

@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "platform/byte_source.h"
+#include "support/kernel_levels.h"
 #include "support/scripted_host.h"
 
 namespace korv {
 namespace {
-
-std::vector<KernelLevel> Levels() {
-  std::vector<KernelLevel> levels;
-  for (KernelLevel l : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
-    if (l <= BestKernelLevel()) levels.push_back(l);
-  return levels;
-}
 
 // Where the scan reads lines itself, and the pumps: the lines the prefilter
 // passes over, and those it leaves and the scan finds it could have passed
@@ -140,7 +134,7 @@ TEST(LinePrefilter, PassesOverTheLinesTheExactTestPasses) {
   }
   for (const std::string& text : texts) {
     const ScanRun want = Scan(text, 1 << 20, nullptr, 0);
-    for (KernelLevel level : Levels()) {
+    for (KernelLevel level : test::KernelLevels()) {
       const LinePrefilter filter(level);
       for (std::size_t size : {2u, 3u, 63u, 64u, 65u, 129u, 1000u, 4097u, 1u << 20}) {
         const std::string where = "level " + std::to_string(static_cast<int>(level)) + ", buffer " +
@@ -159,7 +153,7 @@ TEST(LinePrefilter, PassesOverTheLinesTheExactTestPasses) {
 // text from there as a line of its own, as it does at the first call.
 TEST(LinePrefilter, TakesAMoveIntoALineAsALineStart) {
   const std::string text = "xx begin 644 a\n" + std::string(200, 'p') + "\n";
-  for (KernelLevel level : Levels()) {
+  for (KernelLevel level : test::KernelLevels()) {
     const LinePrefilter filter(level);
     test::ScriptedHost ui;
     RunState state;
