@@ -4,15 +4,11 @@
 // missing and damaged parts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "run_korv.h"
+#include "support/terminal_run.h"
 
 namespace korv::test {
 namespace {
@@ -190,54 +186,6 @@ TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {
   EXPECT_THAT(ReadFile(work + "/long/pic.yenc"), HasSubstr("\r\n=ybegin line=128 size=150000 "));
 }
 
-// The program on a terminal of its own, stdin included, fed `answers` as if
-// typed; it is killed when it has not ended within a minute.
-struct TerminalRun {
-  bool started = false;  // false when the system has no terminals to lend
-  int status = -1;
-  std::string output;  // everything written to the terminal, the typing echoed
-};
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& answers) {
-  TerminalRun run;
-  int master = -1, slave = -1;
-  winsize ws{};
-  ws.ws_col = 200;
-  ws.ws_row = 50;
-  if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return run;
-  run.started = true;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(master);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(slave);
-  // The terminal holds the typed lines until the program reads them.
-  EXPECT_EQ(::write(master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
-  char buf[4096];
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 60000) != 1) {
-      ADD_FAILURE() << "no end in sight:\n" << run.output;
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    // The read fails (EIO) once the program has closed its side.
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    run.output.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
-
 // The terminal's line picker offers a letter for every format of the table;
 // "y" picks yEnc, and uuenview's post decodes from the line given.
 TEST_F(YencCli, TheLinePickerChoosesYenc) {
@@ -247,7 +195,7 @@ TEST_F(YencCli, TheLinePickerChoosesYenc) {
   WriteFile(in + "/post.txt", "Subject: the data\n\n" + ReadFile(in + "/post.txt"));
   // Line 3 is "=ybegin ...", line 4 the first data line.
   TerminalRun run =
-      RunOnTerminal({KorvBinary(), "--console", "/DM", in + "/post.txt", out + "/"}, "y\n4\n");
+      RunOnTerminal({KorvBinary(), "--console", "/DM", in + "/post.txt", out + "/"}, "y\n4\n", 200);
   if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_THAT(run.output, HasSubstr("m/u/x/b/h/y format"));

@@ -5,12 +5,7 @@
 // of ten megabytes. Each case goes through the whole decode operation and
 // must end in bounded time with exactly the messages and files expected,
 // nothing written outside the output directory and the input left alone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +16,7 @@
 
 #include "codecs/binhex.h"
 #include "robust_fixture.h"
+#include "support/terminal_run.h"
 
 namespace korv::test {
 namespace {
@@ -386,47 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(Cases()),
 
 // --- names shown on a terminal ---
 
-struct TerminalRun {
-  bool started = false;  // false when the system has no terminals to lend
-  int status = -1;
-  std::string output;  // everything written to the terminal
-};
-
-// Runs the built program with stdout and stderr on a terminal of its own (a
-// wide one, so that nothing is cut) and stdin on /dev/null, so that it asks
-// nothing and answers every question itself.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args) {
-  TerminalRun run;
-  int master = -1, slave = -1;
-  winsize ws{};
-  ws.ws_col = 400;
-  ws.ws_row = 50;
-  if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return run;
-  run.started = true;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(master);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(slave);
-  char buf[4096];
-  // The read fails (EIO) once the program has closed its side.
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) run.output.append(buf, n);
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
-
+// The names are shown on a wide terminal, so that nothing is cut, with stdin
+// on /dev/null, so that the program asks nothing and answers itself.
 TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   const char* korv32 = std::getenv("KORV32");
   if (!korv32 || !*korv32) GTEST_SKIP() << "KORV32 is not set";
@@ -443,7 +400,8 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   WriteFile(second, "nothing encoded here\n");
   std::filesystem::create_directory(dir / "out");
 
-  TerminalRun run = RunOnTerminal({korv32, "--console", "/D", first, second, dir / "out/"});
+  TerminalRun run =
+      RunOnTerminal({korv32, "--console", "/D", first, second, dir / "out/"}, std::nullopt, 400);
   if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
 
   // The decoded files' names lose the bidi and C1 controls.
