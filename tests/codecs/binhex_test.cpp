@@ -81,6 +81,19 @@ Bytes Header(const std::string& name, uint32_t dataLength) {
   return h;
 }
 
+// Header("name"), the data fork and its CRC, with no 0x90 in the CRC (so
+// that the stream needs no run-length layer to be read as it stands).
+Bytes HeaderAndData(const std::string& name, const std::string& data) {
+  Bytes stream = Header(name, static_cast<uint32_t>(data.size()));
+  stream.insert(stream.end(), data.begin(), data.end());
+  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  EXPECT_NE(crc >> 8, 0x90);
+  EXPECT_NE(crc & 0xFF, 0x90);
+  stream.push_back(static_cast<uint8_t>(crc >> 8));
+  stream.push_back(static_cast<uint8_t>(crc));
+  return stream;
+}
+
 void Decode(TextInput& in, Output& out, const DecodeTable& t, CodecHost& h) {
   DecodeBinHex(in, out, t, h);
 }
@@ -354,13 +367,7 @@ TEST(DecodeBinHex, StopsReadingOnceItHasTheDataCrc) {
   // Header (23 bytes), data (22) and data CRC make the 47 bytes of the first
   // data line; a resource fork follows on the next lines.
   const std::string data = "abcdefghijklmnopqrstuv";
-  Bytes stream = Header("r", static_cast<uint32_t>(data.size()));
-  stream.insert(stream.end(), data.begin(), data.end());
-  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  ASSERT_NE(crc >> 8, 0x90);
-  ASSERT_NE(crc & 0xFF, 0x90);
-  stream.push_back(static_cast<uint8_t>(crc >> 8));
-  stream.push_back(static_cast<uint8_t>(crc));
+  Bytes stream = HeaderAndData("r", data);
   ASSERT_EQ(stream.size(), 47u);
   const std::string fork = RandomBytes(300, 2);
   for (char c : fork) stream.push_back(static_cast<uint8_t>(c == '\x90' ? 1 : c));
@@ -626,14 +633,8 @@ TEST(DecodeBinHex, StopsAtTheDataCrcAfterALongFork) {
   std::string data = RandomBytes(60000, 12);
   for (char& c : data)
     if (c == '\x90') c = 'x';  // nothing for the run-length layer
-  Bytes stream = Header("long", static_cast<uint32_t>(data.size()));
-  const std::size_t crcAt = stream.size() + data.size() + 1;  // its last byte
-  stream.insert(stream.end(), data.begin(), data.end());
-  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  ASSERT_NE(crc >> 8, 0x90);
-  ASSERT_NE(crc & 0xFF, 0x90);
-  stream.push_back(static_cast<uint8_t>(crc >> 8));
-  stream.push_back(static_cast<uint8_t>(crc));
+  Bytes stream = HeaderAndData("long", data);
+  const std::size_t crcAt = stream.size() - 1;  // its last byte
   const std::string fork = RandomBytes(6000, 13);
   for (char c : fork) stream.push_back(static_cast<uint8_t>(c == '\x90' ? 1 : c));
   const std::string text = Data(Section(stream));
