@@ -27,13 +27,22 @@ bool StartsWithSectionStart(std::string_view line, const FormatRow& row) {
                                : StartsWithNoCase(line, row.sectionStart);
 }
 
-// Blank lines before the data (a line of at most one character counts).
+// A line of white space only (a lone CR too) ends a header block.
+bool IsBlankLine(std::string_view line) {
+  for (char c : line)
+    if (!IsTrimmed(c)) return false;
+  return true;
+}
+
+// Blank lines before the data: empty lines and lines of one white-space
+// character (a lone CR among them). A one-character line of anything else
+// is data already; a Base64 body wrapped at one character starts with one.
 void SkipBlankLines(TextInput& input) {
   std::string line;
   for (;;) {
     uint64_t at = input.Tell();
     if (!input.ReadLine(line, kBlankProbe)) return;
-    if (line.size() > 1) {
+    if (line.size() > 1 || !IsBlankLine(line)) {
       input.Seek(at);
       return;
     }
@@ -45,13 +54,6 @@ SectionKind SectionResult(bool partial) {
 }
 
 void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFileName(raw); }
-
-// A line of white space only (a lone CR too) ends a header block.
-bool IsBlankLine(std::string_view line) {
-  for (char c : line)
-    if (!IsTrimmed(c)) return false;
-  return true;
-}
 
 bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 

@@ -71,7 +71,7 @@ TEST_F(MailInput, QuotedPrintableAndUuPartsDecodeAsPythonDecodesThem) {
 }
 
 // A Base64 body wrapped at odd lengths, some lines of one to three
-// characters: line breaks are no data, so it decodes to what Python reads
+// characters and the first of one: line breaks are no data, so it decodes to what Python reads
 // from it, with the standard and with the fast decoder.
 TEST_F(MailInput, Base64WrappedAtShortLinesDecodesAsPythonReadsIt) {
   dir.Write("make.py", R"(import email, email.message, email.policy, random, sys
@@ -85,7 +85,7 @@ text = m.as_bytes(policy=email.policy.SMTP)
 head, sep, rest = text.rpartition(b"\r\n\r\n" + data[:0])
 part = m.get_payload()[1]
 body = part.get_payload().replace("\n", "").replace("\r", "").encode()
-lengths = [2, 1, 3, 76, 5, 1, 7, 2, 64, 3]
+lengths = [1, 2, 3, 76, 5, 1, 7, 2, 64, 3]
 lines, at, i = [], 0, 0
 while at < len(body):
     n = lengths[i % len(lengths)]
