@@ -147,6 +147,12 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     // A value that is no usable name still marks the part as named, so
     // that its data is not passed over; the user names it later.
     StoreName(*name, found);
+    // A Mac mailer sends a file's Finder data and resource fork in a part
+    // of their own beside it (multipart/appledouble), under the file's own
+    // name. That part becomes "._NAME", the AppleDouble file a Mac keeps
+    // on other file systems, so that the file itself keeps its name.
+    if (part.Type() == "application/applefile" && !found.name.empty())
+      found.name = SafeFileName("._" + found.name);
   } else if (part.IsUnnamedAttachment()) {
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;

@@ -133,6 +133,62 @@ open(sys.argv[3], "wb").write(second)
   ExpectBothDecodersGive({{"gaps.bin", "expect.bin"}, {"after.png", "second.bin"}});
 }
 
+// A Mac mailer's multipart/appledouble: the Finder data part carries the
+// file's own name. The file keeps that name, and the Finder data is kept
+// beside it as the AppleDouble file "._NAME", with nothing asked or renamed.
+TEST_F(MailInput, AppleDoubleFinderDataIsKeptBesideTheFileItBelongsTo) {
+  dir.Write("make.py", R"(import base64, struct, sys
+pdf = b"%PDF-1.4\n" + bytes(range(256)) * 8
+info = b"PDF CARO" + bytes(24)
+double = struct.pack(">II16sHIII", 0x00051607, 0x00020000, bytes(16), 1, 9, 38, len(info)) + info
+def b64(d):
+    e = base64.b64encode(d).decode()
+    return "\n".join(e[i:i + 76] for i in range(0, len(e), 76))
+open(sys.argv[1], "w").write(f"""From: sender@example.org
+Subject: the document
+MIME-Version: 1.0
+Content-Type: multipart/mixed; boundary=Apple-Mail-1-111
+
+--Apple-Mail-1-111
+Content-Type: text/plain; charset=US-ASCII; format=flowed
+Content-Transfer-Encoding: 7bit
+
+Here it is.
+
+--Apple-Mail-1-111
+Content-Type: multipart/appledouble;
+\tboundary=Apple-Mail-2-222
+
+
+--Apple-Mail-2-222
+Content-Transfer-Encoding: base64
+Content-Type: application/applefile;
+\tname="Document.pdf"
+
+{b64(double)}
+
+--Apple-Mail-2-222
+Content-Transfer-Encoding: base64
+Content-Type: application/pdf;
+\tx-unix-mode=0644;
+\tname="Document.pdf"
+Content-Disposition: inline;
+\tfilename=Document.pdf
+
+{b64(pdf)}
+
+--Apple-Mail-2-222--
+
+--Apple-Mail-1-111--
+""")
+open(sys.argv[2], "wb").write(pdf)
+open(sys.argv[3], "wb").write(double)
+)");
+  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.pdf expect.double"));
+  ExpectBothDecodersGive({{"Document.pdf", "expect.pdf"}, {"._Document.pdf", "expect.double"}});
+  EXPECT_EQ(Names(out), (std::set<std::string>{"Document.pdf", "._Document.pdf"}));
+}
+
 // uuenview's parts of a file (200 lines each), without its "_=_" lines.
 std::vector<std::string> SplitPost(const std::string& dir, const char* type,
                                    const std::string& data) {
