@@ -47,6 +47,26 @@ std::string_view Token(std::string_view s, std::size_t& i, bool stopAtEquals) {
   return s.substr(start, i - start);
 }
 
+// An unquoted value is a token by the rules, but mailers that don't quote
+// names write "filename=My File.pdf": blanks inside the value are kept,
+// unless what follows them ends it (";", ",", a comment, another
+// "name=" or the end of the field).
+std::string_view UnquotedValue(std::string_view s, std::size_t& i) {
+  const std::size_t start = i;
+  for (;;) {
+    Token(s, i, false);
+    if (i >= s.size() || !IsBlank(s[i])) break;
+    std::size_t next = i;
+    SkipBlanks(s, next);
+    if (next >= s.size() || s[next] == ';' || s[next] == ',' || s[next] == '(') break;
+    std::size_t after = next;
+    Token(s, after, true);
+    if (after > next && after < s.size() && s[after] == '=') break;  // another parameter
+    i = next;
+  }
+  return s.substr(start, i - start);
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -118,7 +138,7 @@ MimeFieldValue ParseMimeField(std::string_view s) {
     if (i < s.size() && s[i] == '"') {
       p.value = QuotedString(s, i);
     } else {
-      p.value.assign(Token(s, i, false));
+      p.value.assign(UnquotedValue(s, i));
     }
     field.params.push_back(std::move(p));
   }

@@ -28,6 +28,10 @@ TEST(ParamValue, ReadsWhatMailersWrite) {
       {"x; name=dingus.gif; x-unix-mode=0644", "name", "dingus.gif"},
       {"x; name=clock.bmp,69c", "name", "clock.bmp"},
       {"x; name=a.bin x=1", "name", "a.bin"},
+      {"x; name=My File.pdf", "name", "My File.pdf"},  // unquoted, as some scripts write
+      {"x; name=My  File.pdf ; size=3", "name", "My  File.pdf"},
+      {"x; name=a.pdf (a comment)", "name", "a.pdf"},
+      {"x; name==?UTF-8?Q?a?= =?UTF-8?Q?b.txt?=", "name", "ab.txt"},
       {"x; name = \"a;b \\\"c\\\".bin\"", "name", "a;b \"c\".bin"},
       {"x; NAME=\"C:\\dir\\a.bin\"", "name", "C:\\dir\\a.bin"},  // lone backslashes stay
       {"x; name=\"unclosed", "name", "unclosed"},

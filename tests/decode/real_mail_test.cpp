@@ -59,7 +59,8 @@ const RealMailCase kCases[] = {
      {{"report.pdf", "report.pdf"}},
      {"report.pdf", "-"},
      {"report.pdf", "signature.asc"}},
-    // Parameters: each value ends where MIME ends it.
+    // Parameters: each value ends where MIME ends it, but an unquoted name
+    // with a blank inside is kept whole, where both peers cut it at the blank.
     {"Parameters",
      "parameters.eml",
      {{"test.pdf", "test.pdf"},
@@ -67,9 +68,10 @@ const RealMailCase kCases[] = {
       {"dingus.gif", "dingus.gif"},
       {"clock.bmp", "clock.bmp"},
       {"say \"hi\".txt", "say \"hi\".txt"},
-      {"a;b.bin", "a;b.bin"}},
-     {"test.pdf", "test.bin", "dingus.gif", "clock.bmp", "say \"hi\".txt", "a;b.bin"},
-     {"aXb.bin", "clock.bmp,69c", "dingus.gif", "sayXXhiX.txt", "test.bin", "test.pdf"}},
+      {"a;b.bin", "a;b.bin"},
+      {"My File.pdf", "My File.pdf"}},
+     {"test.pdf", "test.bin", "dingus.gif", "clock.bmp", "say \"hi\".txt", "a;b.bin", "My"},
+     {"My", "aXb.bin", "clock.bmp,69c", "dingus.gif", "sayXXhiX.txt", "test.bin", "test.pdf"}},
     // Extended names, one of them continued over three sections.
     {"Rfc2231Names",
      "names_rfc2231.eml",

@@ -103,6 +103,9 @@ def parameters():
         ("image/bmp; name=clock.bmp,69c", None, "clock.bmp"),
         ('text/plain; name="say \\"hi\\".txt"', None, 'say "hi".txt'),
         ("application/octet-stream", 'attachment; filename = "a;b.bin"', "a;b.bin"),
+        # Unquoted with a blank inside, as scripts that paste the name in write it.
+        ("application/pdf; name=My File.pdf", "attachment; filename=My File.pdf; size=320",
+         "My File.pdf"),
     ]
     text = ("From: sender@example.org\r\nSubject: parameters\r\nMIME-Version: 1.0\r\n"
             'Content-Type: multipart/mixed; boundary="b"\r\n\r\n')
