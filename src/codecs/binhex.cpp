@@ -571,11 +571,11 @@ std::size_t AppendCrcs(uint8_t* out, uint16_t dataCrc) {
 
 }  // namespace
 
-void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
-  DecodeBinHex(input, output, table, host, BinHexTuning{});
+bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+  return DecodeBinHex(input, output, table, host, BinHexTuning{});
 }
 
-void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
+bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                   const BinHexTuning& tuning) {
   const CrcFn dataCrc = CrcFor(tuning.crc);
   // The large buffer only for a text that fills it several times (by
@@ -587,7 +587,7 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
   if (!buffer) buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();
-    return;
+    return true;
   }
   auto* out = reinterpret_cast<uint8_t*>(buffer.get());
   host.ResetProgress();
@@ -603,13 +603,13 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
   if (got < headerSize && stream.Skipped()) {
     host.FillProgress();
     output.Flush();
-    return;
+    return true;
   }
   const uint16_t headerCrc = static_cast<uint16_t>((header[n + 20] << 8) | header[n + 21]);
   if (got < headerSize || BinHexCrc(0, header, n + 20) != headerCrc) {
     const Answer a = host.ShowMessage({"Header CRC is invalid!\nWould you like to continue?",
                                        "Header Error:", Buttons::YesNo, Icon::Question});
-    if (a != Answer::Yes) return;
+    if (a != Answer::Yes) return true;
   }
 
   uint16_t crc = 0;
@@ -649,6 +649,7 @@ void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
     host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.", kCaptionError,
                       Buttons::Ok, Icon::Warning});
   }
+  return !truncated;
 }
 
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {

@@ -53,8 +53,10 @@ struct BinHexTuning {
   uint64_t largeFrom = 4 * kLargeOutput;
 };
 
-void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
-void DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
+// False when the text ends before the data fork and its CRC are all there
+// (a file cut short); a skip request is no such end.
+bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
+bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                   const BinHexTuning& tuning);
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
 

@@ -389,14 +389,14 @@ std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars, 
 
 }  // namespace
 
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
                 KernelLevel level) {
   level = std::min(level, BestKernelLevel());
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();
-    return;
+    return true;
   }
   ByteBatch out(buffer.get(), size, output);
   StepCounter steps(DecodeStepSize(input.Length(), version5 ? 81 : 80));
@@ -410,6 +410,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   std::size_t carry = 0;
   uint64_t cut = 0;
   bool atLineStart = true;
+  bool ranOut = false;  // the input ended before the end line
 
   // Whole lines that lie in the input's buffer are joined, behind the carry,
   // into `stream` and decoded together: a group cut by a line break waits
@@ -451,6 +452,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
     if (!input.PeekPiece(kPiece, piece, len, ended)) {
       // No end line: what the carry holds is still data.
       DecodeItems(text, carry, true, out, host, steps);
+      ranOut = true;
       break;
     }
     if (atLineStart && StartsWithEndKeyword(piece, len)) {
@@ -517,6 +519,7 @@ void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   if (cut != 0 && output.Length() > cut) output.Truncate(cut);
   host.FillProgress();
   output.Flush();
+  return !ranOut;
 }
 
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
@@ -597,8 +600,8 @@ void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, Codec
   output.Flush();
 }
 
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
-  DecodeBtoa(input, output, version5, host, BestKernelLevel());
+bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host) {
+  return DecodeBtoa(input, output, version5, host, BestKernelLevel());
 }
 
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {

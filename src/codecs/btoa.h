@@ -12,12 +12,15 @@
 
 namespace korv {
 
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host);
+// False when the input ends inside the data, before its "xbtoa End" line
+// (a file cut short); an empty line, which ends the data too, and a skip
+// request are no such end.
+bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host);
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
 
 // The same with the vector kernels limited to `level` (every level gives the
 // same bytes; tests run each one).
-void DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
                 KernelLevel level);
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
                 KernelLevel level);

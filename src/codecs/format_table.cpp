@@ -25,12 +25,20 @@ void UuStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.uu
 void UuFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.uu, c.host); }
 void XxStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.xx, c.host); }
 void XxFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.xx, c.host); }
-void BtoaDecode(const DecodeCall& c) { DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host); }
-void BinHexDecode(const DecodeCall& c) { DecodeBinHex(c.input, c.output, c.tables.binhex, c.host); }
+void NoteEnd(const DecodeCall& c, bool whole) {
+  if (c.endedInsideData && !whole && !c.host.SkipRequested()) *c.endedInsideData = true;
+}
+void BtoaDecode(const DecodeCall& c) {
+  NoteEnd(c, DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host));
+}
+void BinHexDecode(const DecodeCall& c) {
+  NoteEnd(c, DecodeBinHex(c.input, c.output, c.tables.binhex, c.host));
+}
 
 void YencDecode(const DecodeCall& c) {
   const YencBody body = DecodeYenc(c.input, c.output, c.host);
   if (c.yencEnd) *c.yencEnd = body.end;
+  NoteEnd(c, body.endFound);
 }
 
 // The characters of each format's data lines, white space aside.

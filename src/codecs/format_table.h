@@ -27,6 +27,10 @@ struct DecodeCall {
   // yEnc: where its =yend line's values go (the whole file's CRC-32 on the
   // last part of a file in parts); null when nobody asks.
   YencEnd* yencEnd = nullptr;
+  // Set when the text ended inside the data, before the end its format
+  // marks (BinHex's data fork length, btoa's and yEnc's end lines): the file
+  // was cut short. Null when nobody asks.
+  bool* endedInsideData = nullptr;
 };
 
 // What an encoder is handed: the whole input file and the name it goes by.

@@ -418,9 +418,10 @@ bool DecodeOperation::EndsInsideData() {
   const CodeFormat format = ctx_.options.Format;
   // Parts of a join end inside their data by design; missing ones are named
   // in the report at the end.
-  if (!ctx_.foundByBegin || (format != CodeFormat::UU && format != CodeFormat::XX) ||
-      ctx_.section.splitPost || !ctx_.section.id.empty())
-    return false;
+  if (ctx_.section.splitPost || !ctx_.section.id.empty() || JoinsByOffset()) return false;
+  // BinHex, btoa and yEnc know where their data ends; their decoders tell.
+  if (endedInsideData_) return ctx_.options.Detect != DetectMode::Manual;
+  if (!ctx_.foundByBegin || (format != CodeFormat::UU && format != CodeFormat::XX)) return false;
   // Only blank lines may follow where the decoder stopped; the last line
   // that is not blank before that tells. Data lines are short, so a few
   // hundred bytes on either side hold them.
@@ -495,8 +496,10 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
   lastYencEnd_ = {};
-  const DecodeCall call{input,        output, *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
-                        &lastYencEnd_};
+  endedInsideData_ = false;
+  const DecodeCall call{
+      input,         output,           *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
+      &lastYencEnd_, &endedInsideData_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 

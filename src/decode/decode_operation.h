@@ -70,9 +70,10 @@ class DecodeOperation {
   bool DecodeSection(OutputAction action);
   bool AppendSection();
   bool DecodeInto(FileOutput& out);
-  // A UU or XX body whose input ends inside its full data lines, before any
-  // end line: the file was cut off (a download cut short, one article of a
-  // split post saved alone).
+  // The section's input ends inside its data, before its end: a UU or XX
+  // body inside its full data lines with no end line, or a BinHex, btoa or
+  // yEnc body its decoder ran out of. The file was cut off (a download cut
+  // short, one article of a split post saved alone).
   bool EndsInsideData();
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
                     bool dataCutOff = false);
@@ -103,6 +104,7 @@ class DecodeOperation {
   PartIndex partIndex_;
   YencSets yencSets_;
   YencEnd lastYencEnd_;                   // of the yEnc section decoded last
+  bool endedInsideData_ = false;          // its decoder met the end of the text first
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   // Whether the input of that path is a mailbox: asked once a file, not
   // once a part.

@@ -473,6 +473,56 @@ TEST_F(Unattended, UuBodyCutOffInsideItsDataIsNotPassedOffAsWhole) {
   EXPECT_EQ(fs::file_size(out + "/cut.bin.partial"), 12u * 45);
 }
 
+// BinHex, btoa and yEnc files as their tools write them, cut off halfway (a
+// download cut short): the text ends inside the data, so the part decoded
+// is kept only as NAME.partial and the run fails. Whole, each decodes under
+// its name.
+TEST_F(Unattended, BinHexBtoaAndYencCutOffAreNotPassedOffAsWhole) {
+  const std::string src = dir.Write("src/data.bin", RandomBytes(20000, 12));
+  struct Tool {
+    const char* label;
+    const char* needs;  // a peer tool, or null where korv32 writes the file
+    std::string make;   // the command that writes enc/ from src/data.bin
+  } tools[] = {
+      {"BinHex (macutils)", "binhex", "binhex -d data.bin > ../enc/data.hqx"},
+      {"yEnc (uuenview)", "uuenview", "uuenview -y data.bin > ../enc/data.yenc"},
+      {"btoa (ours)", nullptr,
+       "'" + std::string(KorvBinary()) + "' --console /E /CF-B data.bin ../enc/"},
+  };
+  for (const Tool& t : tools) {
+    if (t.needs && !HaveTool(t.needs)) continue;
+    fs::remove_all(dir / "enc");
+    fs::create_directories(dir / "enc");
+    ASSERT_EQ(
+        std::system(("cd " + Quoted(dir / "src") + " && (" + t.make + ") >/dev/null 2>&1").c_str()),
+        0)
+        << t.label;
+    std::string text;
+    for (const auto& e : fs::directory_iterator(dir / "enc")) text = ReadFile(e.path().string());
+    ASSERT_FALSE(text.empty()) << t.label;
+    std::size_t half = text.find('\n', text.size() / 2) + 1;
+    for (bool cut : {true, false}) {
+      for (const char* sw : {"/D", "/FD"}) {
+        SCOPED_TRACE(std::string(t.label) + (cut ? " cut off " : " whole ") + sw);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        RunResult r =
+            RunKorv({sw, dir.Write("in/data.txt", cut ? text.substr(0, half) : text), out + "/"});
+        if (cut) {
+          EXPECT_EQ(r.status, 1) << r.err;
+          EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
+          EXPECT_EQ(Names(out), std::set<std::string>{"data.bin.partial"});
+          EXPECT_EQ(r.out, "");
+        } else {
+          EXPECT_EQ(r.status, 0) << r.err;
+          EXPECT_EQ(Names(out), std::set<std::string>{"data.bin"});
+          EXPECT_TRUE(ReadFile(out + "/data.bin") == ReadFile(src));
+        }
+      }
+    }
+  }
+}
+
 // A BinHex header whose CRC is wrong is answered Yes (the data is still
 // written) but the run does not pass for a good one.
 TEST_F(Unattended, BinHexHeaderCrcAnsweredYesStillFails) {

@@ -24,6 +24,13 @@ namespace {
 constexpr const char* kInvalidPath = "Invalid filepath!";
 constexpr const char* kDataCrc = "Data CRC is invalid!\nFile might not have decoded correctly.";
 
+// What a run says of a section whose text ends inside its data: the part
+// decoded is kept only as NAME.partial in the output directory.
+std::string CutOff(const std::string& name) {
+  return "The data ends before its end line:\n<out>" + name +
+         "\nThe part written is kept as:\n<out>" + name + ".partial";
+}
+
 std::string NoHeader(const std::string& title) {
   return "Unable to find file header info:\n" + title +
          "\nPlease refer to help file for trouble shooting this type of problem!";
@@ -255,7 +262,7 @@ std::vector<HostileCase> Cases() {
   });
   add("BinHexForkOf4GB", [] {
     std::string text = BinHexText(BinHexHeader(5, "g.bin", 0xFFFFFFFFu) + "tiny", 64);
-    return Expected{{text}, {{"g.bin", "tiny"}}, {kDataCrc}};
+    return Expected{{text}, {{"g.bin.partial", "tiny"}}, {kDataCrc, CutOff("g.bin")}};
   });
   add("BinHexMarkerFirst", [] {
     // A name of 144 bytes: the stream opens with the run marker 0x90, which
@@ -269,7 +276,7 @@ std::vector<HostileCase> Cases() {
   add("BinHexMarkerLast", [] {
     // The text ends on a bare run marker with no count after it.
     std::string text = BinHexText(BinHexHeader(5, "m.bin", 5) + "hell\x90", 64, 1);
-    Expected e{{text}, {{"m.bin", std::nullopt}}, {kDataCrc}};
+    Expected e{{text}, {{"m.bin.partial", std::nullopt}}, {kDataCrc, CutOff("m.bin")}};
     e.check = [](const std::string&, const std::string& bytes) {
       return bytes.size() <= 5 && bytes.compare(0, 4, "hell") == 0;
     };
@@ -285,7 +292,8 @@ std::vector<HostileCase> Cases() {
                     {{"b.bin", std::string("xyz\0", 4)}}};
   });
   add("BtoaOnlyZ", [] {
-    return Expected{{"xbtoa Begin z.bin\nz\n"}, {{"z.bin", std::string(4, '\0')}}};
+    return Expected{
+        {"xbtoa Begin z.bin\nz\n"}, {{"z.bin.partial", std::string(4, '\0')}}, {CutOff("z.bin")}};
   });
   add("UuLengthOf63OnOneGroup", [] {
     // A length character of 63 on a line of one group gives that group's 3 bytes.
@@ -359,7 +367,8 @@ TEST_P(Hostile, BoundedAndContained) {
   // "<out>" in an expected message stands for the output directory.
   std::vector<std::string> messages = e.messages;
   for (std::string& m : messages) {
-    if (auto at = m.find("<out>"); at != std::string::npos) m.replace(at, 5, out);
+    for (auto at = m.find("<out>"); at != std::string::npos; at = m.find("<out>", at + out.size()))
+      m.replace(at, 5, out);
   }
   EXPECT_EQ(rig.host.MessageTexts(), messages);
   EXPECT_EQ(rig.Prompts(), e.prompts);
