@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "codecs/base64.h"
 #include "codecs/crc32.h"
 #include "codecs/format_table.h"
 #include "codecs/quoted_printable.h"
@@ -414,6 +415,17 @@ bool DecodeOperation::AppendSection() {
   return false;
 }
 
+namespace {
+
+// A Base64 line as long as mailers wrap them (60 characters and more), with
+// no padding: the data goes on after it. A body's last line is shorter or
+// padded unless its length happens to fill the line.
+bool IsFullBase64Line(std::string_view line) {
+  return line.size() >= 60 && line.back() != '=' && IsBase64DataLine(line.data(), line.size());
+}
+
+}  // namespace
+
 bool DecodeOperation::EndsInsideData() {
   const CodeFormat format = ctx_.options.Format;
   // Parts of a join end inside their data by design; missing ones are named
@@ -421,7 +433,12 @@ bool DecodeOperation::EndsInsideData() {
   if (ctx_.section.splitPost || !ctx_.section.id.empty() || JoinsByOffset()) return false;
   // BinHex, btoa and yEnc know where their data ends; their decoders tell.
   if (endedInsideData_) return ctx_.options.Detect != DetectMode::Manual;
-  if (!ctx_.foundByBegin || (format != CodeFormat::UU && format != CodeFormat::XX)) return false;
+  // A Base64 part of a multipart body ends at a boundary; one that runs into
+  // the end of the file instead was cut off when its last line is full.
+  const bool base64Part = format == CodeFormat::MIME && !ctx_.section.quotedPrintable &&
+                          !ctx_.mimeBoundary.empty() && ctx_.options.Detect != DetectMode::Manual;
+  const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
+  if (!base64Part && !uuxx) return false;
   // Only blank lines may follow where the decoder stopped; the last line
   // that is not blank before that tells. Data lines are short, so a few
   // hundred bytes on either side hold them.
@@ -440,9 +457,11 @@ bool DecodeOperation::EndsInsideData() {
     last.swap(line);
   }
   input.Seek(at);
+  if (textAfter || last.empty()) return false;
+  if (base64Part) return IsFullBase64Line(Trim(last));
   // A full line's length character stands for 45 bytes.
   const char full = format == CodeFormat::UU ? 'M' : 'h';
-  return !textAfter && !last.empty() && last[0] == full;
+  return last[0] == full;
 }
 
 // What a section that did not end well leaves: its data only as NAME.partial,

@@ -71,7 +71,8 @@ class DecodeOperation {
   bool AppendSection();
   bool DecodeInto(FileOutput& out);
   // The section's input ends inside its data, before its end: a UU or XX
-  // body inside its full data lines with no end line, or a BinHex, btoa or
+  // body inside its full data lines with no end line, a Base64 part of a
+  // multipart body after a full line with no boundary, or a BinHex, btoa or
   // yEnc body its decoder ran out of. The file was cut off (a download cut
   // short, one article of a split post saved alone).
   bool EndsInsideData();

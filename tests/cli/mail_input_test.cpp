@@ -133,6 +133,44 @@ open(sys.argv[3], "wb").write(second)
   ExpectBothDecodersGive({{"gaps.bin", "expect.bin"}, {"after.png", "second.bin"}});
 }
 
+// A message cut off inside its Base64 attachment (a download cut short)
+// ends after a full data line, with no closing boundary: the part decoded is
+// kept only as NAME.partial and the run fails. A message that lacks only
+// its closing boundary still decodes whole.
+TEST_F(MailInput, Base64PartCutOffBeforeItsBoundaryIsNotPassedOffAsWhole) {
+  dir.Write("make.py", R"(import email, email.message, email.policy, random, sys
+random.seed(3)
+data = bytes(random.randrange(256) for _ in range(5000))
+m = email.message.EmailMessage()
+m["Subject"] = "cut off"
+m.set_content("see attachment")
+m.add_attachment(data, maintype="application", subtype="octet-stream", filename="big.bin")
+text = m.as_bytes(policy=email.policy.SMTP)
+start = text.index(b"\r\n\r\n", text.index(b"big.bin")) + 4
+cut = text[:text.index(b"\r\n", start + 2000) + 2]
+unclosed = text[:text.rindex(b"--", 0, text.rindex(b"--"))]
+assert email.message_from_bytes(unclosed).get_payload()[1].get_payload(decode=True) == data
+open(sys.argv[1], "wb").write(cut)
+open(sys.argv[2], "wb").write(unclosed)
+open(sys.argv[3], "wb").write(data)
+)");
+  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py cut.eml unclosed.eml expect.bin"));
+  for (const char* sw : {"/D", "/FD"}) {
+    SCOPED_TRACE(sw);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({sw, dir / "cut.eml", out});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
+    EXPECT_EQ(Names(out), std::set<std::string>{"big.bin.partial"});
+    fs::remove_all(out);
+    fs::create_directories(out);
+    r = RunKorv({sw, dir / "unclosed.eml", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(out + "/big.bin") == ReadFile(dir / "expect.bin"));
+  }
+}
+
 // A Mac mailer's multipart/appledouble: the Finder data part carries the
 // file's own name. The file keeps that name, and the Finder data is kept
 // beside it as the AppleDouble file "._NAME", with nothing asked or renamed.
