@@ -314,6 +314,7 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
   ++ctx_.counts.decoded;
+  endedInsideData_ = false;  // set by the decoder of this section only
   CallDecoder(*ctx_.input, out);
   out.Flush();
   return !stoppedBefore && ctx_.run.skipRequested;
@@ -515,7 +516,6 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
   lastYencEnd_ = {};
-  endedInsideData_ = false;
   const DecodeCall call{
       input,         output,           *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
       &lastYencEnd_, &endedInsideData_};

@@ -520,6 +520,18 @@ TEST_F(Unattended, BinHexBtoaAndYencCutOffAreNotPassedOffAsWhole) {
         }
       }
     }
+    // What the cut file's decoder said is not carried to the next section,
+    // a quoted-printable part decoded without the format decoders.
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({"/D", dir.Write("in/data.txt", text.substr(0, half)),
+                           dir.Write("in/note.eml",
+                                     "MIME-Version: 1.0\nContent-Type: text/plain\n"
+                                     "Content-Disposition: attachment; filename=\"note.txt\"\n"
+                                     "Content-Transfer-Encoding: quoted-printable\n\ncaf=C3=A9\n"),
+                           out + "/"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Names(out), (std::set<std::string>{"data.bin.partial", "note.txt"})) << t.label;
   }
 }
 
