@@ -427,6 +427,15 @@ TEST_F(Unattended, MpackSetWithAPartMissing) {
   EXPECT_EQ(r.out, "");
 }
 
+// The run kept a section that was cut off only as NAME.partial, said so and
+// failed; nothing was listed as written.
+void ExpectKeptAsPartial(const RunResult& r, const std::string& out, const std::string& name) {
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
+  EXPECT_EQ(Names(out), std::set<std::string>{name + ".partial"});
+  EXPECT_EQ(r.out, "");
+}
+
 // A UU or XX body whose file ends inside its full data lines was cut off
 // (a download cut short, one article of a split post saved alone): its data
 // is kept only as NAME.partial and the run fails. A body that only lacks its
@@ -456,10 +465,7 @@ TEST_F(Unattended, UuBodyCutOffInsideItsDataIsNotPassedOffAsWhole) {
       const std::string file = dir.Write("in/cut.uue", c.text);
       RunResult r = RunKorv({sw, file, out + "/"});
       if (c.cutOff) {
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
-        EXPECT_EQ(Names(out), std::set<std::string>{"cut.bin.partial"});
-        EXPECT_EQ(r.out, "");
+        ExpectKeptAsPartial(r, out, "cut.bin");
       } else {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Names(out), std::set<std::string>{"cut.bin"});
@@ -509,10 +515,7 @@ TEST_F(Unattended, BinHexBtoaAndYencCutOffAreNotPassedOffAsWhole) {
         RunResult r =
             RunKorv({sw, dir.Write("in/data.txt", cut ? text.substr(0, half) : text), out + "/"});
         if (cut) {
-          EXPECT_EQ(r.status, 1) << r.err;
-          EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
-          EXPECT_EQ(Names(out), std::set<std::string>{"data.bin.partial"});
-          EXPECT_EQ(r.out, "");
+          ExpectKeptAsPartial(r, out, "data.bin");
         } else {
           EXPECT_EQ(r.status, 0) << r.err;
           EXPECT_EQ(Names(out), std::set<std::string>{"data.bin"});
