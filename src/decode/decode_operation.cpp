@@ -597,6 +597,9 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
     set->hasCrc32 = true;
     set->crc32 = lastYencEnd_.crc32;
   }
+  // A part whose text ran out before its =yend line is not all there: its
+  // bytes stay missing, so the set is reported incomplete at the end.
+  if (endedInsideData_) return;
   const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
   YencSets::NoteWritten(*set, place, bytes);
 }

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Every byte value, and long runs of those yEnc escapes.
 std::string Awkward(std::size_t n, uint32_t seed) {
@@ -113,6 +114,29 @@ TEST_F(YencCli, AMissingPartIsReportedAndTheRestKept) {
   ASSERT_EQ(got.size(), data.size());
   EXPECT_TRUE(got.substr(0, 25600) == data.substr(0, 25600));
   EXPECT_TRUE(got.substr(51200) == data.substr(51200));
+}
+
+// A part cut off before its =yend line (one article saved in part) is not
+// counted as there: the set is reported incomplete and not listed as
+// written, until a whole copy of that part comes along.
+TEST_F(YencCli, APartCutOffIsReportedAsMissing) {
+  const std::string data = Awkward(200000, 5);
+  std::vector<std::string> parts = Parts(data);
+  ASSERT_GE(parts.size(), 3u);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
+  const std::string& second = parts[1];
+  WriteFile(in + "/p1.txt", second.substr(0, second.find('\n', second.size() / 2) + 1));
+  RunResult r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Missing part bytes 25601-51200 of " + out));
+  EXPECT_EQ(r.out, "");
+  WriteFile(in + "/q1.txt", second);
+  fs::remove_all(out);
+  fs::create_directories(out);
+  r = RunKorv({"/D", in + "/*.txt", out});
+  EXPECT_THAT(r.err, Not(HasSubstr("Missing part")));
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == data);
 }
 
 TEST_F(YencCli, ADamagedPartIsNamedAndItsBytesKept) {
