@@ -44,6 +44,8 @@ struct SectionEntry {
   // Where each part taken or passed over was read (input path, data offset):
   // a part met again is not a new message reusing the id.
   std::vector<std::pair<std::string, uint64_t>> Sources = {};
+  // The Content-MD5 value part 1's enclosed header gives the whole file.
+  std::string Md5 = {};
 };
 
 // What became of the sections of one operation. Every section found by the
@@ -104,6 +106,8 @@ struct SectionValues {
   // A quoted-printable body, ended by the line "--" + boundary.
   bool quotedPrintable = false;
   std::string boundary;
+  // A Base64 part's Content-MD5 value (Base64 of the digest); empty: none.
+  std::string md5;
   // A part of a UU or XX post split over several articles: its data ends at
   // the first line that is not a data line.
   bool splitPost = false;
@@ -120,6 +124,7 @@ struct SectionValues {
     yenc = {};
     quotedPrintable = false;
     boundary.clear();
+    md5.clear();
     splitPost = false;
     target = -1;
   }

@@ -9,7 +9,9 @@
 #include "codecs/base64.h"
 #include "codecs/crc32.h"
 #include "codecs/format_table.h"
+#include "codecs/md5.h"
 #include "codecs/quoted_printable.h"
+#include "decode/encoded_words.h"
 #include "decode/line_select.h"
 #include "decode/mailbox.h"
 #include "decode/multipart.h"
@@ -376,6 +378,9 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   }
   UpdateMultipart(ctx_, path);
   NoteJoined(ctx_);
+  // A part of a set is checked once the set is whole (ReportIncomplete).
+  const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
+  if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) return true;  // said; not listed
   if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
   return true;
 }
@@ -624,6 +629,25 @@ void DecodeOperation::CheckJoinedYenc() {
   }
 }
 
+bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string& md5) {
+  std::string want;
+  if (md5.empty() || !DecodeBase64Text(md5, want) || want.size() != 16) return true;
+  constexpr std::size_t kChunk = 256 * 1024;
+  BinaryInput in;
+  if (in.Open(path) != FileCause::None) return true;
+  Buffer buf = services_.alloc.Allocate(kChunk);
+  if (!buf) return true;
+  Md5 digest;
+  for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) digest.Update(buf.get(), n);
+  const Md5::Digest got = digest.Finish();
+  if (std::memcmp(got.data(), want.data(), got.size()) == 0) return true;
+  failed_ = true;
+  ui_.ShowMessage({"MIME: Content-MD5 of the decoded file does not match:\n" + path +
+                       "\nFile might not have decoded correctly.",
+                   kCaptionError, Buttons::Ok, Icon::Warning});
+  return false;
+}
+
 void DecodeOperation::ReportIncomplete() {
   constexpr std::size_t kMostLines = 20;
   std::vector<std::string> lines;
@@ -658,7 +682,10 @@ void DecodeOperation::ReportIncomplete() {
                         " was met a second time: not joined again");
       }
     }
-    if (!complete && ctx_.options.Outputs && !e.OutputPath.empty()) {
+    // A whole set is checked against the digest its first part gives.
+    const bool fits =
+        !complete || e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5);
+    if ((!complete || !fits) && ctx_.options.Outputs && !e.OutputPath.empty()) {
       auto& out = *ctx_.options.Outputs;
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
     }

@@ -33,23 +33,6 @@ bool DecodeQ(std::string_view text, std::string& out) {
   return true;
 }
 
-bool DecodeB(std::string_view text, std::string& out) {
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const char* hit = c ? std::strchr(kBase64Alphabet, c) : nullptr;
-    if (!hit) return false;
-    bits = bits << 6 | static_cast<uint32_t>(hit - kBase64Alphabet);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<char>(bits >> count & 0xFF));
-    }
-  }
-  return true;
-}
-
 // Decodes the encoded word at the start of `text`; returns its length, or 0
 // when `text` does not start with a well-formed one.
 std::size_t DecodeWord(std::string_view text, std::string& out) {
@@ -67,7 +50,7 @@ std::size_t DecodeWord(std::string_view text, std::string& out) {
   std::string bytes;
   bool ok = false;
   if (kind == 'B' || kind == 'b') {
-    ok = DecodeB(body, bytes);
+    ok = DecodeBase64Text(body, bytes);
   } else if (kind == 'Q' || kind == 'q') {
     ok = DecodeQ(body, bytes);
   }
@@ -79,6 +62,23 @@ std::size_t DecodeWord(std::string_view text, std::string& out) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
+
+bool DecodeBase64Text(std::string_view text, std::string& out) {
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const char* hit = c ? std::strchr(kBase64Alphabet, c) : nullptr;
+    if (!hit) return false;
+    bits = bits << 6 | static_cast<uint32_t>(hit - kBase64Alphabet);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>(bits >> count & 0xFF));
+    }
+  }
+  return true;
+}
 
 std::string DecodeEncodedWords(std::string_view text) {
   std::string out;

@@ -13,4 +13,9 @@ namespace korv {
 // word that does not decode, is kept as it stands.
 std::string DecodeEncodedWords(std::string_view text);
 
+// Base64 text of a header (an encoded word's, a Content-MD5 value) appended
+// to `out` as bytes, up to its first "="; false at a character outside the
+// alphabet.
+bool DecodeBase64Text(std::string_view text, std::string& out);
+
 }  // namespace korv

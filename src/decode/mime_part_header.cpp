@@ -82,6 +82,7 @@ void MimePartHeader::Clear() {
   }
   encoding_.clear();
   subject_.clear();
+  md5_.clear();
 }
 
 void MimePartHeader::AddField(std::string_view line) {
@@ -98,6 +99,8 @@ void MimePartHeader::AddField(std::string_view line) {
     collecting_ = Field::Encoding;
   } else if (EqualsNoCase(name, "Subject") && !haveSubject_) {
     collecting_ = Field::Subject;
+  } else if (EqualsNoCase(name, "Content-MD5") && md5_.empty()) {
+    collecting_ = Field::Md5;
   } else {
     return;
   }
@@ -126,10 +129,15 @@ void MimePartHeader::EndField() {
       encoding_ = ParseMimeField(body_).value;
       haveEncoding_ = true;
       break;
-    case Field::Subject: {
+    case Field::Subject:
+    case Field::Md5: {
       std::string_view v = body_;
       while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
       while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+      if (collecting_ == Field::Md5) {
+        md5_.assign(v);
+        break;
+      }
       subject_.assign(v);
       haveSubject_ = true;
       break;

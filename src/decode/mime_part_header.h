@@ -44,13 +44,16 @@ class MimePartHeader {
   const std::string& Type() const { return type_.value; }
   // The Subject field, unfolded; empty when the block has none.
   const std::string& Subject() const { return subject_; }
+  // The Content-MD5 field (the Base64 of the body's MD5 digest), blanks
+  // trimmed; empty when the block has none.
+  const std::string& ContentMd5() const { return md5_; }
 
   // The id, number and total of a message/partial part, when its header names
   // an id and a number and either a number above 1 or a total.
   bool PartialParams(std::string& id, uint32_t& number, uint32_t& total) const;
 
  private:
-  enum class Field { None, Type, Disposition, Encoding, Subject };
+  enum class Field { None, Type, Disposition, Encoding, Subject, Md5 };
 
   // Clear() resets each of these.
   Field collecting_ = Field::None;
@@ -60,6 +63,7 @@ class MimePartHeader {
   std::string encoding_;  // the transfer encoding, lower case
   std::string subject_;
   bool haveSubject_ = false;
+  std::string md5_;
 };
 
 // "attachment" with the extension of the MIME type `type` (lower case):

@@ -182,6 +182,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     if (wantsFirst) ++ctx.counts.setAside;
     ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
     ctx.sections.back().Sources.push_back(CurrentSource(ctx));
+    if (s.number == 1) ctx.sections.back().Md5 = s.md5;
     if (wantsFirst) ctx.sections.back().SetAside.push_back(aside);
     s.target = static_cast<int>(ctx.sections.size() - 1);
     return MultipartResult::New;
@@ -254,6 +255,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
       if (!e->found.name.empty())
         ctx.section.name = DirectoryPart(ctx.section.name) + e->found.name;
       ctx.section.nameGenerated = e->found.nameGenerated;
+      ctx.section.md5 = e->found.md5;
     }
     ctx.section.number = e->found.number;
     ctx.section.total = e->found.total;

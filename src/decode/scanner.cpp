@@ -167,6 +167,7 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     return SectionResult(partialFound);
   }
   fmt = uu ? CodeFormat::UU : CodeFormat::MIME;
+  if (!uu) found.md5 = part.ContentMd5();
   atData();
   return SectionResult(partialFound);
 }

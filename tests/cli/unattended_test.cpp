@@ -436,6 +436,42 @@ void ExpectKeptAsPartial(const RunResult& r, const std::string& out, const std::
   EXPECT_EQ(r.out, "");
 }
 
+// mpack gives the file's MD5 digest (Content-MD5): a set whose last part
+// was cut off, or a message whose data was damaged, is told by it. The file
+// keeps its bytes, is not listed as written, and the run fails.
+TEST_F(Unattended, MpackContentMd5TellsACutOrDamagedFile) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  std::string src = dir.Write("src/data.bin", RandomBytes(20000, 13));
+  ASSERT_EQ(std::system(
+                ("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()),
+            0);
+  const std::string last = in + "/part.06";
+  ASSERT_TRUE(fs::exists(last));
+  const std::string whole = ReadFile(last);
+  WriteFile(last, whole.substr(0, whole.find('\n', whole.size() / 2) + 1));
+  RunResult r = RunKorv({"/D", in + "/part.*", out + "/"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Content-MD5 of the decoded file does not match:"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::exists(out + "/data.bin"));
+
+  // One message: one data character changed.
+  fs::remove_all(in);
+  fs::remove_all(out);
+  fs::create_directories(in);
+  fs::create_directories(out);
+  ASSERT_EQ(std::system(("cd " + Quoted(in) + " && mpack -s subj -o one " + Quoted(src)).c_str()),
+            0);
+  std::string text = ReadFile(in + "/one");
+  const std::size_t at = text.find('\n', text.find("Content-MD5")) + 200;
+  text[at] = text[at] == 'A' ? 'B' : 'A';
+  WriteFile(in + "/one", text);
+  r = RunKorv({"/D", in + "/one", out + "/"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Content-MD5 of the decoded file does not match:"));
+  EXPECT_EQ(r.out, "");
+}
+
 // A UU or XX body whose file ends inside its full data lines was cut off
 // (a download cut short, one article of a split post saved alone): its data
 // is kept only as NAME.partial and the run fails. A body that only lacks its
