@@ -134,6 +134,16 @@ class Unattended : public ::testing::Test {
     fs::create_directories(in);
     fs::create_directories(out);
   }
+  // mpack's parts of 20,000 random bytes in in/, 5,000 bytes a part: the
+  // path of the file they carry.
+  std::string MpackParts(uint32_t seed) {
+    std::string src = dir.Write("src/data.bin", RandomBytes(20000, seed));
+    EXPECT_EQ(
+        std::system(
+            ("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()),
+        0);
+    return src;
+  }
   ScratchDir dir;
   std::string in = dir / "in", out = dir / "out";
 };
@@ -414,10 +424,7 @@ TEST_F(Unattended, MailsReusingAnIdAreSeparateFiles) {
 // mpack's parts, one missing: the gap is named and the run fails.
 TEST_F(Unattended, MpackSetWithAPartMissing) {
   if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
-  std::string src = dir.Write("src/data.bin", RandomBytes(20000, 9));
-  ASSERT_EQ(std::system(
-                ("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()),
-            0);
+  MpackParts(9);
   ASSERT_TRUE(fs::exists(in + "/part.03"));
   fs::remove(in + "/part.02");
   RunResult r = RunKorv({"/D", in + "/part.*", out + "/"});
@@ -441,10 +448,7 @@ void ExpectKeptAsPartial(const RunResult& r, const std::string& out, const std::
 // keeps its bytes, is not listed as written, and the run fails.
 TEST_F(Unattended, MpackContentMd5TellsACutOrDamagedFile) {
   if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
-  std::string src = dir.Write("src/data.bin", RandomBytes(20000, 13));
-  ASSERT_EQ(std::system(
-                ("cd " + Quoted(in) + " && mpack -s subj -m 5000 -o part " + Quoted(src)).c_str()),
-            0);
+  const std::string src = MpackParts(13);
   const std::string last = in + "/part.06";
   ASSERT_TRUE(fs::exists(last));
   const std::string whole = ReadFile(last);
