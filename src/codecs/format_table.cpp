@@ -78,7 +78,9 @@ constexpr DataLooks kBinHexData = {IsBinHexChar, false, 0, ':', "", false, ""};
 constexpr DataLooks kYencData = {nullptr, false, 0, 0, "", false, "=ypart "};
 
 constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
-    {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "", false,
+    // Outside a MIME part, the "begin-base64 MODE NAME" line of POSIX
+    // uuencode -m, whose data ends at a "====" line.
+    {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "begin-base64 ", false,
      "application/octet-stream", "Content-Transfer-Encoding: Base64", Base64Standard, Base64Fast,
      Base64Encode, kBase64Data},
     {CodeFormat::UU, "uu", 'U', "&UUD / UUE", "UU", ".uue", "begin ", false,

@@ -73,8 +73,9 @@ struct FormatRow {
   std::string_view menuText;    // the item of the CodeFormat menu
   std::string_view helpName;    // how --help and messages name it
   std::string_view extension;   // of an encoded file
-  // How a line that starts a section outside a MIME part begins (empty for
-  // MIME itself), compared in any case unless sectionStartExact. UU and XX
+  // How a line that starts a section outside a MIME part begins (for Base64,
+  // the "begin-base64 " line of uuencode -m), compared in any case unless
+  // sectionStartExact. UU and XX
   // share "begin " and are told apart by the first data line. The scanner
   // looks for lines that start so and hands them to the format's header
   // parser (decode/section_headers.h).

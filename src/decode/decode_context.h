@@ -108,6 +108,8 @@ struct SectionValues {
   std::string boundary;
   // A Base64 part's Content-MD5 value (Base64 of the digest); empty: none.
   std::string md5;
+  // Base64 opened by a "begin-base64" line: its data ends at a "====" line.
+  bool base64Begin = false;
   // A part of a UU or XX post split over several articles: its data ends at
   // the first line that is not a data line.
   bool splitPost = false;
@@ -125,6 +127,7 @@ struct SectionValues {
     quotedPrintable = false;
     boundary.clear();
     md5.clear();
+    base64Begin = false;
     splitPost = false;
     target = -1;
   }

@@ -515,7 +515,35 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     DecodeSplitPart(input, output);
     return;
   }
+  if (ctx_.section.base64Begin && ctx_.options.Format == CodeFormat::MIME) {
+    DecodeUpToEndLine(input, output);
+    return;
+  }
   CallFormatDecoder(input, output);
+}
+
+// Base64 opened by a "begin-base64" line ends at its "====" line, which the
+// Base64 decoder alone would read past: the text after it is no data. A
+// file that ends before that line was cut off.
+void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
+  const uint64_t start = input.Tell();
+  uint64_t end = input.Length();
+  bool endLine = false;
+  std::string line;
+  for (uint64_t at = start; !endLine && input.ReadLine(line, 256); at = input.Tell()) {
+    endLine = Trim(line) == "====";
+    if (endLine) end = at;
+  }
+  input.Seek(start);
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  if (!file) {
+    CallFormatDecoder(input, output);
+  } else {
+    DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end),
+                 [&](TextInput& data) { CallFormatDecoder(data, output); });
+  }
+  if (!endLine && !ctx_.host.SkipRequested()) endedInsideData_ = true;
 }
 
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {

@@ -82,6 +82,7 @@ class DecodeOperation {
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
   void CallFormatDecoder(TextInput& input, Output& output);
+  void DecodeUpToEndLine(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
   // A MIME part's body in a mailbox, decoded so that it ends where the next
   // message starts at the latest; false (nothing done) in any other file.

@@ -92,6 +92,39 @@ std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
   return SectionResult(c.partial);
 }
 
+// "begin-base64 MODE NAME", as uuencode -m writes it: the name. Nothing when
+// the mode is no number or the next line holds anything but Base64
+// characters (prose that starts so).
+std::optional<SectionKind> Base64BeginHeader(const HeaderCall& c) {
+  constexpr std::size_t kKey = sizeof("begin-base64 ") - 1;
+  const std::string_view rest = c.line.substr(kKey);
+  if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front()))) return std::nullopt;
+  TextInput& input = c.input;
+  const uint64_t at = input.Tell();
+  std::string data;
+  if (!input.ReadLine(data, 256)) data.clear();
+  input.Seek(at);
+  const std::string_view first = Trim(data);
+  if (first.empty()) return std::nullopt;
+  for (char ch : first)
+    if (ch != '=' && IndexIn(kBase64Alphabet, ch) < 0) return std::nullopt;
+  const std::size_t space = rest.find(' ');
+  const std::string_view name = space == std::string_view::npos
+                                    ? std::string_view()
+                                    : UnquoteWhole(Trim(rest.substr(space + 1)));
+  if (!c.partName.empty()) {
+    StoreName(c.partName, c.found);
+  } else if (!name.empty()) {
+    StoreName(name, c.found);
+  } else {
+    c.found.name = GeneratedName({});
+    c.found.nameGenerated = true;
+  }
+  c.found.base64Begin = true;
+  c.fmt = CodeFormat::MIME;
+  return SectionResult(c.partial);
+}
+
 // "xbtoa Begin NAME" or "xbtoa5 78 NAME Begin"; "xbtoa End" closes one.
 std::optional<SectionKind> BtoaHeader(const HeaderCall& c) {
   const std::string_view line = c.line;
@@ -161,12 +194,12 @@ std::optional<SectionKind> YencHeader(const HeaderCall& c) {
 
 // In CodeFormat order.
 constexpr std::array<HeaderParser, kCodeFormatCount> kParsers = {
-    nullptr,       // MIME: its part header
-    UuXxHeader,    // UU
-    UuXxHeader,    // XX
-    BtoaHeader,    // BtoA
-    BinHexHeader,  // BinHex
-    YencHeader,    // Yenc
+    Base64BeginHeader,  // MIME: a "begin-base64" line (a part header is read elsewhere)
+    UuXxHeader,         // UU
+    UuXxHeader,         // XX
+    BtoaHeader,         // BtoA
+    BinHexHeader,       // BinHex
+    YencHeader,         // Yenc
 };
 
 }  // namespace

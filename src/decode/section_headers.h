@@ -34,9 +34,10 @@ struct HeaderCall {
 // that happens to start so); the scan then goes on after the line.
 using HeaderParser = std::optional<SectionKind> (*)(const HeaderCall&);
 
-// The parser for lines that start a section of `format`; null for MIME,
-// whose sections start with a part header. Rows that share a section start
-// (UU and XX) share a parser, which tells them apart.
+// The parser for lines that start a section of `format` (for MIME, the
+// "begin-base64" line; its parts' headers are read by the scanner). Rows
+// that share a section start (UU and XX) share a parser, which tells them
+// apart.
 HeaderParser HeaderParserOf(CodeFormat format);
 
 // The file name stored at the start of BinHex data, from the text of the first

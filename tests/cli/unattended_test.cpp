@@ -578,6 +578,39 @@ TEST_F(Unattended, BinHexBtoaAndYencCutOffAreNotPassedOffAsWhole) {
   }
 }
 
+// uuencode -m writes Base64 between "begin-base64 MODE NAME" and "====":
+// decoded to the bytes, text after the end line is no data, a file that
+// ends before it was cut off, and prose that starts so is no section.
+TEST_F(Unattended, UuencodeBase64FormDecodesUpToItsEndLine) {
+  if (!HaveTool("uuencode")) GTEST_SKIP() << "sharutils is not installed";
+  for (std::size_t n : {0u, 1u, 2u, 3u, 57u, 5000u}) {
+    const std::string src = dir.Write("src/b64.bin", RandomBytes(n, static_cast<uint32_t>(n)));
+    ASSERT_EQ(
+        std::system(("uuencode -m " + Quoted(src) + " b64.bin > " + Quoted(in + "/m.txt")).c_str()),
+        0);
+    const std::string text = ReadFile(in + "/m.txt");
+    for (const char* sw : {"/D", "/FD"}) {
+      SCOPED_TRACE(std::to_string(n) + " bytes " + sw);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const std::string file = dir.Write("in/post.txt", "Here it is:\n\n" + text + "-- \nsig\n");
+      RunResult r = RunKorv({sw, file, out + "/"});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(ReadFile(out + "/b64.bin") == ReadFile(src));
+      if (n < 5000) continue;
+      fs::remove_all(out);
+      fs::create_directories(out);
+      r = RunKorv(
+          {sw, dir.Write("in/post.txt", text.substr(0, text.find("\n", 2000) + 1)), out + "/"});
+      ExpectKeptAsPartial(r, out, "b64.bin");
+    }
+  }
+  RunResult r = RunKorv(
+      {"/D", dir.Write("in/prose.txt", "begin-base64 2 weeks from now, as planned.\n"), out + "/"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Unable to find file header info"));
+}
+
 // A BinHex header whose CRC is wrong is answered Yes (the data is still
 // written) but the run does not pass for a good one.
 TEST_F(Unattended, BinHexHeaderCrcAnsweredYesStillFails) {
