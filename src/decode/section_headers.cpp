@@ -46,6 +46,38 @@ std::string_view UnquoteWhole(std::string_view s) {
   return s;
 }
 
+// The line after a section's start line; the input stays where it is.
+std::string PeekNextLine(TextInput& input) {
+  const uint64_t at = input.Tell();
+  std::string line;
+  if (!input.ReadLine(line, 256)) line.clear();
+  input.Seek(at);
+  return line;
+}
+
+// What follows the keyword of a "begin" line opens with its mode, a number.
+bool OpensWithMode(std::string_view rest) {
+  return !rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()));
+}
+
+// The name after the mode of a "begin" line ("MODE NAME") names the
+// section, unless the MIME part around it has one; without either, a name
+// is made up.
+void StoreBeginName(const HeaderCall& c, std::string_view rest) {
+  // Without a space the rest is only the mode; the section then has no name.
+  const std::size_t space = rest.find(' ');
+  std::string_view name = space == std::string_view::npos
+                              ? std::string_view()
+                              : UnquoteWhole(Trim(rest.substr(space + 1)));
+  if (!c.partName.empty()) name = c.partName;
+  if (!name.empty()) {
+    StoreName(name, c.found);
+  } else {
+    c.found.name = GeneratedName({});
+    c.found.nameGenerated = true;
+  }
+}
+
 // "begin MODE NAME": the name, and the format from the first data line.
 // Nothing, with nothing found, when the mode is no number or that line is no
 // data line: a "begin " line followed by none is prose ("begin 2 weeks from
@@ -54,14 +86,9 @@ std::string_view UnquoteWhole(std::string_view s) {
 std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
   constexpr std::size_t kKey = sizeof("begin ") - 1;
   const std::string_view rest = c.line.substr(kKey);
-  if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front()))) return std::nullopt;
+  if (!OpensWithMode(rest)) return std::nullopt;
 
-  TextInput& input = c.input;
-  uint64_t at = input.Tell();
-  std::string data;
-  if (!input.ReadLine(data, 256)) data.clear();
-  input.Seek(at);
-
+  const std::string data = PeekNextLine(c.input);
   if (FitsDataLine(kUuEncodeAlphabet, data)) {
     c.fmt = CodeFormat::UU;
   } else if (FitsDataLine(kXxAlphabet, data)) {
@@ -70,17 +97,7 @@ std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
     return std::nullopt;
   }
 
-  // Without a space the rest is only the mode; the section then has no name.
-  std::size_t space = rest.find(' ');
-  std::string_view name = space == std::string_view::npos
-                              ? std::string_view()
-                              : UnquoteWhole(Trim(rest.substr(space + 1)));
-  if (!c.partName.empty()) name = c.partName;
-  if (!name.empty()) StoreName(name, c.found);
-  if (name.empty()) {
-    c.found.name = GeneratedName({});
-    c.found.nameGenerated = true;
-  }
+  StoreBeginName(c, rest);
   SubjectPart sp;
   if (!c.partial && ParsePartSubject(c.subject, sp) && sp.number == 1) {
     c.found.id = SplitPostId(sp);
@@ -98,28 +115,13 @@ std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
 std::optional<SectionKind> Base64BeginHeader(const HeaderCall& c) {
   constexpr std::size_t kKey = sizeof("begin-base64 ") - 1;
   const std::string_view rest = c.line.substr(kKey);
-  if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front()))) return std::nullopt;
-  TextInput& input = c.input;
-  const uint64_t at = input.Tell();
-  std::string data;
-  if (!input.ReadLine(data, 256)) data.clear();
-  input.Seek(at);
+  if (!OpensWithMode(rest)) return std::nullopt;
+  const std::string data = PeekNextLine(c.input);
   const std::string_view first = Trim(data);
   if (first.empty()) return std::nullopt;
   for (char ch : first)
     if (ch != '=' && IndexIn(kBase64Alphabet, ch) < 0) return std::nullopt;
-  const std::size_t space = rest.find(' ');
-  const std::string_view name = space == std::string_view::npos
-                                    ? std::string_view()
-                                    : UnquoteWhole(Trim(rest.substr(space + 1)));
-  if (!c.partName.empty()) {
-    StoreName(c.partName, c.found);
-  } else if (!name.empty()) {
-    StoreName(name, c.found);
-  } else {
-    c.found.name = GeneratedName({});
-    c.found.nameGenerated = true;
-  }
+  StoreBeginName(c, rest);
   c.found.base64Begin = true;
   c.fmt = CodeFormat::MIME;
   return SectionResult(c.partial);
