@@ -641,15 +641,11 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
 // part gives for the whole: each part's own CRC can't tell a part written at
 // the wrong place.
 void DecodeOperation::CheckJoinedYenc() {
-  constexpr std::size_t kChunk = 256 * 1024;
   for (const YencSet* set : yencSets_.Complete()) {
     if (!set->hasCrc32) continue;
-    BinaryInput in;
-    if (in.Open(set->outputPath) != FileCause::None) continue;
-    Buffer buf = services_.alloc.Allocate(kChunk);
-    if (!buf) return;
     uint32_t crc = 0;
-    for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) crc = Crc32(crc, buf.get(), n);
+    if (!ReadBack(set->outputPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }))
+      continue;
     if (crc == set->crc32) continue;
     ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set->outputPath +
                          "\nFile might not have decoded correctly.",
@@ -657,16 +653,22 @@ void DecodeOperation::CheckJoinedYenc() {
   }
 }
 
+bool DecodeOperation::ReadBack(const std::string& path,
+                               const std::function<void(const char*, std::size_t)>& take) {
+  constexpr std::size_t kChunk = 256 * 1024;
+  BinaryInput in;
+  if (in.Open(path) != FileCause::None) return false;
+  Buffer buf = services_.alloc.Allocate(kChunk);
+  if (!buf) return false;
+  for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) take(buf.get(), n);
+  return true;
+}
+
 bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string& md5) {
   std::string want;
   if (md5.empty() || !DecodeBase64Text(md5, want) || want.size() != 16) return true;
-  constexpr std::size_t kChunk = 256 * 1024;
-  BinaryInput in;
-  if (in.Open(path) != FileCause::None) return true;
-  Buffer buf = services_.alloc.Allocate(kChunk);
-  if (!buf) return true;
   Md5 digest;
-  for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) digest.Update(buf.get(), n);
+  if (!ReadBack(path, [&](const char* b, std::size_t n) { digest.Update(b, n); })) return true;
   const Md5::Digest got = digest.Finish();
   if (std::memcmp(got.data(), want.data(), got.size()) == 0) return true;
   failed_ = true;

@@ -97,6 +97,9 @@ class DecodeOperation {
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
   void ReportIncomplete();
   void CheckJoinedYenc();
+  // Hands the bytes of the file written at `path` to `take`, a chunk at a
+  // time; false when it can't be read back.
+  bool ReadBack(const std::string& path, const std::function<void(const char*, std::size_t)>& take);
   // Whether the file at `path` has the MD5 digest a Content-MD5 value gives
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);

@@ -130,18 +130,12 @@ void MimePartHeader::EndField() {
       haveEncoding_ = true;
       break;
     case Field::Subject:
-    case Field::Md5: {
-      std::string_view v = body_;
-      while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
-      while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
-      if (collecting_ == Field::Md5) {
-        md5_.assign(v);
-        break;
-      }
-      subject_.assign(v);
+      subject_.assign(Trim(body_));
       haveSubject_ = true;
       break;
-    }
+    case Field::Md5:
+      md5_.assign(Trim(body_));
+      break;
   }
   collecting_ = Field::None;
   body_.clear();
