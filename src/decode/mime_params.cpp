@@ -158,9 +158,12 @@ std::optional<std::string> ParamValue(const MimeFieldValue& field, std::string_v
   }
   // Sections are joined in number order up to the first one missing; only the
   // first may name the character set, and only "*"-marked sections are %-coded.
+  // Sections none of which is %-coded are read like a plain value: some
+  // writers split a name of encoded words over them (filename*0="=?UTF-8?Q?..").
   std::string bytes;
   std::string_view charset;
   bool any = false;
+  bool anyCoded = false;
   for (int n = 0; n < kMaxSections; ++n) {
     const std::string section = base + "*" + std::to_string(n);
     if (const MimeParam* plain = Find(field, section)) {
@@ -169,11 +172,13 @@ std::optional<std::string> ParamValue(const MimeFieldValue& field, std::string_v
       std::string_view text = coded->value;
       if (n == 0) text = SplitCharset(text, charset);
       AppendPercentDecoded(text, bytes);
+      anyCoded = true;
     } else {
       break;
     }
     any = true;
   }
+  if (any && !anyCoded) return DecodeEncodedWords(bytes);
   if (any) {
     std::string out;
     AppendAsUtf8(charset, bytes, out);

@@ -81,7 +81,8 @@ void StoreBeginName(const HeaderCall& c, std::string_view rest) {
 // "begin MODE NAME": the name, and the format from the first data line.
 // Nothing, with nothing found, when the mode is no number or that line is no
 // data line: a "begin " line followed by none is prose ("begin 2 weeks from
-// now"), and the scan passes over it and goes on. Under a subject that names
+// now"), and the scan passes over it and goes on. An "end" line straight
+// after it is an empty file, as some writers (GMime) encode one. Under a subject that names
 // part 1 of several, the section is the first part of a split post.
 std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
   constexpr std::size_t kKey = sizeof("begin ") - 1;
@@ -93,6 +94,8 @@ std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
     c.fmt = CodeFormat::UU;
   } else if (FitsDataLine(kXxAlphabet, data)) {
     c.fmt = CodeFormat::XX;
+  } else if (Trim(data) == "end") {
+    c.fmt = CodeFormat::UU;
   } else {
     return std::nullopt;
   }

@@ -54,7 +54,8 @@ class MailInput : public ::testing::Test {
 };
 
 // Each named part decodes to what Python decodes from it, with LF and with
-// CR LF line ends; the message's own text is not written.
+// CR LF line ends, an empty UU file written as a begin and an end line among
+// them; the message's own text is not written.
 TEST_F(MailInput, QuotedPrintableAndUuPartsDecodeAsPythonDecodesThem) {
   for (const char* ends : {"", " crlf"}) {
     fs::remove_all(out);

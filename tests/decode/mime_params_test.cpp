@@ -46,6 +46,11 @@ TEST(ParamValue, ReadsWhatMailersWrite) {
       {"x; name*0=\"plain \"; name*1=part; name*3=lost", "name", "plain part"},
       {"x; name*=utf-8''100%", "name", "100%"},
       {"x; name*=%41", "name", "A"},  // no character set given
+      // Encoded words split over plain sections, as Jakarta Mail writes a long name;
+      // in %-coded sections they are text.
+      {"x; filename*0=\"=?UTF-8?Q?=C3=9Cber-a\"; filename*1=\"a?= =?UTF-8?Q?b.zip?=\"", "filename",
+       "Über-aab.zip"},
+      {"x; name*0*=''=?UTF-8?Q?a?=", "name", "=?UTF-8?Q?a?="},
       // Encoded words in a plain value.
       {"x; name=\"=?UTF-8?B?w6lsw6h2ZS5wZGY=?=\"", "name", "élève.pdf"},
       {"x; name=\"=?iso-8859-1?q?Gr=FC=DFe?= =?ISO-8859-1?Q?_2.txt?=\"", "name", "Grüße 2.txt"},

@@ -80,13 +80,19 @@ const RealMailCase kCases[] = {
        "Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin"}},
      {"Grüße.pdf", "Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin"},
      {"part1", "part2"}},
-    // Encoded words (B in UTF-8, two Q words in Latin-1) and a raw UTF-8 name.
+    // Encoded words (B in UTF-8, two Q words in Latin-1), a raw UTF-8 name,
+    // and encoded words split over RFC 2231 sections, which Python's email
+    // package reads as one section with the fold and the next one's name in it.
     {"EncodedWordNames",
      "names_encoded_words.eml",
-     {{"élève.pdf", "élève.pdf"}, {"Grüße 2.txt", "Grüße 2.txt"}, {"Größe.txt", "Größe.txt"}},
-     {"élève.pdf", "Grüße 2.txt", "Größe.txt"},
+     {{"élève.pdf", "élève.pdf"},
+      {"Grüße 2.txt", "Grüße 2.txt"},
+      {"Größe.txt", "Größe.txt"},
+      {"Überweisung März 2026 – Kontoauszug.pdf", "Überweisung März 2026 – Kontoauszug.pdf"}},
+     {"élève.pdf", "Grüße 2.txt", "Größe.txt",
+      "Überweisung März 2026 –\"; \tfilename*1=\" Kontoauszug.pdf"},
      {"=XISO-8859-1XQXGr=FC=DFeX=X=XISO-8859-1XQX_2.txtX=", "=XUTF-8XBXw6lsw6h2ZS5wZGY=X=",
-      "GrXXXXe.txt"}},
+      "GrXXXXe.txt", "part1"}},
     // No names: the inline image and the bare attachment get made-up ones;
     // the Base64 text body is the message and is left alone.
     {"NamelessParts",
@@ -124,7 +130,7 @@ std::vector<std::pair<std::string, std::string>> PythonParts(const std::string& 
   while (start < text.size()) {
     std::size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl - start);
-    std::size_t tab = line.find('\t');
+    std::size_t tab = line.rfind('\t');  // a name may hold one
     if (tab != std::string::npos)
       parts.emplace_back(line.substr(0, tab), FromHex(line.substr(tab + 1)));
     if (nl == std::string::npos) break;

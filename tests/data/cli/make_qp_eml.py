@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""Writes a message with quoted-printable and x-uuencode attachments, made by
+"""Writes a message with quoted-printable and x-uuencode attachments (one of
+them an empty file), made by
 Python's email package, and beside it what Python decodes from each named
 part (EXPECT_DIR/NAME).
 
@@ -48,6 +49,13 @@ uu_part["Content-Type"] = 'application/octet-stream; name="notes.txt"'
 uu_part["Content-Transfer-Encoding"] = "x-uuencode"
 uu_part["Content-Disposition"] = 'attachment; filename="notes.txt"'
 msg.attach(uu_part)
+# GMime encodes an empty file as a begin line and an end line, nothing between.
+empty = EmailMessage(policy=policy)
+empty.set_payload("begin 0644 empty.txt\nend\n")
+empty["Content-Type"] = 'application/octet-stream; name="empty.txt"'
+empty["Content-Transfer-Encoding"] = "x-uuencode"
+empty["Content-Disposition"] = 'attachment; filename="empty.txt"'
+msg.attach(empty)
 bare = EmailMessage(policy=policy)
 bare.set_payload(uu + "`\n")
 bare["Content-Type"] = 'application/octet-stream; name="bare.txt"'

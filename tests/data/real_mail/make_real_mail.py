@@ -142,6 +142,13 @@ def encoded_words():
     for value, key in zip(parts[::2], parts[1::2]):
         text += ("--b\r\nContent-Type: application/octet-stream; name=" + value +
                  "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + b64(payload(key)) + "\r\n")
+    # Jakarta Mail splits a long name of encoded words over plain RFC 2231
+    # sections, folding inside the quotes.
+    key = "Überweisung März 2026 – Kontoauszug.pdf"
+    text += ("--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n"
+             "Content-Disposition: attachment; \r\n"
+             '\tfilename*0="=?UTF-8?Q?=C3=9Cberweisung_M=C3=A4rz_2026_=E2=80=93"; \r\n'
+             '\tfilename*1="_Kon?=\r\n =?UTF-8?Q?toauszug.pdf?="\r\n\r\n' + b64(payload(key)) + "\r\n")
     write("names_encoded_words.eml", text + "--b--\r\n")
 
 
