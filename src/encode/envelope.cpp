@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "encode/envelope.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "codecs/format_table.h"
 
@@ -38,6 +42,105 @@ std::string QuotedName(std::string_view name) {
   return quoted;
 }
 
+namespace {
+
+// Header fields are ASCII: a name with any other byte goes into them encoded.
+bool NeedsEncoding(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// Where the UTF-8 character holding name[at] starts: pieces of a name are
+// cut only there, so that each one decodes on its own.
+std::size_t CharacterStart(std::string_view name, std::size_t at) {
+  while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+void AppendBase64(std::string_view bytes, std::string& out) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
+                       static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(v >> shift) & 63]);
+  }
+  if (i < bytes.size()) {
+    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size())
+      v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    out.push_back(kAlphabet[v >> 18 & 63]);
+    out.push_back(kAlphabet[v >> 12 & 63]);
+    out.push_back(i + 1 < bytes.size() ? kAlphabet[v >> 6 & 63] : '=');
+    out.push_back('=');
+  }
+}
+
+// The name as encoded words ("=?UTF-8?B?...?="), each of at most 75
+// characters, with a blank between them, which readers drop.
+std::string EncodedWords(std::string_view name) {
+  constexpr std::size_t kWordBytes = 45;  // 60 Base64 characters
+  std::string words;
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t end = std::min(name.size(), at + kWordBytes);
+    if (end < name.size()) end = std::max(CharacterStart(name, end), at + 1);
+    if (!words.empty()) words += ' ';
+    words += "=?UTF-8?B?";
+    AppendBase64(name.substr(at, end - at), words);
+    words += "?=";
+    at = end;
+  }
+  return words;
+}
+
+// RFC 2231 sections of `param` for the name, each on a line of its own:
+// "filename*=UTF-8''..." when it fits, else "filename*0*=UTF-8''...;" and
+// further numbered sections. Letters, digits and a few marks go as they
+// are, every other byte as %XX.
+std::string ExtendedParam(std::string_view param, std::string_view name) {
+  constexpr std::size_t kSectionChars = 60;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::vector<std::string> sections(1);
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t next = at + 1;  // past the character at `at`
+    while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
+    std::string piece;
+    for (std::size_t i = at; i < next; ++i) {
+      const auto b = static_cast<unsigned char>(name[i]);
+      if (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", b)) {
+        piece.push_back(static_cast<char>(b));
+      } else {
+        piece += '%';
+        piece += kHex[b >> 4];
+        piece += kHex[b & 15];
+      }
+    }
+    if (sections.back().size() + piece.size() > kSectionChars && !sections.back().empty())
+      sections.emplace_back();
+    sections.back() += piece;
+    at = next;
+  }
+  std::string text;
+  for (std::size_t n = 0; n < sections.size(); ++n) {
+    text += "\r\n ";
+    text += param;
+    if (sections.size() > 1) {
+      text += '*';
+      text += std::to_string(n);
+    }
+    text += "*=";
+    if (n == 0) text += "UTF-8''";
+    text += sections[n];
+    if (n + 1 < sections.size()) text += ';';
+  }
+  return text;
+}
+
+}  // namespace
+
 bool WriteMimeHeader(Output& output, std::string_view boundary) {
   std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"qz";
   text += boundary;
@@ -51,7 +154,10 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
   text += boundary;
   text += "\r\n";
   const FormatRow& row = FormatOf(format);
-  const std::string quoted = QuotedName(name);
+  // A name beyond ASCII goes as encoded words in the type's name, which
+  // older mailers read, and as RFC 2231 sections in the disposition.
+  const bool encode = NeedsEncoding(name);
+  const std::string quoted = encode ? EncodedWords(name) : QuotedName(name);
   text += "Content-Type: ";
   text += row.contentType;
   text += "; name=\"";
@@ -59,9 +165,15 @@ bool WritePartHeaders(Output& output, std::string_view boundary, std::string_vie
   text += "\"\r\n";
   text += row.partHeader;
   text += "\r\n";
-  text += "Content-Disposition: attachment; filename=\"";
-  text += quoted;
-  text += "\"\r\n\r\n";
+  if (encode) {
+    text += "Content-Disposition: attachment;";
+    text += ExtendedParam("filename", name);
+    text += "\r\n\r\n";
+  } else {
+    text += "Content-Disposition: attachment; filename=\"";
+    text += quoted;
+    text += "\"\r\n\r\n";
+  }
   return output.Write(text);
 }
 

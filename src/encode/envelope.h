@@ -20,8 +20,10 @@ std::string MakeBoundary(Random& random, const Clock& clock);
 // "MIME-Version: 1.0", the content-type line naming the boundary, an empty line.
 bool WriteMimeHeader(Output& output, std::string_view boundary);
 // The boundary line and the content lines of one part for `format`, ending
-// with the empty line after which the body goes. The name goes inside double
-// quotes, its '"' and '\' escaped with a backslash (QuotedName).
+// with the empty line after which the body goes. An ASCII name goes inside
+// double quotes, its '"' and '\' escaped with a backslash (QuotedName); any
+// other goes as UTF-8 encoded words in the type's name and as RFC 2231
+// sections in the disposition's filename.
 bool WritePartHeaders(Output& output, std::string_view boundary, std::string_view name,
                       CodeFormat format);
 // The last boundary line, "--qz<boundary>--".

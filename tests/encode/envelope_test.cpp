@@ -92,5 +92,32 @@ TEST(Envelope, PartHeadersPerFormat) {
   }
 }
 
+// A name beyond ASCII goes as encoded words in the type's name and as RFC
+// 2231 sections in the disposition, each cut between two characters.
+TEST(Envelope, NamesBeyondAsciiAreEncoded) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Grüße.pdf",
+       "name=\"=?UTF-8?B?R3LDvMOfZS5wZGY=?=\"\r\nContent-Transfer-Encoding: Base64\r\n"
+       "Content-Disposition: attachment;\r\n filename*=UTF-8''Gr%C3%BC%C3%9Fe.pdf\r\n\r\n"},
+      {"Ü" + std::string(70, 'x') + ".zip",
+       "name=\"=?UTF-8?B?w5x4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4?= "
+       "=?UTF-8?B?eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4LnppcA==?=\"\r\n"
+       "Content-Transfer-Encoding: Base64\r\nContent-Disposition: attachment;\r\n"
+       " filename*0*=UTF-8''%C3%9Cxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;\r\n "
+       "filename*1*=xxxxxxxxxxxxxxxx.zip\r\n\r\n"},
+      // "é" would straddle the end of the first word: it opens the second.
+      {std::string(44, 'x') + "é.txt",
+       "name=\"=?UTF-8?B?eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHg=?= "
+       "=?UTF-8?B?w6kudHh0?=\"\r\nContent-Transfer-Encoding: Base64\r\n"
+       "Content-Disposition: attachment;\r\n "
+       "filename*=UTF-8''xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx%C3%A9.txt\r\n\r\n"},
+  };
+  for (const auto& [name, rest] : cases) {
+    MemoryOutput out;
+    ASSERT_TRUE(WritePartHeaders(out, "B", name, CodeFormat::MIME));
+    EXPECT_EQ(out.bytes, "--qzB\r\nContent-Type: application/octet-stream; " + rest);
+  }
+}
+
 }  // namespace
 }  // namespace korv

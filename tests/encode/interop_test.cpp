@@ -2,6 +2,7 @@
 // Our encoded messages read by the usual Debian tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -109,6 +110,26 @@ constexpr const char* kHexbinEach =
     "cd %out && awk '/^\\(This file must be converted/{n++} n{print > (\"part\" n)}' %in && "
     "for f in part*; do hexbin -d \"$f\" || exit 1; done && rm part* && "
     "for f in *.data; do mv \"$f\" \"${f%.data}\"; done";
+
+// Names beyond ASCII go into the header encoded, so that readers that take
+// header bytes as Latin-1 or refuse them (Jakarta Mail, Perl's Email::MIME)
+// get them right too; Python's email package reads them back whole.
+TEST(InteropNames, PythonEmailReadsNamesBeyondAscii) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+  ScratchDir in, out;
+  const std::vector<Sample> samples = {
+      {"Grüße.pdf", test::RandomBytes(100, 5)},
+      {"日本語 " + std::string(60, 'x') + ".txt", test::RandomBytes(10, 6)},
+      {"100% \"sûr\".bin", test::RandomBytes(0, 7)}};
+  const std::string message = EncodeSamples(in, CodeFormat::MIME, samples);
+  ASSERT_FALSE(message.empty());
+  const std::string text = ReadFile(message);
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  })) << "the message is not all ASCII";
+  ASSERT_EQ(RunQuietly(Expand(kPythonEmail, message, out.Path())), 0);
+  ExpectDecodedAs(out, samples);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, Interop,
