@@ -538,7 +538,9 @@ class HqxWriter {
 // Name length, name, version, type, creator, flags, both fork lengths and the
 // CRC of all that. Returns its size.
 std::size_t BuildHeader(uint8_t* h, std::string_view name, uint32_t dataLength) {
-  const std::size_t n = std::min(name.size(), kMaxEncodeName);
+  std::size_t n = std::min(name.size(), kMaxEncodeName);
+  // A long name is cut before a character, never inside a UTF-8 one.
+  while (n > 0 && n < name.size() && (static_cast<uint8_t>(name[n]) & 0xC0) == 0x80) --n;
   std::size_t i = 0;
   h[i++] = static_cast<uint8_t>(n);
   std::memcpy(h + i, name.data(), n);

@@ -298,6 +298,12 @@ TEST(EncodeBinHex, LongNameIsCutTo63AndSpansTwoLines) {
   EXPECT_EQ(stream[0], 63);
   EXPECT_EQ(S(Bytes(stream.begin() + 1, stream.begin() + 64)), name.substr(0, 63));
   for (std::size_t size : kBufferSizes) EXPECT_EQ(DecodeSection(text, size), "data");
+
+  // A two-byte character across the 63rd byte goes whole or not at all.
+  const Bytes cut = UnSixBit(Encode("data", name.substr(0, 62) + "é.txt"));
+  ASSERT_GT(cut.size(), 63u);
+  EXPECT_EQ(cut[0], 62);
+  EXPECT_EQ(S(Bytes(cut.begin() + 1, cut.begin() + 63)), name.substr(0, 62));
 }
 
 TEST(EncodeBinHex, RunsStopAtBlockBoundaries) {

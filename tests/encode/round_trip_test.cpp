@@ -96,6 +96,25 @@ TEST_P(RoundTrip, AllInOneFile) {
   EXPECT_FALSE(rig.failed);
 }
 
+// Decodes `files` into `into` with the decode operation; what it told the user.
+std::vector<std::string> DecodeAll(const FileList& files, const std::string& into) {
+  DecodeTables tables;
+  BuildDecodeTables(tables);
+  FileList list = files;
+  OutputList outputs;
+  DecodeOptions options;
+  options.tables = &tables;
+  options.Files = &list;
+  options.Outputs = &outputs;
+  options.DefaultDirectory = into;
+  ScriptedHost host;
+  Random random(1);
+  DecodeOperation op(options,
+                     DecodeServices{host, host, nullptr, nullptr, random, DefaultAllocator()});
+  op.Run();
+  return host.MessageTexts();
+}
+
 // The decode operation finds every part of our envelope by its headers.
 TEST_P(RoundTrip, DecodeOperationReadsOurMessage) {
   EncodeRig rig;
@@ -105,24 +124,35 @@ TEST_P(RoundTrip, DecodeOperationReadsOurMessage) {
   ASSERT_EQ(rig.outputs.size(), 1u);
 
   ScratchDir decoded;
-  DecodeTables tables;
-  BuildDecodeTables(tables);
-  FileList files = rig.outputs;
-  OutputList outputs;
-  DecodeOptions options;
-  options.tables = &tables;
-  options.Files = &files;
-  options.Outputs = &outputs;
-  options.DefaultDirectory = decoded.Path();
-  ScriptedHost host;
-  Random random(1);
-  DecodeOperation op(options,
-                     DecodeServices{host, host, nullptr, nullptr, random, DefaultAllocator()});
-  op.Run();
-  EXPECT_TRUE(host.messages.empty()) << ::testing::PrintToString(host.MessageTexts());
+  EXPECT_EQ(DecodeAll(rig.outputs, decoded.Path()), std::vector<std::string>{});
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_TRUE(ReadFile(decoded / names[i]) == contents[i]) << "decoded bytes differ";
+  }
+}
+
+// Names beyond ASCII, and with the marks RFC 2231 %-codes, come back whole
+// (a BinHex name holds 63 bytes at most).
+TEST_P(RoundTrip, NamesBeyondAsciiComeBack) {
+  const std::size_t pad = GetParam() == CodeFormat::BinHex ? 40 : 60;
+  const std::vector<std::string> tricky = {"Grüße.pdf", "日本語 " + std::string(pad, 'x') + ".txt",
+                                           "100% 'sûr' *(1).bin"};
+  EncodeRig rig;
+  for (std::size_t i = 0; i < tricky.size(); ++i) {
+    test::WriteFile(dir / tricky[i], contents[i + 1]);
+    rig.files.push_back(dir / tricky[i]);
+  }
+  rig.options.Format = GetParam();
+  rig.options.Mode = EncodeMode::OneFile;
+  rig.options.DefaultDirectory = out.Path();
+  rig.Run();
+  ASSERT_EQ(rig.outputs.size(), 1u);
+
+  ScratchDir decoded;
+  EXPECT_EQ(DecodeAll(rig.outputs, decoded.Path()), std::vector<std::string>{});
+  for (std::size_t i = 0; i < tricky.size(); ++i) {
+    SCOPED_TRACE(tricky[i]);
+    EXPECT_TRUE(ReadFile(decoded / tricky[i]) == contents[i + 1]) << "decoded bytes differ";
   }
 }
 
