@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/decode_tables.h"
 #include "codecs/format_table.h"
 
 namespace korv {
@@ -58,24 +59,15 @@ std::size_t CharacterStart(std::string_view name, std::size_t at) {
   return at;
 }
 
+// Base64 of a few bytes, padded with '='.
 void AppendBase64(std::string_view bytes, std::string& out) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
-                       static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(v >> shift) & 63]);
-  }
-  if (i < bytes.size()) {
-    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size())
-      v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    out.push_back(kAlphabet[v >> 18 & 63]);
-    out.push_back(kAlphabet[v >> 12 & 63]);
-    out.push_back(i + 1 < bytes.size() ? kAlphabet[v >> 6 & 63] : '=');
-    out.push_back('=');
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t k = std::min<std::size_t>(3, bytes.size() - i);
+    uint32_t v = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+      v = v << 8 | (j < k ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+    for (std::size_t j = 0; j < 4; ++j)
+      out.push_back(j <= k ? kBase64Alphabet[v >> (18 - 6 * j) & 63] : '=');
   }
 }
 
@@ -110,7 +102,8 @@ std::string ExtendedParam(std::string_view param, std::string_view name) {
     std::string piece;
     for (std::size_t i = at; i < next; ++i) {
       const auto b = static_cast<unsigned char>(name[i]);
-      if (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", b)) {
+      const bool plain = b < 0x80 && b != 0 && (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", b));
+      if (plain) {
         piece.push_back(static_cast<char>(b));
       } else {
         piece += '%';
