@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-posix='unistd\.h|fcntl\.h|sys/[a-z_/]+\.h|dirent\.h|pwd\.h|poll\.h|sched\.h|pthread\.h|spawn\.h|termios\.h|signal\.h|dlfcn\.h|glob\.h|fnmatch\.h'
+posix='unistd\.h|fcntl\.h|sys/[a-z_/]+\.h|dirent\.h|pwd\.h|poll\.h|sched\.h|pthread\.h|spawn\.h|termios\.h|signal\.h|dlfcn\.h|glob\.h|fnmatch\.h|iconv\.h'
 terminal='unistd\.h|sys/ioctl\.h|termios\.h|signal\.h'
 status=0
 

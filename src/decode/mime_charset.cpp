@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decode/scan_text.h"
+#include "platform/charset_convert.h"
 
 namespace korv {
 namespace {
@@ -64,12 +65,31 @@ void AppendCodePoint(uint32_t cp, std::string& out) {
   }
 }
 
+// Mailers label text by a set it outgrew: GB2312 and EUC-KR names are sent
+// in the Windows sets built on them (as browsers read them too), and
+// Shift_JIS names in Microsoft's, all of which hold the smaller set whole.
+std::string_view WiderSet(std::string_view name) {
+  for (std::string_view n : {"gb2312", "gb_2312-80", "csgb2312", "chinese", "x-gbk"})
+    if (EqualsNoCase(name, n)) return "GBK";
+  for (std::string_view n : {"euc-kr", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601",
+                             "csksc56011987", "windows-949"})
+    if (EqualsNoCase(name, n)) return "CP949";
+  for (std::string_view n : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis"})
+    if (EqualsNoCase(name, n)) return "CP932";
+  return name;
+}
+
 }  // namespace
 
 void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
   const Charset set = Identify(charset);
-  if (set == Charset::Utf8 || set == Charset::Other) {
+  if (set == Charset::Utf8) {
     out.append(bytes);
+    return;
+  }
+  if (set == Charset::Other) {
+    // Any other set the C library knows; bytes it can't read stay as they are.
+    if (!ConvertToUtf8(WiderSet(charset), bytes, out)) out.append(bytes);
     return;
   }
   for (char ch : bytes) {

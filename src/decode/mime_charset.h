@@ -10,7 +10,9 @@ namespace korv {
 
 // Appends `bytes`, written in `charset` (compared without regard to case),
 // to `out` as UTF-8. UTF-8, US-ASCII, ISO-8859-1, ISO-8859-15 and
-// Windows-1252 are converted; the bytes of any other set are kept as they are.
+// Windows-1252 are converted here, any other set the C library knows by its
+// converter; bytes of a set it doesn't know, or that are no text in their
+// set, are kept as they are.
 void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out);
 
 }  // namespace korv

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "decode/encoded_words.h"
 #include "decode/mime_charset.h"
@@ -64,15 +65,15 @@ TEST(ParamValue, ReadsWhatMailersWrite) {
 
 TEST(DecodeEncodedWords, KeepsWhatDoesNotDecode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a =?UTF-8?Q?b?= c", "a b c"},                 // blanks next to text stay
-      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},       // blanks between words go
-      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},         // unknown encoding
-      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},         // not Base64
-      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},         // no blanks inside a word
-      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},           // never closed
-      {"=??Q?a?=", "=??Q?a?="},                       // no character set
-      {"=?UTF-8*en?Q?lang?=", "lang"},                // a language after the set
-      {"=?KOI8-R?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},  // a set we don't convert: bytes kept
+      {"a =?UTF-8?Q?b?= c", "a b c"},                    // blanks next to text stay
+      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},          // blanks between words go
+      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},            // unknown encoding
+      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},            // not Base64
+      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},            // no blanks inside a word
+      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},              // never closed
+      {"=??Q?a?=", "=??Q?a?="},                          // no character set
+      {"=?UTF-8*en?Q?lang?=", "lang"},                   // a language after the set
+      {"=?X-UNKNOWN?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},  // a set we don't know: bytes kept
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(DecodeEncodedWords(in), want) << in;
 }
@@ -83,6 +84,37 @@ TEST(AppendAsUtf8, SingleByteSets) {
   AppendAsUtf8("cp1252", "\x93\x81", out);
   AppendAsUtf8("US-ASCII", "\xFC", out);
   EXPECT_EQ(out, "€é“\xC2\x81ü");
+}
+
+// The sets of Chinese, Japanese, Korean and Cyrillic mail, by the names
+// mailers give them; a label of a smaller set still reads its Windows set.
+TEST(AppendAsUtf8, SetsOfOtherScripts) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"gb2312", "\xB1\xA8\xB8\xE6.doc", "报告.doc"},
+      {"GB2312", "\x86\xB4.txt", "喆.txt"},  // GBK only
+      {"big5", "\xB3\xF8\xA7i.doc", "報告.doc"},
+      {"Shift_JIS", "\x95\xF1\x8D\x90\x8F\x91.xls", "報告書.xls"},
+      {"shift_jis", "\xEE\xE0.txt", "髙.txt"},  // Microsoft's set only
+      {"ISO-2022-JP", "\x1B$BJs9p=q\x1B(B.xls", "報告書.xls"},
+      {"ks_c_5601-1987", "\xBA\xB8\xB0\xED\xBC\xAD.hwp", "보고서.hwp"},
+      {"koi8-r", "\xEF\xD4\xDE\xA3\xD4.pdf", "Отчёт.pdf"},
+      {"windows-1251", "\xCE\xF2\xF7\xB8\xF2.pdf", "Отчёт.pdf"},
+      // Bytes that are no text in their set, and names that are no plain set
+      // name, are kept as they came.
+      {"gb2312", "\xB1.doc\xFF", "\xB1.doc\xFF"},
+      {"ISO-2022-JP", "\x1B$BJ", "\x1B$BJ"},  // cut inside a character
+      {"UTF-8//IGNORE",
+       "a\xFF"
+       "b",
+       "a\xFF"
+       "b"},
+      {"../../gconv", "\xC1", "\xC1"},
+  };
+  for (const auto& [charset, bytes, want] : cases) {
+    std::string out = ">";
+    AppendAsUtf8(charset, bytes, out);
+    EXPECT_EQ(out, std::string(">") + want) << charset;
+  }
 }
 
 // Feeds header lines to a part header as the scanner does.

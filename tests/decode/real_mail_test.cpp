@@ -81,18 +81,23 @@ const RealMailCase kCases[] = {
      {"Grüße.pdf", "Ein sehr langer Dateiname mit Umlauten äöü, damit er umbricht.bin"},
      {"part1", "part2"}},
     // Encoded words (B in UTF-8, two Q words in Latin-1), a raw UTF-8 name,
-    // and encoded words split over RFC 2231 sections, which Python's email
-    // package reads as one section with the fold and the next one's name in it.
+    // names in GB2312, ISO-2022-JP and Windows-1251, and encoded words split
+    // over RFC 2231 sections, which Python's email package reads as one
+    // section with the fold and the next one's name in it.
     {"EncodedWordNames",
      "names_encoded_words.eml",
      {{"élève.pdf", "élève.pdf"},
       {"Grüße 2.txt", "Grüße 2.txt"},
       {"Größe.txt", "Größe.txt"},
+      {"报告.doc", "报告.doc"},
+      {"報告書.xls", "報告書.xls"},
+      {"Отчёт.pdf", "Отчёт.pdf"},
       {"Überweisung März 2026 – Kontoauszug.pdf", "Überweisung März 2026 – Kontoauszug.pdf"}},
-     {"élève.pdf", "Grüße 2.txt", "Größe.txt",
+     {"élève.pdf", "Grüße 2.txt", "Größe.txt", "报告.doc", "報告書.xls", "Отчёт.pdf",
       "Überweisung März 2026 –\"; \tfilename*1=\" Kontoauszug.pdf"},
-     {"=XISO-8859-1XQXGr=FC=DFeX=X=XISO-8859-1XQX_2.txtX=", "=XUTF-8XBXw6lsw6h2ZS5wZGY=X=",
-      "GrXXXXe.txt", "part1"}},
+     {"=XGB2312XBXsai45i5kb2M=X=", "=XISO-2022-JPXBXGyRCSnM5cD1xGyhCLnhscw==X=",
+      "=XISO-8859-1XQXGr=FC=DFeX=X=XISO-8859-1XQX_2.txtX=", "=XUTF-8XBXw6lsw6h2ZS5wZGY=X=",
+      "=Xwindows-1251XQX=CE=F2=F7=B8=F2.pdfX=", "GrXXXXe.txt", "part1"}},
     // No names: the inline image and the bare attachment get made-up ones;
     // the Base64 text body is the message and is left alone.
     {"NamelessParts",

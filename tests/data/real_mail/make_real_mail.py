@@ -130,12 +130,15 @@ def rfc2231():
 
 
 def encoded_words():
-    # Encoded words inside quoted names, as many mailers write them, and a raw
-    # UTF-8 name.
+    # Encoded words inside quoted names, as many mailers write them, a raw
+    # UTF-8 name, and names in the sets of Chinese, Japanese and Russian mail.
     parts = [
         '"=?UTF-8?B?w6lsw6h2ZS5wZGY=?="', "élève.pdf",
         '"=?ISO-8859-1?Q?Gr=FC=DFe?= =?ISO-8859-1?Q?_2.txt?="', "Grüße 2.txt",
         '"Größe.txt"', "Größe.txt",
+        '"=?GB2312?B?sai45i5kb2M=?="', "报告.doc",
+        '"=?ISO-2022-JP?B?GyRCSnM5cD1xGyhCLnhscw==?="', "報告書.xls",
+        '"=?windows-1251?Q?=CE=F2=F7=B8=F2.pdf?="', "Отчёт.pdf",
     ]
     text = ("From: sender@example.org\r\nSubject: encoded words\r\nMIME-Version: 1.0\r\n"
             'Content-Type: multipart/mixed; boundary="b"\r\n\r\n')
