@@ -129,7 +129,7 @@ class QpLine {
 }  // namespace
 
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
-                           CodecHost& host) {
+                           CodecHost& host, QpInputEnd end) {
   Buffer piece = host.Allocate(kPiece);
   Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
   if (!piece || !batch) {
@@ -166,7 +166,9 @@ void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view bo
     progress.Add(host, chars);
     host.PumpMessages();
   }
-  if (!atBoundary && !host.SkipRequested()) line.ReleaseLineEnd();  // the input's own last line end
+  // The input's own last line end is data, unless it stands where a
+  // boundary should have come.
+  if (!atBoundary && end == QpInputEnd::BodyEnd && !host.SkipRequested()) line.ReleaseLineEnd();
   line.Flush();
   host.FillProgress();
   output.Flush();

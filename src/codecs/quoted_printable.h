@@ -18,7 +18,13 @@ namespace korv {
 // end of a line was added in transport and is dropped; any other "=" is kept
 // as it stands. Hard line ends are written as they are in the input (CR LF
 // or LF); the one before the boundary belongs to the boundary.
+//
+// `end` says what the end of the input stands for: the end of the body, whose
+// last line end is data, or the place of a boundary that never came (a part
+// of a multipart body whose closing boundary is missing), where the line end
+// before it is the boundary's as it would be before one that came.
+enum class QpInputEnd { BodyEnd, MissingBoundary };
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
-                           CodecHost& host);
+                           CodecHost& host, QpInputEnd end = QpInputEnd::BodyEnd);
 
 }  // namespace korv

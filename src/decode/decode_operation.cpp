@@ -2,6 +2,7 @@
 #include "decode/decode_operation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -430,6 +431,18 @@ bool IsFullBase64Line(std::string_view line) {
   return line.size() >= 60 && line.back() != '=' && IsBase64DataLine(line.data(), line.size());
 }
 
+// A data line cut inside: Base64 characters that fill no whole number of
+// groups of four, which an encoder never ends with (it pads the last group).
+bool IsCutBase64Line(std::string_view line) {
+  if (line.size() % 4 == 0) return false;
+  const std::size_t whole = line.size() / 4 * 4;
+  return whole >= 16 && IsBase64DataLine(line.data(), whole) &&
+         line.find('=') == std::string_view::npos &&
+         std::all_of(line.begin() + static_cast<std::ptrdiff_t>(whole), line.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+         });
+}
+
 }  // namespace
 
 bool DecodeOperation::EndsInsideData() {
@@ -440,7 +453,8 @@ bool DecodeOperation::EndsInsideData() {
   // BinHex, btoa and yEnc know where their data ends; their decoders tell.
   if (endedInsideData_) return ctx_.options.Detect != DetectMode::Manual;
   // A Base64 part of a multipart body ends at a boundary; one that runs into
-  // the end of the file instead was cut off when its last line is full.
+  // the end of the file instead was cut off when its last line is full, ends
+  // inside a group of four, or has no line break after it.
   const bool base64Part = format == CodeFormat::MIME && !ctx_.section.quotedPrintable &&
                           !ctx_.mimeBoundary.empty() && ctx_.options.Detect != DetectMode::Manual;
   const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
@@ -462,9 +476,21 @@ bool DecodeOperation::EndsInsideData() {
     if (lineStart >= at) textAfter = true;
     last.swap(line);
   }
+  // Mail files end with a line break; one that stops inside its last line
+  // was cut there.
+  char lastByte = '\n';
+  if (size > 0) {
+    input.Seek(size - 1);
+    input.ReadRaw(&lastByte, 1);
+  }
   input.Seek(at);
   if (textAfter || last.empty()) return false;
-  if (base64Part) return IsFullBase64Line(Trim(last));
+  if (base64Part) {
+    const std::string_view data = Trim(last);
+    const bool endsInLine = lastByte != '\n' && lastByte != '\r' && !data.empty() &&
+                            IsBase64DataLine(data.data(), data.size() / 4 * 4);
+    return IsFullBase64Line(data) || IsCutBase64Line(data) || endsInLine;
+  }
   // A full line's length character stands for 45 bytes.
   const char full = format == CodeFormat::UU ? 'M' : 'h';
   return last[0] == full;
@@ -507,7 +533,11 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     if (DecodeUpToNextMessage(input, output)) return;
   }
   if (qp) {
-    DecodeQuotedPrintable(input, output, ctx_.section.boundary, ctx_.host);
+    // A part of a multipart body that runs into the end of the file lacks
+    // its closing boundary: its last line end is that boundary's.
+    DecodeQuotedPrintable(
+        input, output, ctx_.section.boundary, ctx_.host,
+        ctx_.section.boundary.empty() ? QpInputEnd::BodyEnd : QpInputEnd::MissingBoundary);
     return;
   }
   if (ctx_.section.splitPost &&
@@ -569,6 +599,8 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
   DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()),
                [&](TextInput& data) {
                  if (qp) {
+                   // The next message's "From " line, with the empty line and
+                   // line end before it, ends the part: nothing of it is left.
                    DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host);
                  } else {
                    CallFormatDecoder(data, output);

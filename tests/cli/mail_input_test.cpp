@@ -135,8 +135,8 @@ open(sys.argv[3], "wb").write(second)
 }
 
 // A message cut off inside its Base64 attachment (a download cut short)
-// ends after a full data line, with no closing boundary: the part decoded is
-// kept only as NAME.partial and the run fails. A message that lacks only
+// ends after a full data line, or inside one, with no closing boundary: the
+// part decoded is kept only as NAME.partial and the run fails. A message that lacks only
 // its closing boundary still decodes whole.
 TEST_F(MailInput, Base64PartCutOffBeforeItsBoundaryIsNotPassedOffAsWhole) {
   dir.Write("make.py", R"(import email, email.message, email.policy, random, sys
@@ -149,27 +149,56 @@ m.add_attachment(data, maintype="application", subtype="octet-stream", filename=
 text = m.as_bytes(policy=email.policy.SMTP)
 start = text.index(b"\r\n\r\n", text.index(b"big.bin")) + 4
 cut = text[:text.index(b"\r\n", start + 2000) + 2]
+midline = cut + text[len(cut):len(cut) + 37]
+groups = cut + text[len(cut):len(cut) + 36]
 unclosed = text[:text.rindex(b"--", 0, text.rindex(b"--"))]
 assert email.message_from_bytes(unclosed).get_payload()[1].get_payload(decode=True) == data
 open(sys.argv[1], "wb").write(cut)
 open(sys.argv[2], "wb").write(unclosed)
 open(sys.argv[3], "wb").write(data)
+open(sys.argv[4], "wb").write(midline)
+open(sys.argv[5], "wb").write(groups)
 )");
-  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py cut.eml unclosed.eml expect.bin"));
+  ASSERT_TRUE(
+      Sh(dir.Path(), "python3 make.py cut.eml unclosed.eml expect.bin midline.eml groups.eml"));
   for (const char* sw : {"/D", "/FD"}) {
     SCOPED_TRACE(sw);
+    // Cut after a whole line, 37 characters into one, and 36 (whole groups,
+    // but no line break after them).
+    for (const char* cut : {"cut.eml", "midline.eml", "groups.eml"}) {
+      fs::remove_all(out);
+      fs::create_directories(out);
+      RunResult r = RunKorv({sw, dir / cut, out});
+      EXPECT_EQ(r.status, 1) << cut << r.err;
+      EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:")) << cut;
+      EXPECT_EQ(Names(out), std::set<std::string>{"big.bin.partial"}) << cut;
+    }
     fs::remove_all(out);
     fs::create_directories(out);
-    RunResult r = RunKorv({sw, dir / "cut.eml", out});
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
-    EXPECT_EQ(Names(out), std::set<std::string>{"big.bin.partial"});
-    fs::remove_all(out);
-    fs::create_directories(out);
-    r = RunKorv({sw, dir / "unclosed.eml", out});
+    RunResult r = RunKorv({sw, dir / "unclosed.eml", out});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ReadFile(out + "/big.bin") == ReadFile(dir / "expect.bin"));
   }
+}
+
+// A message whose closing boundary is missing, its last part quoted-
+// printable: the line end before the end of the file is the missing
+// boundary's, so the part decodes as Python reads it.
+TEST_F(MailInput, QuotedPrintablePartWithoutItsClosingBoundaryDecodesAsPythonReadsIt) {
+  dir.Write("make.py", R"(import email, email.message, email.policy, sys
+m = email.message.EmailMessage()
+m["Subject"] = "unclosed"
+m.set_content("see attachment")
+m.add_attachment("caf\u00e9 line one\nline two\n", subtype="plain", cte="quoted-printable",
+                 filename="notes.txt")
+text = m.as_bytes(policy=email.policy.SMTP)
+unclosed = text[:text.rindex(b"--" + m.get_boundary().encode() + b"--")]
+part = email.message_from_bytes(unclosed, policy=email.policy.SMTP).get_payload()[1]
+open(sys.argv[1], "wb").write(unclosed)
+open(sys.argv[2], "wb").write(part.get_payload(decode=True))
+)");
+  ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.txt"));
+  ExpectBothDecodersGive({{"notes.txt", "expect.txt"}});
 }
 
 // A Mac mailer's multipart/appledouble: the Finder data part carries the

@@ -16,12 +16,13 @@ struct QpRun {
 };
 
 QpRun Decode(const std::string& text, const std::string& boundary,
-             std::size_t bufferSize = TextInput::kDefaultBufferSize) {
+             std::size_t bufferSize = TextInput::kDefaultBufferSize,
+             QpInputEnd end = QpInputEnd::BodyEnd) {
   Rig rig;
   TextInput in(bufferSize);
   in.Attach(std::make_unique<MemorySource>(text));
   MemoryOutput out;
-  DecodeQuotedPrintable(in, out, boundary, rig.host);
+  DecodeQuotedPrintable(in, out, boundary, rig.host, end);
   return {out.bytes, in.Tell()};
 }
 
@@ -59,6 +60,12 @@ TEST(QuotedPrintable, OnlyTheBoundaryEndsTheBody) {
       << "without a boundary the body runs to the end";
   EXPECT_EQ(Decode("a=41", "").bytes, "aA");
   EXPECT_EQ(Decode("a=\r\n", "").bytes, "a");
+  // Where the closing boundary is missing, the input's end stands in for it.
+  constexpr auto kMissing = QpInputEnd::MissingBoundary;
+  const std::size_t size = TextInput::kDefaultBufferSize;
+  EXPECT_EQ(Decode("a\r\n=F5\r\n", "b", size, kMissing).bytes, "a\r\n\xF5");
+  EXPECT_EQ(Decode("a\n\n", "b", size, kMissing).bytes, "a\n");
+  EXPECT_EQ(Decode("a", "b", size, kMissing).bytes, "a");
 }
 
 TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
