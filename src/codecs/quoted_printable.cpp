@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "codecs/quoted_printable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korv {
@@ -129,7 +130,14 @@ class QpLine {
 }  // namespace
 
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
-                           CodecHost& host, QpInputEnd end) {
+                           CodecHost& host, QpInputEnd end,
+                           std::span<const std::string> enclosing) {
+  const auto endsBody = [&](const char* text, std::size_t n) {
+    if (n < 2 || text[0] != '-' || text[1] != '-') return false;
+    if (IsBoundaryLine(text, n, boundary)) return true;
+    return std::any_of(enclosing.begin(), enclosing.end(),
+                       [&](const std::string& b) { return IsBoundaryLine(text, n, b); });
+  };
   Buffer piece = host.Allocate(kPiece);
   Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
   if (!piece || !batch) {
@@ -148,7 +156,7 @@ void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view bo
     std::size_t n = 0;
     bool ended = false;
     if (!input.ReadPiece(text, kPiece, n, ended)) break;
-    if (ended && IsBoundaryLine(text, n, boundary)) {
+    if (ended && endsBody(text, n)) {
       atBoundary = true;
       break;
     }

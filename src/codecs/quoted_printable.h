@@ -2,6 +2,8 @@
 // Quoted-printable bodies (attachments sent with that transfer encoding).
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "host/codec_host.h"
@@ -23,8 +25,11 @@ namespace korv {
 // last line end is data, or the place of a boundary that never came (a part
 // of a multipart body whose closing boundary is missing), where the line end
 // before it is the boundary's as it would be before one that came.
+// A line of any of the `enclosing` boundaries (of the bodies around the
+// part's own) ends the body too, and is consumed like its own.
 enum class QpInputEnd { BodyEnd, MissingBoundary };
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
-                           CodecHost& host, QpInputEnd end = QpInputEnd::BodyEnd);
+                           CodecHost& host, QpInputEnd end = QpInputEnd::BodyEnd,
+                           std::span<const std::string> enclosing = {});
 
 }  // namespace korv

@@ -168,6 +168,10 @@ struct DecodeContext {
   // The boundary of the multipart body being read: a part whose own
   // boundary line was consumed with the part before it ends at this one.
   std::string mimeBoundary;
+  // Every boundary the message being read has declared, up to a few: a
+  // quoted-printable part also ends at the boundary of a body around its
+  // own, for when an inner body never closes.
+  std::vector<std::string> declaredBoundaries;
 
   bool btoaVersion5 = false;
   // The section at hand was found by a UU or XX "begin" line, so its data

@@ -131,6 +131,7 @@ void DecodeOperation::RunFileList() {
     ctx_.section.Clear();
     ctx_.scanCount = 0;
     ctx_.mimeBoundary.clear();
+    ctx_.declaredBoundaries.clear();
     RunSections();
     ReportReadError();
     SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
@@ -180,6 +181,7 @@ void DecodeOperation::RunClipboard() {
         ctx_.section.Clear();
         ctx_.scanCount = 0;
         ctx_.mimeBoundary.clear();
+        ctx_.declaredBoundaries.clear();
         RunSections();
         ctx_.input.reset();
       }
@@ -537,7 +539,8 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     // its closing boundary: its last line end is that boundary's.
     DecodeQuotedPrintable(
         input, output, ctx_.section.boundary, ctx_.host,
-        ctx_.section.boundary.empty() ? QpInputEnd::BodyEnd : QpInputEnd::MissingBoundary);
+        ctx_.section.boundary.empty() ? QpInputEnd::BodyEnd : QpInputEnd::MissingBoundary,
+        ctx_.declaredBoundaries);
     return;
   }
   if (ctx_.section.splitPost &&
@@ -601,7 +604,8 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
                  if (qp) {
                    // The next message's "From " line, with the empty line and
                    // line end before it, ends the part: nothing of it is left.
-                   DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host);
+                   DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host,
+                                         QpInputEnd::BodyEnd, ctx_.declaredBoundaries);
                  } else {
                    CallFormatDecoder(data, output);
                  }

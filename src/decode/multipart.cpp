@@ -120,10 +120,12 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   // hand unless this candidate is taken.
   const bool btoaVersion5 = ctx.btoaVersion5;
   const std::string boundary = ctx.mimeBoundary;
+  const std::vector<std::string> declared = ctx.declaredBoundaries;
   e->result = ScanHeader(ctx, *scratch_, e->format, e->found);
   e->btoaVersion5 = ctx.btoaVersion5;
   ctx.btoaVersion5 = btoaVersion5;
   ctx.mimeBoundary = boundary;
+  ctx.declaredBoundaries = declared;
   e->dataPosition = scratch_->Tell();
   scratch_->Close();
   if (ctx.run.skipRequested) return nullptr;  // cut short: not what the file holds

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decode/scanner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -57,6 +58,16 @@ void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFi
 
 bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 
+// Notes a boundary the message declares; a message of many bodies keeps the
+// latest few.
+void DeclareBoundary(DecodeContext& ctx, const std::string& boundary) {
+  constexpr std::size_t kMostBoundaries = 16;
+  std::vector<std::string>& all = ctx.declaredBoundaries;
+  if (std::find(all.begin(), all.end(), boundary) != all.end()) return;
+  if (all.size() == kMostBoundaries) all.erase(all.begin());
+  all.push_back(boundary);
+}
+
 // How a header block ended: at a blank line (already read), at a line of text
 // (already read), or at the end of the input.
 enum class BlockEnd { BlankLine, Text, Input };
@@ -110,7 +121,10 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
   };
   // The parts of a multipart body end at its boundary.
-  if (std::string inner = part.Boundary(); !inner.empty()) ctx.mimeBoundary = std::move(inner);
+  if (std::string inner = part.Boundary(); !inner.empty()) {
+    DeclareBoundary(ctx, inner);
+    ctx.mimeBoundary = std::move(inner);
+  }
   if (!part.Subject().empty()) {
     subject = part.Subject();
     // A later part of a split post: data lines right after the header.
@@ -301,6 +315,7 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
       subject.clear();
       uuPartName.clear();
       ctx.mimeBoundary.clear();
+      ctx.declaredBoundaries.clear();
       ctx.host.PumpMessages();
       continue;
     }

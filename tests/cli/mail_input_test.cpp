@@ -201,6 +201,24 @@ open(sys.argv[2], "wb").write(part.get_payload(decode=True))
   ExpectBothDecodersGive({{"notes.txt", "expect.txt"}});
 }
 
+// An inner multipart body that never closes: the next boundary of the body
+// around it ends its last part, and the quoted-printable part after that
+// boundary ends at the closing one, as Python reads it; the epilogue is no
+// part of it.
+TEST_F(MailInput, AnInnerBodyThatNeverClosesEndsAtTheOuterBoundary) {
+  dir.Write("in/m.eml",
+            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"OUT\"\n\n"
+            "--OUT\nContent-Type: multipart/mixed; boundary=\"IN\"\n\n"
+            "--IN\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
+            "Content-Transfer-Encoding: base64\n\naGVsbG8K\n"
+            "--OUT\nContent-Type: text/plain; name=\"b.txt\"\n"
+            "Content-Transfer-Encoding: quoted-printable\n\nline=3D1\n"
+            "--OUT--\n\nepilogue =41\n");
+  dir.Write("a.bin", "hello\n");
+  dir.Write("b.txt", "line=1");
+  ExpectBothDecodersGive({{"a.bin", "a.bin"}, {"b.txt", "b.txt"}});
+}
+
 // A Mac mailer's multipart/appledouble: the Finder data part carries the
 // file's own name. The file keeps that name, and the Finder data is kept
 // beside it as the AppleDouble file "._NAME", with nothing asked or renamed.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "std_codecs_support.h"
 
@@ -66,6 +67,20 @@ TEST(QuotedPrintable, OnlyTheBoundaryEndsTheBody) {
   EXPECT_EQ(Decode("a\r\n=F5\r\n", "b", size, kMissing).bytes, "a\r\n\xF5");
   EXPECT_EQ(Decode("a\n\n", "b", size, kMissing).bytes, "a\n");
   EXPECT_EQ(Decode("a", "b", size, kMissing).bytes, "a");
+}
+
+// An inner body that never closes: the boundary of the body around it ends
+// the part, and nothing else that starts with "--" does.
+TEST(QuotedPrintable, TheBoundaryOfAnEnclosingBodyEndsItToo) {
+  Rig rig;
+  const std::string text = "x=3D1\n--OUTER-not\n--OUTER\nnext part\n";
+  TextInput in(TextInput::kDefaultBufferSize);
+  in.Attach(std::make_unique<MemorySource>(text));
+  MemoryOutput out;
+  const std::vector<std::string> enclosing = {"OUTER", "INNER"};
+  DecodeQuotedPrintable(in, out, "INNER", rig.host, QpInputEnd::BodyEnd, enclosing);
+  EXPECT_EQ(out.bytes, "x=1\n--OUTER-not");
+  EXPECT_EQ(in.Tell(), text.find("next")) << "the boundary line is consumed";
 }
 
 TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
