@@ -473,24 +473,21 @@ bool DecodeOperation::EndsInsideData() {
   std::string line;
   std::string last;
   bool textAfter = false;
+  // Mail files end with a line break; one that stops inside its last line
+  // was cut there.
+  bool lastEndsFile = false;
   for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
     if (Trim(line).empty()) continue;
     if (lineStart >= at) textAfter = true;
+    lastEndsFile = lineStart + line.size() == size;
     last.swap(line);
-  }
-  // Mail files end with a line break; one that stops inside its last line
-  // was cut there.
-  char lastByte = '\n';
-  if (size > 0) {
-    input.Seek(size - 1);
-    input.ReadRaw(&lastByte, 1);
   }
   input.Seek(at);
   if (textAfter || last.empty()) return false;
   if (base64Part) {
     const std::string_view data = Trim(last);
-    const bool endsInLine = lastByte != '\n' && lastByte != '\r' && !data.empty() &&
-                            IsBase64DataLine(data.data(), data.size() / 4 * 4);
+    const bool endsInLine =
+        lastEndsFile && !data.empty() && IsBase64DataLine(data.data(), data.size() / 4 * 4);
     return IsFullBase64Line(data) || IsCutBase64Line(data) || endsInLine;
   }
   // A full line's length character stands for 45 bytes.
