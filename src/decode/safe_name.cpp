@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "decode/safe_name.h"
 
+#include "decode/mime_charset.h"
+
 namespace korv {
 namespace {
 
@@ -24,6 +26,33 @@ std::size_t InvisibleControlLength(std::string_view s) {
   return 0;
 }
 
+// Whether `s` is well-formed UTF-8: no stray continuation byte, no lead byte
+// without its continuations, no overlong form, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;  // continuation bytes after the lead
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+    } else if (b >= 0x80) {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if (!IsUtf8Continuation(static_cast<unsigned char>(s[i + k]))) return false;
+    const auto c = n ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (n == 2 && ((b == 0xE0 && c < 0xA0) || (b == 0xED && c >= 0xA0))) return false;
+    if (n == 3 && ((b == 0xF0 && c < 0x90) || (b == 0xF4 && c >= 0x90))) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 void TrimBlanks(std::string& s) {
   std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) {
@@ -36,7 +65,12 @@ void TrimBlanks(std::string& s) {
 
 }  // namespace
 
-std::string SafeFileName(std::string_view headerName) {
+std::string SafeFileName(std::string_view headerName, std::string_view legacySet) {
+  std::string converted;
+  if (!IsUtf8(headerName)) {
+    AppendAsUtf8(legacySet, headerName, converted);
+    headerName = converted;
+  }
   // Names from other systems use either separator; only the last component counts.
   std::size_t sep = headerName.find_last_of("/\\");
   if (sep != std::string_view::npos) headerName.remove_prefix(sep + 1);

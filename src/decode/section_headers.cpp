@@ -170,7 +170,8 @@ std::optional<SectionKind> BinHexHeader(const HeaderCall& c) {
   std::string name;
   if (c.ctx.options.tables) name = DecodeBinHexName(text, c.ctx.options.tables->binhex);
   input.Seek(at);
-  if (!name.empty()) StoreName(name, c.found);
+  // A BinHex name comes from a Mac: a name that is no UTF-8 is Mac OS Roman.
+  if (!name.empty()) c.found.name = SafeFileName(name, "macintosh");
   c.fmt = CodeFormat::BinHex;
   return SectionResult(c.partial);
 }

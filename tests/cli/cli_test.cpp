@@ -225,6 +225,33 @@ TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
   EXPECT_THAT(r.err, Not(HasSubstr("\xe2\x80\xae")));
 }
 
+// Names written before UTF-8, in the set their writer used: Windows-1252
+// from a Windows UU encoder, a news poster and a mailer that put the name in
+// raw, Mac OS Roman in BinHex. Each is saved under its name in UTF-8.
+TEST_F(Cli, NamesInOlderSetsAreSavedInUtf8) {
+  dir.Write("in/uu.txt", "begin 644 L\xF6sung.doc\n%:&5L;&\\*\n`\nend\n");
+  dir.Write("in/yenc.txt", "=ybegin line=128 size=5 name=Caf\xE9 \x80.bin\nhello\n=yend size=5\n");
+  dir.Write("in/mail.eml",
+            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+            "Content-Type: application/pdf; name=\"\x93"
+            "Bericht\x94.pdf\"\n"
+            "Content-Transfer-Encoding: base64\n\naGVsbG8K\n--b--\n");
+  std::vector<std::string> inputs = {dir / "in/uu.txt", dir / "in/yenc.txt", dir / "in/mail.eml"};
+  std::vector<std::string> want = {"Lösung.doc", "Café €.bin", "“Bericht”.pdf"};
+  if (HaveTool("binhex")) {
+    dir.Write("mac/R\x8Esum\x8E.txt", "hello\n");
+    ASSERT_EQ(std::system(("cd '" + dir / "mac" + "' && binhex -d R*.txt > ../in/mac.hqx").c_str()),
+              0);
+    inputs.push_back(dir / "in/mac.hqx");
+    want.push_back("Résumé.txt");
+  }
+  for (const std::string& input : inputs) {
+    RunResult r = RunKorv({"/D", input, out});
+    EXPECT_EQ(r.status, 0) << input << "\n" << r.err;
+  }
+  for (const std::string& name : want) EXPECT_TRUE(fs::exists(out + "/" + name)) << name;
+}
+
 TEST_F(Cli, EncodedFilesDecodeBackToTheSameBytes) {
   std::string a = dir.Write("src/report.pdf", RandomBytes(7000, 7));
   std::string b = dir.Write("src/notes.txt", "some notes\n");

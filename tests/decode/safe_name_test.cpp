@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace korv {
 namespace {
@@ -45,6 +46,22 @@ TEST(SafeFileName, KeepsOnlyAPlainLastComponent) {
       {"..\xE2\x80\xAE", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.in), c.want) << c.in;
+}
+
+// A name that is no UTF-8 is read in the set names were written in before it.
+TEST(SafeFileName, ReadsANameThatIsNoUtf8InItsOlderSet) {
+  const std::tuple<std::string, const char*, std::string> cases[] = {
+      {"L\xF6sung.doc", "windows-1252", "Lösung.doc"},
+      {"\x93quoted\x94 \x80.txt", "windows-1252", "“quoted” €.txt"},
+      {"R\x8Esum\x8E.txt", "macintosh", "Résumé.txt"},
+      // Not UTF-8: an overlong form, a surrogate, a character cut off.
+      {"a\xC0\xAF", "windows-1252", "aÀ¯"},
+      {"\xED\xA0\x80", "windows-1252", "í\xC2\xA0€"},
+      {"x\xE2\x82", "windows-1252", "xâ‚"},
+      // UTF-8 stays as it is, whatever the older set.
+      {"\xF0\x9F\x98\x80 caf\xC3\xA9", "macintosh", "\xF0\x9F\x98\x80 caf\xC3\xA9"},
+  };
+  for (const auto& [in, set, want] : cases) EXPECT_EQ(SafeFileName(in, set), want) << in;
 }
 
 TEST(SafeFileName, CapsLengthOnACharacterBoundary) {
