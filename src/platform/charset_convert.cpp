@@ -39,10 +39,11 @@ bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string
     char* to = buffer;
     std::size_t toLeft = sizeof buffer;
     const std::size_t r = ::iconv(cd, &in, &inLeft, &to, &toLeft);
+    const int why = errno;
     drain(to);
     // A full buffer asks for another round; any other stop (a byte that is
     // no text in the set, a character cut off at the end) fails.
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) ok = false;
+    if (r == static_cast<std::size_t>(-1) && why != E2BIG) ok = false;
   }
   if (ok) {
     // Sets with shift states (ISO-2022-JP) may have a last sequence to write.
