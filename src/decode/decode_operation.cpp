@@ -540,8 +540,10 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
         ctx_.declaredBoundaries);
     return;
   }
+  // Pieces of a split post: UU or XX, or Base64 as uuenview -b writes it.
   if (ctx_.section.splitPost &&
-      (ctx_.options.Format == CodeFormat::UU || ctx_.options.Format == CodeFormat::XX)) {
+      (ctx_.options.Format == CodeFormat::UU || ctx_.options.Format == CodeFormat::XX ||
+       ctx_.options.Format == CodeFormat::MIME)) {
     DecodeSplitPart(input, output);
     return;
   }

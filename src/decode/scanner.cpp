@@ -94,6 +94,24 @@ bool BodyOpensWithBegin(TextInput& input) {
   return begins;
 }
 
+// A piece of a file that uuenview wrote in Base64 with no begin line
+// (`uuenview -b`): its part line names the file and the piece, Base64 lines
+// follow. The input is left at the first of them.
+bool Base64Piece(std::string_view partLine, TextInput& input, CodeFormat& fmt,
+                 SectionValues& found) {
+  SubjectPart sp;
+  if (!ParsePartLine(partLine, sp) || !FindBase64PieceData(input)) return false;
+  StoreName(sp.key, found);
+  fmt = CodeFormat::MIME;
+  if (sp.total > 1) {
+    found.id = SplitPostId(sp);
+    found.number = sp.number;
+    found.total = sp.total;
+    found.splitPost = true;
+  }
+  return true;
+}
+
 // Whether `subject` numbers a part after the first of a split post whose
 // data lines start here; if so the section's join values are set from it
 // and the input is left at the first data line.
@@ -306,6 +324,8 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
       if (PartLineSubject(line, subject) && !partialFound &&
           IsLaterSplitPart(subject, input, fmt, found))
         return SectionKind::Multipart;
+      if (!partialFound && Base64Piece(line, input, fmt, found))
+        return found.splitPost ? SectionKind::Multipart : SectionKind::Single;
       ctx.host.PumpMessages();
       continue;
     }

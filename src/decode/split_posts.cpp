@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "codecs/base64.h"
 #include "codecs/decode_tables.h"
 #include "decode/scan_text.h"
 
@@ -114,7 +115,7 @@ bool ParsePartSubject(std::string_view s, SubjectPart& out) {
   return true;
 }
 
-bool PartLineSubject(std::string_view line, std::string& subject) {
+bool ParsePartLine(std::string_view line, SubjectPart& out) {
   constexpr std::string_view kLead = "_=_ Part ";
   constexpr std::string_view kFile = " of file ";
   if (!line.starts_with(kLead)) return false;
@@ -123,10 +124,34 @@ bool PartLineSubject(std::string_view line, std::string& subject) {
   std::size_t end = 0;
   if (!Fraction(line, at, n, t, end) || line.substr(end, kFile.size()) != kFile) return false;
   const std::string_view name = Trim(line.substr(end + kFile.size()));
-  if (name.empty()) return false;
-  subject.assign(name);
-  subject += " (" + std::to_string(n) + "/" + std::to_string(t) + ")";
+  if (name.empty() || n < 1 || n > t) return false;
+  out.key.assign(name);
+  out.number = n;
+  out.total = t;
   return true;
+}
+
+bool PartLineSubject(std::string_view line, std::string& subject) {
+  SubjectPart part;
+  if (!ParsePartLine(line, part)) return false;
+  subject = part.key + " (" + std::to_string(part.number) + "/" + std::to_string(part.total) + ")";
+  return true;
+}
+
+bool FindBase64PieceData(TextInput& input) {
+  const uint64_t start = input.Tell();
+  std::string line;
+  for (int i = 0; i < kMostLeadLines; ++i) {
+    const uint64_t at = input.Tell();
+    if (!input.ReadLine(line, kMostDataLine + 1)) break;
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.starts_with("_=_")) continue;
+    if (!IsBase64DataLine(text.data(), text.size())) break;
+    input.Seek(at);
+    return true;
+  }
+  input.Seek(start);
+  return false;
 }
 
 std::string SplitPostId(const SubjectPart& part) {
@@ -142,6 +167,12 @@ uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format) {
   std::string line;
   while (input.ReadLine(line, kMostDataLine + 1) && line.size() <= kMostDataLine) {
     while (!line.empty() && line.back() == ' ') line.pop_back();  // blanks added in transit
+    if (format == CodeFormat::MIME) {
+      if (!IsBase64DataLine(line.data(), line.size())) break;
+      end = input.Tell();
+      if (line.back() == '=') break;  // the last group, padded
+      continue;
+    }
     if (IsEndLine(line)) {
       end = input.Tell();  // the decoder stops at it
       break;

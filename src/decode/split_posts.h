@@ -27,14 +27,24 @@ bool ParsePartSubject(std::string_view subject, SubjectPart& out);
 // ("_=_ Part 002 of 004 of file a.bin"), as the Subject an article would
 // carry ("a.bin (2/4)"); false when the line is not of that form.
 bool PartLineSubject(std::string_view line, std::string& subject);
+// The same line's file name (as `key`), piece number and count, a file in
+// one piece ("Part 001 of 001") included.
+bool ParsePartLine(std::string_view line, SubjectPart& out);
+
+// After a part line: passes over uuenview's "_=_" lines and blank lines and
+// leaves the input at the first line of Base64 data, as `uuenview -b`
+// writes its pieces, with no begin line; false (input unmoved) when no
+// Base64 line follows.
+bool FindBase64PieceData(TextInput& input);
 
 // The join id of the parts of one post; it can't clash with a message/partial id.
 std::string SplitPostId(const SubjectPart& part);
 bool IsSplitPostId(std::string_view id);
 
-// Where the data lines of `format` that start at the input's position end
-// (the first line that is not one, after an end line, or the end of the
-// input). The input stays where it is.
+// Where the data lines of `format` (UU, XX, or Base64 for MIME) that start
+// at the input's position end (the first line that is not one, after an
+// end line or a padded Base64 line, or the end of the input). The input
+// stays where it is.
 uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format);
 
 // After a message header: passes over blank lines and a few marker lines

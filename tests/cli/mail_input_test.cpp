@@ -369,13 +369,14 @@ TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
 
 // The numbered files `uuenview -200 -o` writes, as it writes them: each
 // piece opens with its part line ("_=_ Part 002 of 004 of file post.bin")
-// and no Subject. They join in part order whatever order they are listed
-// in; with one missing, the set is reported and nothing is passed off as
-// whole.
+// and no Subject; in Base64 (-b) no piece has a begin line. They join in
+// part order whatever order they are listed in; with one missing, the set
+// is reported and nothing is passed off as whole. A file in one Base64
+// piece ("Part 001 of 001") decodes on its own.
 TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
   if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
   const std::string data = Bytes(60000, 12);
-  for (const char* type : {"-u", "-x"}) {
+  for (const char* type : {"-u", "-x", "-b"}) {
     SCOPED_TRACE(type);
     fs::remove_all(in);
     fs::create_directories(in);
@@ -402,6 +403,17 @@ TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
     r = RunKorv({"/D", in + "/post.*", out});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("Missing part 2 of "));
+  }
+  fs::remove_all(in);
+  fs::create_directories(in);
+  WriteFile(in + "/one.bin", data);
+  ASSERT_TRUE(Sh(in, "uuenview -b -o one.bin"));
+  for (const char* sw : {"/D", "/FD"}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({sw, in + "/one.001", out});
+    EXPECT_EQ(r.status, 0) << sw << r.err;
+    EXPECT_TRUE(ReadFile(out + "/one.bin") == data) << sw;
   }
 }
 
