@@ -175,7 +175,9 @@ bool MimePartHeader::PartialParams(std::string& id, uint32_t& number, uint32_t& 
     return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
   };
   const uint32_t num = count(*n);
-  if (num <= 1 && !t) return false;
+  // Only the last part must give the total; part 1 without one is still
+  // part 1. Part "0" names no place and needs a total to be a part at all.
+  if (num == 0 && !t) return false;
   id = *i;
   number = num;
   if (t) total = count(*t);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "run_korv.h"
 
@@ -432,6 +434,38 @@ TEST_F(Unattended, MpackSetWithAPartMissing) {
   EXPECT_THAT(r.err, HasSubstr("Missing part 2 of "));
   EXPECT_THAT(r.err, HasSubstr(out + "/data.bin"));
   EXPECT_EQ(r.out, "");
+}
+
+// Only the last part of a message/partial set must give the total: a set
+// whose earlier parts leave it out joins whole, listed in any order, and
+// without its last part it is named as such.
+TEST_F(Unattended, MessagePartialSetWithItsTotalOnlyOnTheLastPart) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  const std::string src = MpackParts(11);
+  std::vector<std::string> parts;
+  for (const auto& e : fs::directory_iterator(in)) parts.push_back(e.path().string());
+  std::sort(parts.begin(), parts.end());
+  ASSERT_GT(parts.size(), 2u);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string text = ReadFile(parts[i]);
+    const std::size_t at = text.find(" total=");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find(';', at) + 1 - at);
+    WriteFile(parts[i], text);
+  }
+  std::vector<std::string> args = {"/D"};
+  args.insert(args.end(), parts.rbegin(), parts.rend());
+  args.push_back(out + "/");
+  RunResult r = RunKorv(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(out + "/data.bin") == ReadFile(src));
+
+  fs::remove(parts.back());
+  fs::remove_all(out);
+  fs::create_directories(out);
+  r = RunKorv({"/D", in + "/part.*", out + "/"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Missing the last part of " + out + "/data.bin"));
 }
 
 // The run kept a section that was cut off only as NAME.partial, said so and

@@ -165,8 +165,14 @@ TEST(MimePartHeader, FieldsNamesAndAttachments) {
   EXPECT_EQ(id, "a@b");
   EXPECT_EQ(number, 2u);
   EXPECT_EQ(total, 3u);
-  EXPECT_FALSE(HeaderOf({"Content-Type: message/partial; number=1; id=x"})
-                   .PartialParams(id, number, total));  // part 1 needs its total
+  // Only the last part must give the total; part "0" is no part without it.
+  total = 0;
+  EXPECT_TRUE(
+      HeaderOf({"Content-Type: message/partial; number=1; id=x"}).PartialParams(id, number, total));
+  EXPECT_EQ(number, 1u);
+  EXPECT_EQ(total, 0u);
+  EXPECT_FALSE(
+      HeaderOf({"Content-Type: message/partial; number=0; id=x"}).PartialParams(id, number, total));
 }
 
 TEST(GeneratedName, FromTheType) {
