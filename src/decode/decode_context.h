@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,12 @@ struct DecodeContext {
   // should close with the format's end lines.
   bool foundByBegin = false;
   bool inputSwitched = false;
+  // Where the scan for the section at hand started. When the multipart
+  // search takes a part from elsewhere in the same file (a mailbox holding a
+  // set out of order), the scan goes back there once that part is decoded,
+  // and meets the section that asked for it again in its turn.
+  uint64_t scanStart = 0;
+  std::optional<uint64_t> resumeAt;
   // One mark per FileList entry; empty for clipboard operations (every listed
   // file then counts as unmarked).
   std::vector<uint8_t> doneMarks;

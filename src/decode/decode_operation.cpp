@@ -229,7 +229,15 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
 
 void DecodeOperation::RunSections() {
   const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
+  ctx_.resumeAt.reset();
   while (!ctx_.run.skipRequested) {
+    // A part the search took from elsewhere in this file is done: the scan
+    // goes back to where it was.
+    if (ctx_.resumeAt) {
+      ctx_.input->Seek(*ctx_.resumeAt);
+      ctx_.resumeAt.reset();
+    }
+    ctx_.scanStart = ctx_.input->Tell();
     const SectionKind kind = FindNextSection(ctx_);
     if (kind == SectionKind::None) break;
     OutputAction action = OutputAction::NewFile;

@@ -133,6 +133,43 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   return entries_[index].get();
 }
 
+const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
+                                                       const std::string& path) {
+  if (path == withinPath_) return within_;
+  withinPath_ = path;
+  within_.clear();
+  if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
+  if (scratch_->Open(path) != FileCause::None) return within_;
+  // The scans note what the section at hand also keeps; it is put back.
+  const bool btoaVersion5 = ctx.btoaVersion5;
+  const std::string boundary = ctx.mimeBoundary;
+  const std::vector<std::string> declared = ctx.declaredBoundaries;
+  for (;;) {
+    Entry e;
+    e.format = ctx.options.Format;
+    const uint64_t before = scratch_->Tell();
+    e.result = ScanHeader(ctx, *scratch_, e.format, e.found);
+    if (e.result == SectionKind::None || ctx.run.skipRequested) break;
+    e.btoaVersion5 = ctx.btoaVersion5;
+    e.dataPosition = scratch_->Tell();
+    if (e.result == SectionKind::Multipart && !e.found.id.empty() && e.found.number > 0)
+      within_.push_back(std::move(e));
+    // A section's data is scanned past by the next scan; a scan that found
+    // a section where it started moves on by a line.
+    if (scratch_->Tell() == before) {
+      std::string line;
+      if (!scratch_->ReadLine(line)) break;
+    }
+  }
+  ctx.btoaVersion5 = btoaVersion5;
+  ctx.mimeBoundary = boundary;
+  ctx.declaredBoundaries = declared;
+  scratch_->Close();
+  // Cut short by a skip, the list is not what the file holds.
+  if (ctx.run.skipRequested) withinPath_.clear();
+  return within_;
+}
+
 MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   if (HasNothingToJoin(ctx)) return MultipartResult::New;
   SectionValues& s = ctx.section;
@@ -226,6 +263,39 @@ void NoteJoined(DecodeContext& ctx) {
   if (!Contains(e.Joined, s.number)) e.Joined.push_back(s.number);
 }
 
+namespace {
+
+// The wanted part elsewhere in the file being read, as a mailbox that got a
+// set's parts out of order holds it. The input moves to that part's data,
+// and the scan comes back to where it started once the part is decoded.
+bool SearchWithinInput(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
+  if (!ctx.input || ctx.input->Path().empty()) return false;
+  const std::string path = ctx.input->Path();
+  const uint64_t here = ctx.input->Tell();
+  const uint64_t resume = ctx.scanStart;
+  for (const PartIndex::Entry& e : index.Within(ctx, path)) {
+    if (e.found.number != wanted || e.found.id != ctx.section.id || e.dataPosition == here)
+      continue;
+    if (TargetHolding(ctx, {path, e.dataPosition}) >= 0) continue;
+    if (wanted == 1) {
+      if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e.format;
+      ctx.btoaVersion5 = e.btoaVersion5;
+      if (!e.found.name.empty()) ctx.section.name = DirectoryPart(ctx.section.name) + e.found.name;
+      ctx.section.nameGenerated = e.found.nameGenerated;
+      ctx.section.md5 = e.found.md5;
+    }
+    ctx.section.number = e.found.number;
+    ctx.section.total = e.found.total;
+    ctx.input->Seek(e.dataPosition);
+    ctx.resumeAt = resume;
+    ++ctx.counts.taken;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
   char status[64];
   std::snprintf(status, sizeof status, "Searching for multipart file # %lu...",
@@ -267,7 +337,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     ++ctx.counts.taken;
     return true;
   }
-  return false;
+  return SearchWithinInput(ctx, index, wanted);
 }
 
 }  // namespace korv

@@ -29,10 +29,15 @@ class PartIndex {
   // The entry of listed file `index`, scanned now if it is not known yet.
   // Null when the file can't be read or the scan was stopped by a skip.
   const Entry* Get(DecodeContext& ctx, std::size_t index);
+  // Every message/partial part in the file at `path`, in file order, scanned
+  // once when first asked for.
+  const std::vector<Entry>& Within(DecodeContext& ctx, const std::string& path);
 
  private:
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unique_ptr<TextInput> scratch_;
+  std::string withinPath_;
+  std::vector<Entry> within_;
 };
 
 // Pass: the section is passed over and scanning goes on (a part met again, a

@@ -369,10 +369,11 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
        {"set.bin"},
        ""},
       // A copy of part 2 read before part 1 in one file (a set sent twice,
-      // one mailbox): the copy joined later leaves the first one unjoined.
+      // one mailbox): part 1 is taken from further on, the first copy joins
+      // after it, and the second copy is named.
       {"CopyBeforeFirst",
        {p2 + "\n" + p1 + "\n" + p2 + "\n" + p3},
-       "Part 2 of 3 of message \"set@x\" was met a second time: not joined again",
+       "Part 2 of 3 of " + out + "/set.bin was met a second time: not joined again",
        {"set.bin"},
        "set.bin"},
       {"AboveTotal",
@@ -466,6 +467,38 @@ TEST_F(Unattended, MessagePartialSetWithItsTotalOnlyOnTheLastPart) {
   r = RunKorv({"/D", in + "/part.*", out + "/"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_THAT(r.err, HasSubstr("Missing the last part of " + out + "/data.bin"));
+}
+
+// A mailbox that got a message/partial set out of order: each missing part
+// is taken from further on or back in the same file, and the set joins
+// whole, whatever the order.
+TEST_F(Unattended, MessagePartialSetOutOfOrderInOneMailbox) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  const std::string src = MpackParts(17);
+  std::vector<std::string> parts;
+  for (const auto& e : fs::directory_iterator(in)) parts.push_back(ReadFile(e.path().string()));
+  std::sort(parts.begin(), parts.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(a.find("number=")) < b.substr(b.find("number="));
+  });
+  ASSERT_GT(parts.size(), 3u);
+  std::vector<std::size_t> reversed(parts.size()), shuffled(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) reversed[i] = parts.size() - 1 - i;
+  for (std::size_t i = 0; i < parts.size(); ++i) shuffled[i] = (i * 5 + 2) % parts.size();
+  ASSERT_EQ(std::set<std::size_t>(shuffled.begin(), shuffled.end()).size(), parts.size());
+  for (const auto& order : {reversed, shuffled}) {
+    std::string box;
+    for (std::size_t i : order)
+      box += "From sender@example.org Thu Dec 24 00:00:00 2026\n" + parts[i] + "\n";
+    WriteFile(dir / "box.mbox", box);
+    for (const char* sw : {"/D", "/FD"}) {
+      fs::remove_all(out);
+      fs::create_directories(out);
+      RunResult r = RunKorv({sw, dir / "box.mbox", out + "/"});
+      EXPECT_EQ(r.status, 0) << sw << r.err;
+      EXPECT_EQ(Names(out), std::set<std::string>{"data.bin"}) << sw;
+      EXPECT_TRUE(ReadFile(out + "/data.bin") == ReadFile(src)) << sw;
+    }
+  }
 }
 
 // The run kept a section that was cut off only as NAME.partial, said so and
