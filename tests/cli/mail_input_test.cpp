@@ -371,8 +371,9 @@ TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
 // piece opens with its part line ("_=_ Part 002 of 004 of file post.bin")
 // and no Subject; in Base64 (-b) no piece has a begin line. They join in
 // part order whatever order they are listed in; with one missing, the set
-// is reported and nothing is passed off as whole. A file in one Base64
-// piece ("Part 001 of 001") decodes on its own.
+// is reported and nothing is passed off as whole. As articles in one
+// mailbox, last first, they join too. A file in one Base64 piece ("Part 001
+// of 001") decodes on its own.
 TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
   if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
   const std::string data = Bytes(60000, 12);
@@ -395,6 +396,19 @@ TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
     RunResult r = RunKorv(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Names(out), std::set<std::string>{"post.bin"});
+    EXPECT_TRUE(ReadFile(out + "/post.bin") == data);
+
+    // The same pieces as articles in one mailbox, last first.
+    std::string box;
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+      box += "From poster@example.org Thu Dec 24 00:00:00 2026\nSubject: post.bin (" +
+             std::to_string(pieces.size() - k) + "/" + std::to_string(pieces.size()) + ")\n\n" +
+             ReadFile(pieces[k]) + "\n";
+    WriteFile(dir / "box.mbox", box);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    r = RunKorv({"/D", dir / "box.mbox", out});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ReadFile(out + "/post.bin") == data);
 
     fs::remove(in + "/post.002");
