@@ -218,11 +218,14 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
       allComplete = false;
       state = "missing";
       const char* sep = " ";
-      for (uint32_t n : s.Missing()) {
+      const std::vector<uint32_t> missing = s.Missing();
+      for (uint32_t n : missing) {
         state += sep;
         state += std::to_string(n);
         sep = ",";
       }
+      if (s.MissingCount() > missing.size())
+        state += " (+" + std::to_string(s.MissingCount() - missing.size()) + " more)";
       if (s.total == 0) state = "missing (total unknown)";
     }
     std::string name = s.name.empty() ? "(no name)" : s.name;

@@ -23,13 +23,23 @@ class NoPrompts : public FilenamePrompter {
 
 }  // namespace
 
-bool SurveyedSection::Complete() const { return total > 0 && Missing().empty(); }
+bool SurveyedSection::Complete() const { return total > 0 && MissingCount() == 0; }
 
-std::vector<uint32_t> SurveyedSection::Missing() const {
+std::vector<uint32_t> SurveyedSection::Missing(std::size_t most) const {
   std::vector<uint32_t> missing;
-  for (uint32_t n = 1; n <= total; ++n)
-    if (!std::binary_search(parts.begin(), parts.end(), n)) missing.push_back(n);
+  std::size_t h = 0;  // parts are ascending, with no repeats
+  for (uint64_t n = 1; n <= total && missing.size() < most; ++n) {
+    while (h < parts.size() && parts[h] < n) ++h;
+    if (h < parts.size() && parts[h] == n) continue;
+    missing.push_back(static_cast<uint32_t>(n));
+  }
   return missing;
+}
+
+uint64_t SurveyedSection::MissingCount() const {
+  const auto within =
+      std::count_if(parts.begin(), parts.end(), [&](uint32_t n) { return n >= 1 && n <= total; });
+  return total - static_cast<uint64_t>(within);
 }
 
 std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui) {

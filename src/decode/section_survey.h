@@ -21,8 +21,10 @@ struct SurveyedSection {
 
   // Every part from 1 to total was found.
   bool Complete() const;
-  // The part numbers not found, for a message of known total.
-  std::vector<uint32_t> Missing() const;
+  // The first `most` part numbers not found, for a message of known total
+  // (a total from the input may be in the billions), and how many are not.
+  std::vector<uint32_t> Missing(std::size_t most = 20) const;
+  uint64_t MissingCount() const;
 };
 
 // Scans every listed file of `options` by its headers (a manual detection

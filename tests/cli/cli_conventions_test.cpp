@@ -306,6 +306,18 @@ TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "MIME\tbig.bin\t3/3\tcomplete\n");
   EXPECT_EQ(Tree(dir.Path()), before);
+
+  // A total from the input in the billions: the first missing parts are
+  // named, the rest counted.
+  const std::string huge =
+      dir.Write("src/y.txt",
+                "=ybegin part=1 total=4294967295 line=128 size=3 name=y.bin\n=ypart begin=1 end=3\n"
+                "\x8B\x8C\x8D\n=yend size=3 part=1\n");
+  r = Run({"--list", huge});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "yEnc\ty.bin\t1/4294967295\tmissing "
+            "2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21 (+4294967274 more)\n");
 }
 
 // A file with old Mac line ends is read right only once converted, which a

@@ -229,6 +229,14 @@ std::vector<HostileCase> Cases() {
                     {},
                     {"Missing part 1 of 2 of message \"max\""}};
   });
+  add("YencTotalInTheBillions", [] {
+    // The first missing parts are named, the rest counted.
+    return Expected{{"=ybegin part=1 total=4294967295 line=128 size=3 name=y.bin\r\n"
+                     "=ypart begin=1 end=3\r\n\x8B\x8C\x8D\r\n=yend size=3 part=1\r\n"},
+                    {{"y.bin", "abc"}},
+                    {"Missing parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, and 4294967284 more of "
+                     "4294967295 of <out>y.bin"}};
+  });
   add("TotalBelowNumber", [] {
     auto lines = Base64Lines(std::string(57 * 3, 'q'));
     // Part 3 of 2 has no place in the file: not joined, and said so.
