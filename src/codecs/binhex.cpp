@@ -7,6 +7,7 @@
 #include "codecs/binhex_crc.h"
 #include "codecs/binhex_kernels.h"
 #include "codecs/group_kernels.h"
+#include "util/utf8.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -538,9 +539,8 @@ class HqxWriter {
 // Name length, name, version, type, creator, flags, both fork lengths and the
 // CRC of all that. Returns its size.
 std::size_t BuildHeader(uint8_t* h, std::string_view name, uint32_t dataLength) {
-  std::size_t n = std::min(name.size(), kMaxEncodeName);
   // A long name is cut before a character, never inside a UTF-8 one.
-  while (n > 0 && n < name.size() && (static_cast<uint8_t>(name[n]) & 0xC0) == 0x80) --n;
+  const std::size_t n = CharacterStart(name, std::min(name.size(), kMaxEncodeName));
   std::size_t i = 0;
   h[i++] = static_cast<uint8_t>(n);
   std::memcpy(h + i, name.data(), n);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "util/utf8.h"
 
 namespace korv {
 
@@ -14,7 +15,7 @@ namespace {
 void KeepToLimit(std::string& name) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (IsUtf8Continuation(static_cast<unsigned char>(name[i]))) continue;
     if (++chars > FilenameDialogModel::kMaxName) {
       name.resize(i);
       return;

@@ -2,6 +2,7 @@
 #include "decode/safe_name.h"
 
 #include "decode/mime_charset.h"
+#include "util/utf8.h"
 
 namespace korv {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::size_t kMaxKeptExtension = 16;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The length of the UTF-8 form of a C1 control (U+0080 to U+009F) or a bidi
 // control (U+202A to U+202E, U+2066 to U+2069) at the start of `s`, else 0.
@@ -24,33 +24,6 @@ std::size_t InvisibleControlLength(std::string_view s) {
     if (at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) return 3;
   }
   return 0;
-}
-
-// Whether `s` is well-formed UTF-8: no stray continuation byte, no lead byte
-// without its continuations, no overlong form, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;  // continuation bytes after the lead
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 2;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 3;
-    } else if (b >= 0x80) {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if (!IsUtf8Continuation(static_cast<unsigned char>(s[i + k]))) return false;
-    const auto c = n ? static_cast<unsigned char>(s[i + 1]) : 0;
-    if (n == 2 && ((b == 0xE0 && c < 0xA0) || (b == 0xED && c >= 0xA0))) return false;
-    if (n == 3 && ((b == 0xF0 && c < 0x90) || (b == 0xF4 && c >= 0x90))) return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 void TrimBlanks(std::string& s) {
@@ -96,9 +69,7 @@ std::string SafeFileName(std::string_view headerName, std::string_view legacySet
       name.resize(dot);
     }
     // Cut on a character boundary so that a UTF-8 name stays valid.
-    std::size_t cut = kMaxSafeNameBytes - extension.size();
-    while (cut > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[cut]))) --cut;
-    name.resize(cut);
+    name.resize(CharacterStart(name, kMaxSafeNameBytes - extension.size()));
     TrimBlanks(name);
     name += extension;
   }

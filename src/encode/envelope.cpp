@@ -10,6 +10,7 @@
 
 #include "codecs/decode_tables.h"
 #include "codecs/format_table.h"
+#include "util/utf8.h"
 
 namespace korv {
 
@@ -52,13 +53,6 @@ bool NeedsEncoding(std::string_view name) {
   return false;
 }
 
-// Where the UTF-8 character holding name[at] starts: pieces of a name are
-// cut only there, so that each one decodes on its own.
-std::size_t CharacterStart(std::string_view name, std::size_t at) {
-  while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
 // Base64 of a few bytes, padded with '='.
 void AppendBase64(std::string_view bytes, std::string& out) {
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -98,7 +92,7 @@ std::string ExtendedParam(std::string_view param, std::string_view name) {
   std::vector<std::string> sections(1);
   for (std::size_t at = 0; at < name.size();) {
     std::size_t next = at + 1;  // past the character at `at`
-    while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
+    while (next < name.size() && IsUtf8Continuation(static_cast<unsigned char>(name[next]))) ++next;
     std::string piece;
     for (std::size_t i = at; i < next; ++i) {
       const auto b = static_cast<unsigned char>(name[i]);
