@@ -22,6 +22,31 @@ bool HasNothingToJoin(const DecodeContext& ctx) {
 
 using Source = std::pair<std::string, uint64_t>;
 
+// A scan of another file, or of the same file elsewhere, notes what the
+// section at hand also keeps (a btoa header's version, the boundaries in
+// force); those are put back when the scan is done.
+class ScanStateKept {
+ public:
+  explicit ScanStateKept(DecodeContext& ctx)
+      : ctx_(ctx),
+        btoaVersion5_(ctx.btoaVersion5),
+        boundary_(ctx.mimeBoundary),
+        declared_(ctx.declaredBoundaries) {}
+  ~ScanStateKept() {
+    ctx_.btoaVersion5 = btoaVersion5_;
+    ctx_.mimeBoundary = std::move(boundary_);
+    ctx_.declaredBoundaries = std::move(declared_);
+  }
+  ScanStateKept(const ScanStateKept&) = delete;
+  ScanStateKept& operator=(const ScanStateKept&) = delete;
+
+ private:
+  DecodeContext& ctx_;
+  bool btoaVersion5_;
+  std::string boundary_;
+  std::vector<std::string> declared_;
+};
+
 Source CurrentSource(const DecodeContext& ctx) {
   if (!ctx.input) return {};
   return {ctx.input->Path(), ctx.input->Tell()};
@@ -116,16 +141,11 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (scratch_->Open((*ctx.options.Files)[index]) != FileCause::None) return nullptr;
   auto e = std::make_unique<Entry>();
   e->format = ctx.options.Format;
-  // The scan notes a btoa header's version; that belongs to the section at
-  // hand unless this candidate is taken.
-  const bool btoaVersion5 = ctx.btoaVersion5;
-  const std::string boundary = ctx.mimeBoundary;
-  const std::vector<std::string> declared = ctx.declaredBoundaries;
-  e->result = ScanHeader(ctx, *scratch_, e->format, e->found);
-  e->btoaVersion5 = ctx.btoaVersion5;
-  ctx.btoaVersion5 = btoaVersion5;
-  ctx.mimeBoundary = boundary;
-  ctx.declaredBoundaries = declared;
+  {
+    const ScanStateKept kept(ctx);
+    e->result = ScanHeader(ctx, *scratch_, e->format, e->found);
+    e->btoaVersion5 = ctx.btoaVersion5;
+  }
   e->dataPosition = scratch_->Tell();
   scratch_->Close();
   if (ctx.run.skipRequested) return nullptr;  // cut short: not what the file holds
@@ -140,10 +160,7 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
   within_.clear();
   if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
   if (scratch_->Open(path) != FileCause::None) return within_;
-  // The scans note what the section at hand also keeps; it is put back.
-  const bool btoaVersion5 = ctx.btoaVersion5;
-  const std::string boundary = ctx.mimeBoundary;
-  const std::vector<std::string> declared = ctx.declaredBoundaries;
+  const ScanStateKept kept(ctx);
   for (;;) {
     Entry e;
     e.format = ctx.options.Format;
@@ -161,9 +178,6 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
       if (!scratch_->ReadLine(line)) break;
     }
   }
-  ctx.btoaVersion5 = btoaVersion5;
-  ctx.mimeBoundary = boundary;
-  ctx.declaredBoundaries = declared;
   scratch_->Close();
   // Cut short by a skip, the list is not what the file holds.
   if (ctx.run.skipRequested) withinPath_.clear();
@@ -265,6 +279,22 @@ void NoteJoined(DecodeContext& ctx) {
 
 namespace {
 
+// The section at hand becomes the part `e` found. The first part carries the
+// enclosed headers: its format and name are the message's. A later part
+// implies neither; its target supplies them.
+void TakeFoundPart(DecodeContext& ctx, const PartIndex::Entry& e) {
+  if (e.found.number == 1) {
+    if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e.format;
+    ctx.btoaVersion5 = e.btoaVersion5;
+    if (!e.found.name.empty()) ctx.section.name = DirectoryPart(ctx.section.name) + e.found.name;
+    ctx.section.nameGenerated = e.found.nameGenerated;
+    ctx.section.md5 = e.found.md5;
+  }
+  ctx.section.number = e.found.number;
+  ctx.section.total = e.found.total;
+  ++ctx.counts.taken;
+}
+
 // The wanted part elsewhere in the file being read, as a mailbox that got a
 // set's parts out of order holds it. The input moves to that part's data,
 // and the scan comes back to where it started once the part is decoded.
@@ -277,18 +307,9 @@ bool SearchWithinInput(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     if (e.found.number != wanted || e.found.id != ctx.section.id || e.dataPosition == here)
       continue;
     if (TargetHolding(ctx, {path, e.dataPosition}) >= 0) continue;
-    if (wanted == 1) {
-      if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e.format;
-      ctx.btoaVersion5 = e.btoaVersion5;
-      if (!e.found.name.empty()) ctx.section.name = DirectoryPart(ctx.section.name) + e.found.name;
-      ctx.section.nameGenerated = e.found.nameGenerated;
-      ctx.section.md5 = e.found.md5;
-    }
-    ctx.section.number = e.found.number;
-    ctx.section.total = e.found.total;
+    TakeFoundPart(ctx, e);
     ctx.input->Seek(e.dataPosition);
     ctx.resumeAt = resume;
-    ++ctx.counts.taken;
     return true;
   }
   return false;
@@ -319,22 +340,10 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
       continue;
     }
     input->Seek(e->dataPosition);
-    // The first part carries the enclosed headers: its format and name are the
-    // message's. A later part implies neither; its target supplies them.
-    if (wanted == 1) {
-      if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e->format;
-      ctx.btoaVersion5 = e->btoaVersion5;
-      if (!e->found.name.empty())
-        ctx.section.name = DirectoryPart(ctx.section.name) + e->found.name;
-      ctx.section.nameGenerated = e->found.nameGenerated;
-      ctx.section.md5 = e->found.md5;
-    }
-    ctx.section.number = e->found.number;
-    ctx.section.total = e->found.total;
+    TakeFoundPart(ctx, *e);
     SpareInput(ctx, std::exchange(ctx.input, std::move(input)));
     if (i < ctx.doneMarks.size()) ctx.doneMarks[i] = 1;
     ctx.inputSwitched = true;
-    ++ctx.counts.taken;
     return true;
   }
   return SearchWithinInput(ctx, index, wanted);
