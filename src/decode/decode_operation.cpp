@@ -575,14 +575,7 @@ void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
     if (endLine) end = at;
   }
   input.Seek(start);
-  FileCause cause = FileCause::None;
-  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
-  if (!file) {
-    CallFormatDecoder(input, output);
-  } else {
-    DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end),
-                 [&](TextInput& data) { CallFormatDecoder(data, output); });
-  }
+  DecodeBefore(input, end, [&](TextInput& data) { CallFormatDecoder(data, output); });
   if (!endLine && !ctx_.host.SkipRequested()) endedInsideData_ = true;
 }
 
@@ -643,18 +636,22 @@ void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource>
 // has one): the decoder is given the data lines alone, so that a signature
 // or a "END --- CUT HERE" line after them is not taken for data.
 void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
-  const uint64_t end = SplitPartDataEnd(input, ctx_.options.Format);
-  FileCause cause = FileCause::None;
-  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
   const FormatRow& row = FormatOf(ctx_.options.Format);
-  if (!file) {
-    row.decode({input, output, *ctx_.options.tables, ctx_.host, false});
-    return;
-  }
-  DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end), [&](TextInput& data) {
+  DecodeBefore(input, SplitPartDataEnd(input, ctx_.options.Format), [&](TextInput& data) {
     (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
         {data, output, *ctx_.options.tables, ctx_.host, false});
   });
+}
+
+void DecodeOperation::DecodeBefore(TextInput& input, uint64_t end,
+                                   const std::function<void(TextInput&)>& decode) {
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  if (!file) {
+    decode(input);
+    return;
+  }
+  DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end), decode);
 }
 
 bool DecodeOperation::JoinsByOffset() const {

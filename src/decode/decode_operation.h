@@ -92,6 +92,9 @@ class DecodeOperation {
   // decoder stopped.
   void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
                     const std::function<void(TextInput&)>& decode);
+  // `decode` is given the input's file up to `end` alone, from the input's
+  // position; when the file can't be opened again, the input itself.
+  void DecodeBefore(TextInput& input, uint64_t end, const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
