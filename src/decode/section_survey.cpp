@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "decode/decode_context.h"
+#include "decode/part_numbers.h"
 #include "decode/scanner.h"
 #include "decode/yenc_sets.h"
 #include "platform/files.h"
@@ -26,21 +27,10 @@ class NoPrompts : public FilenamePrompter {
 bool SurveyedSection::Complete() const { return total > 0 && MissingCount() == 0; }
 
 std::vector<uint32_t> SurveyedSection::Missing(std::size_t most) const {
-  std::vector<uint32_t> missing;
-  std::size_t h = 0;  // parts are ascending, with no repeats
-  for (uint64_t n = 1; n <= total && missing.size() < most; ++n) {
-    while (h < parts.size() && parts[h] < n) ++h;
-    if (h < parts.size() && parts[h] == n) continue;
-    missing.push_back(static_cast<uint32_t>(n));
-  }
-  return missing;
+  return FindMissingParts(parts, total, most).first;
 }
 
-uint64_t SurveyedSection::MissingCount() const {
-  const auto within =
-      std::count_if(parts.begin(), parts.end(), [&](uint32_t n) { return n >= 1 && n <= total; });
-  return total - static_cast<uint64_t>(within);
-}
+uint64_t SurveyedSection::MissingCount() const { return FindMissingParts(parts, total, 0).count; }
 
 std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui) {
   DecodeOptions scan = options;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "decode/part_numbers.h"
+
 namespace korv {
 
 bool YencSet::IsComplete() const {
@@ -26,26 +28,11 @@ std::string YencSet::MissingText() const {
   std::string text;
   auto add = [&](const std::string& item) { text += (text.empty() ? "" : ", ") + item; };
   if (total != 0) {
-    // A total from the input may be in the billions: the first few missing
-    // numbers are named, the rest counted.
-    constexpr uint32_t kMostNamed = 10;
-    std::vector<uint32_t> have;
-    for (uint32_t n : parts)
-      if (n >= 1 && n <= total) have.push_back(n);
-    std::sort(have.begin(), have.end());
-    have.erase(std::unique(have.begin(), have.end()), have.end());
-    const uint64_t missing = total - have.size();
-    uint32_t named = 0;
-    std::size_t h = 0;
-    for (uint64_t n = 1; n <= total && named < kMostNamed; ++n) {
-      if (h < have.size() && have[h] == n) {
-        ++h;
-        continue;
-      }
-      add(std::to_string(n));
-      ++named;
-    }
-    if (missing > named) add("and " + std::to_string(missing - named) + " more");
+    // The first few missing numbers are named, the rest counted.
+    const MissingParts missing = FindMissingParts(parts, total, 10);
+    for (uint32_t n : missing.first) add(std::to_string(n));
+    if (missing.count > missing.first.size())
+      add("and " + std::to_string(missing.count - missing.first.size()) + " more");
     return text;
   }
   std::vector<std::pair<uint64_t, uint64_t>> r = ranges;
