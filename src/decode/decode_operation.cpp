@@ -2,13 +2,13 @@
 #include "decode/decode_operation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <set>
 
 #include "codecs/base64.h"
 #include "codecs/crc32.h"
+#include "codecs/decode_tables.h"
 #include "codecs/format_table.h"
 #include "codecs/md5.h"
 #include "codecs/quoted_printable.h"
@@ -449,7 +449,7 @@ bool IsCutBase64Line(std::string_view line) {
   return whole >= 16 && IsBase64DataLine(line.data(), whole) &&
          line.find('=') == std::string_view::npos &&
          std::all_of(line.begin() + static_cast<std::ptrdiff_t>(whole), line.end(), [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+           return c != '\0' && std::strchr(kBase64Alphabet, c) != nullptr;
          });
 }
 
