@@ -123,8 +123,14 @@ CommandLineOperation ParseCommandLine(const std::string& text, Settings& setting
 
   if (spec.find('/') == std::string::npos) spec = currentDirectory + spec;
   std::string dir = DirectoryPart(spec);
-  for (const DirEntry& entry : ListMatching(spec))
-    if (!entry.isDirectory) files.push_back(dir + entry.name);
+  // A maildir that matches is read as a mailbox; other directories are left out.
+  for (const DirEntry& entry : ListMatching(spec)) {
+    if (!entry.isDirectory) {
+      files.push_back(dir + entry.name);
+    } else {
+      (void)ExpandDirectory(dir + entry.name, false, files);
+    }
+  }
   return op;
 }
 

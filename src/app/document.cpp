@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ini_file.h"
+#include "platform/dir_list.h"
 #include "platform/files.h"
 #include "util/line_ends.h"
 
@@ -284,8 +285,13 @@ CommandOutcome CKorvDoc::OpenCommandLine(CommandLineText text) {
         WithTrailingSlash(text.outputDirectory);
   // Moved, and the emptied list freed before the run: one copy of a long list.
   files_.reserve(files_.size() + text.moreFiles.size());
-  for (std::string& path : text.moreFiles)
-    if (text.moreFilesChecked || !IsDirectory(path)) files_.push_back(std::move(path));
+  for (std::string& path : text.moreFiles) {
+    if (text.moreFilesChecked || !IsDirectory(path)) {
+      files_.push_back(std::move(path));
+    } else {
+      (void)ExpandDirectory(path, false, files_);  // a maildir's messages
+    }
+  }
   std::vector<std::string>().swap(text.moreFiles);
   if (!text.standardInputCopy.empty()) {
     sources_ = files_;

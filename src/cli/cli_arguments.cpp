@@ -99,6 +99,10 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.kind = CliArguments::Kind::Version;
       return r;
     }
+    if (a == "-r") {
+      r.recursive = true;
+      continue;
+    }
     if (!a.starts_with("--")) return fail("invalid option " + Quote(a));
 
     // --name, --name=value, or --name value for the options that need one.
@@ -124,6 +128,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.quiet = true;
     } else if (name == "--list" && flag()) {
       r.list = true;
+    } else if (name == "--recursive" && flag()) {
+      r.recursive = true;
     } else if (name == "--show-output" && flag()) {
       r.switches.push_back("/SRES");
     } else if (name == "--encode") {
@@ -165,8 +171,9 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       if (!needValue() || value->empty()) return fail("option '--output-dir' requires an argument");
       r.outputDir = *value;
       r.outputDirGiven = true;
-    } else if (value && (name == "--decode" || name == "--fast" || name == "--quiet" ||
-                         name == "--list" || name == "--show-output" || name == "--console")) {
+    } else if (value &&
+               (name == "--decode" || name == "--fast" || name == "--quiet" || name == "--list" ||
+                name == "--show-output" || name == "--console" || name == "--recursive")) {
       return fail("option '" + name + "' doesn't allow an argument");
     } else {
       return fail("unrecognized option " + Quote(a));

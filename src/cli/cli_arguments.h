@@ -19,8 +19,9 @@ struct CliArguments {
   bool outputDirGiven = false;
   bool decode = false;  // a decode operation was asked for (a slash switch or --decode)
   bool encode = false;
-  bool list = false;   // --list: say what a decode would write, write nothing
-  bool quiet = false;  // --quiet: no status lines or progress
+  bool list = false;       // --list: say what a decode would write, write nothing
+  bool quiet = false;      // --quiet: no status lines or progress
+  bool recursive = false;  // -r, --recursive: every file under a directory named as an input
 };
 
 // `args` are the arguments after the program name.

@@ -70,6 +70,7 @@ constexpr const char* kUsage =
     "  --priority=idle|lowest|below-normal|normal|above-normal|highest|time-critical\n"
     "                               priority of the run\n"
     "  --output-dir=DIR             write the outputs into DIR (made when missing)\n"
+    "  -r, --recursive              read every file under a directory named as an input\n"
     "  --quiet                      no status lines or progress, only messages\n"
     "  --console                    use the terminal even where a display is available\n"
     "  --help                       show this text\n"
@@ -79,7 +80,9 @@ constexpr const char* kUsage =
     "the shell leaves it alone). Output goes to OUTDIR, or beside each input. A\n"
     "last argument ending in / is always the output directory and is made when\n"
     "missing. '-' as an input decodes standard input; '-' as the last argument of\n"
-    "an encode writes the encoded text to standard output. The /SWITCHES may be\n"
+    "an encode writes the encoded text to standard output. A maildir (a directory\n"
+    "with cur/ and new/) is read as a mailbox; any other directory is skipped\n"
+    "unless -r is given. The /SWITCHES may be\n"
     "written in any case, --options only as shown; '--' ends them.\n"
     "\n"
     "Examples:\n"
@@ -105,9 +108,27 @@ bool HasWildcard(const std::string& name) {
   return NamePart(name).find_first_of("*?") != std::string::npos;
 }
 
-// The named inputs as files: patterns expanded, directories left out, and
-// every name that names nothing reported. False when one was missing.
-bool ResolveInputs(const std::vector<std::string>& names, TerminalUi& ui,
+// A directory named as an input, or matched by a pattern: a maildir's
+// messages, with `recursive` every file under it; any other is named and
+// passed over.
+void AddDirectory(const std::string& dir, bool recursive, TerminalUi& ui,
+                  std::vector<std::string>& files) {
+  const std::size_t before = files.size();
+  const DirectoryInput kind = ExpandDirectory(dir, recursive, files);
+  const std::string shown = "'" + EscapeForTerminal(dir) + "'";
+  if (kind == DirectoryInput::Other) {
+    ui.Note("skipping directory " + shown +
+            " (a maildir, with cur/ and new/, is read; -r reads every file under a directory)");
+  } else if (files.size() == before) {
+    ui.Note((kind == DirectoryInput::Maildir ? "no message in maildir " : "no file under ") +
+            shown);
+  }
+}
+
+// The named inputs as files: patterns expanded, directories read as
+// maildirs or trees or named and passed over, and every name that names
+// nothing reported. False when one was missing.
+bool ResolveInputs(const std::vector<std::string>& names, bool recursive, TerminalUi& ui,
                    std::vector<std::string>& files) {
   bool allThere = true;
   for (const std::string& name : names) {
@@ -116,17 +137,28 @@ bool ResolveInputs(const std::vector<std::string>& names, TerminalUi& ui,
     } else if (HasWildcard(name)) {
       const std::string spec =
           name.find('/') == std::string::npos ? CurrentDirectory() + name : name;
-      std::size_t before = files.size();
-      for (const DirEntry& e : ListMatching(spec))
-        if (!e.isDirectory) files.push_back(DirectoryPart(spec) + e.name);
-      if (files.size() == before) {
+      std::vector<DirEntry> matches = ListMatching(spec);
+      // Sorted, as the shell sorts what it expands.
+      std::sort(matches.begin(), matches.end(),
+                [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+      for (const DirEntry& e : matches) {
+        const std::string path = DirectoryPart(spec) + e.name;
+        if (e.isDirectory) {
+          AddDirectory(path, recursive, ui, files);
+        } else {
+          files.push_back(path);
+        }
+      }
+      if (matches.empty()) {
         ui.Note("no file matches '" + EscapeForTerminal(name) + "'");
         allThere = false;
       }
     } else if (!FileExists(name)) {
       ui.Note("cannot access '" + EscapeForTerminal(name) + "': No such file or directory");
       allThere = false;
-    } else if (!IsDirectory(name)) {
+    } else if (IsDirectory(name)) {
+      AddDirectory(name, recursive, ui, files);
+    } else {
       files.push_back(name);
     }
   }
@@ -246,7 +278,7 @@ bool WantsTerminal(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--") break;
     // "-": standard input or output, which only the terminal front end serves.
-    if (a == "-h" || a == "-" || a.starts_with("--")) return true;
+    if (a == "-h" || a == "-r" || a == "-" || a.starts_with("--")) return true;
   }
   return false;
 }
@@ -311,7 +343,7 @@ int RunTerminal(int argc, char** argv) {
   const bool lastMissing = names.size() >= 2 && outDir.empty() && !args.outputDirGiven &&
                            !toStdout && last != "-" && !HasWildcard(last) && !FileExists(last);
   std::vector<std::string> inputs;
-  const bool allThere = ResolveInputs(names, ui, inputs);
+  const bool allThere = ResolveInputs(names, args.recursive, ui, inputs);
   if (lastMissing) {
     ui.Note("nothing was written (a new output directory is named with a '/' at its end)");
     return 1;
@@ -359,7 +391,7 @@ int RunTerminal(int argc, char** argv) {
 
   CommandLineText text = BuildCommandLine(switches, std::move(inputs), outDir);
   text.standardInputCopy = stdinCopy;
-  text.moreFilesChecked = true;  // ResolveInputs left directories out
+  text.moreFilesChecked = true;  // ResolveInputs read or left out the directories
   if (args.list) {
     int status = ListSections(doc, text, ui);
     return status == 0 && !allThere ? 1 : status;

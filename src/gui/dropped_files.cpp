@@ -21,10 +21,11 @@ bool AllLocalFiles(const QMimeData* data) {
 void AddDroppedPaths(CKorvDoc& doc, RecentPlaces& places, const std::vector<std::string>& paths) {
   std::vector<std::string> added;
   for (const std::string& path : paths) {
-    // A folder would only fail when decoded: take the files in it instead.
+    // A folder would only fail when decoded: a maildir gives its messages,
+    // any other folder the files directly in it.
     std::vector<std::string> files;
     if (IsDirectory(path)) {
-      files = FilesInFolder(path);
+      if (ExpandDirectory(path, false, files) == DirectoryInput::Other) files = FilesInFolder(path);
     } else {
       files.push_back(path);
     }

@@ -15,8 +15,8 @@ class RecentPlaces;
 // True when the data carries URLs and every one of them is a local file.
 bool AllLocalFiles(const QMimeData* data);
 
-// Adds the paths to the document's list as dropped files; a folder adds the
-// files directly in it. The added files become the recent ones.
+// Adds the paths to the document's list as dropped files; a maildir adds
+// its messages, any other folder the files directly in it. The added files become the recent ones.
 void AddDroppedPaths(CKorvDoc& doc, RecentPlaces& places, const std::vector<std::string>& paths);
 
 }  // namespace korv

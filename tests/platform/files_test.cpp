@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/binary_input.h"
 #include "platform/dir_list.h"
@@ -239,6 +240,46 @@ TEST_F(FileMoves, AFolderGivesItsOwnFilesSorted) {
   EXPECT_EQ(FilesInFolder(dir_), (std::vector<std::string>{dir_ + "a.eml", dir_ + "b.eml"}));
   EXPECT_EQ(FilesInFolder(dir_.substr(0, dir_.size() - 1)).size(), 2u);  // without the "/"
   EXPECT_TRUE(FilesInFolder(dir_ + "none").empty());
+}
+
+// A directory named as an input: a maildir gives its messages by name across
+// new/ and cur/; a tree is walked in name order, never through a link to a
+// directory (one pointing back up would loop, one pointing out would leave
+// the tree), while a link to a file is read like the file.
+TEST_F(FileMoves, DirectoriesNamedAsInputs) {
+  for (const char* d : {"md", "md/cur", "md/new", "md/tmp", "md/.Sent", "md/.Sent/cur",
+                        "md/.Sent/new", "tree", "tree/b", "tree/a", "outside"})
+    ::mkdir((dir_ + d).c_str(), 0700);
+  Write("md/cur/300.host:2,S", "x");
+  Write("md/new/200.host", "x");
+  Write("md/cur/100.host:2,S", "x");
+  Write("md/tmp/400.host", "x");   // still being delivered
+  Write("md/dovecot.index", "x");  // the store's own file
+  Write("md/.Sent/cur/50.host:2,S", "x");
+  Write("tree/z.eml", "x");
+  Write("tree/b/m.eml", "x");
+  Write("tree/a/m.eml", "x");
+  Write("outside/secret.eml", "x");
+  ::symlink("..", (dir_ + "tree/a/up").c_str());
+  ::symlink((dir_ + "outside").c_str(), (dir_ + "tree/out").c_str());
+  ::symlink((dir_ + "outside/secret.eml").c_str(), (dir_ + "tree/linked.eml").c_str());
+  ::mkfifo((dir_ + "tree/fifo").c_str(), 0600);
+
+  std::vector<std::string> files;
+  EXPECT_EQ(ExpandDirectory(dir_ + "md", false, files), DirectoryInput::Maildir);
+  EXPECT_EQ(files, (std::vector<std::string>{dir_ + "md/cur/100.host:2,S", dir_ + "md/new/200.host",
+                                             dir_ + "md/cur/300.host:2,S"}));
+  files.clear();
+  EXPECT_EQ(ExpandDirectory(dir_ + "md/", true, files), DirectoryInput::Maildir);
+  EXPECT_EQ(files, (std::vector<std::string>{dir_ + "md/cur/100.host:2,S", dir_ + "md/new/200.host",
+                                             dir_ + "md/cur/300.host:2,S",
+                                             dir_ + "md/.Sent/cur/50.host:2,S"}));
+  files.clear();
+  EXPECT_EQ(ExpandDirectory(dir_ + "tree", false, files), DirectoryInput::Other);
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(ExpandDirectory(dir_ + "tree", true, files), DirectoryInput::Tree);
+  EXPECT_EQ(files, (std::vector<std::string>{dir_ + "tree/linked.eml", dir_ + "tree/z.eml",
+                                             dir_ + "tree/a/m.eml", dir_ + "tree/b/m.eml"}));
 }
 
 }  // namespace
