@@ -10,6 +10,13 @@
 //                                   that of the files put together in order)
 //   scale_gen partials N DIR        N files, each part 2 of 2 of a message/partial
 //                                   message whose part 1 is nowhere
+//   scale_gen attachments N same|different FILE
+//                                   one MIME message with N attachments of 48
+//                                   bytes, all named "image001.png" or each
+//                                   "imageNNNNNNN.png"
+//   scale_gen yparts N FILE         one file of N one-byte yEnc parts of "big.bin"
+//   scale_gen mboxparts N FILE      one mailbox of the N message/partial parts
+//                                   (48 bytes each) of "big.bin", in order
 //   scale_gen hash FILE             the length and check value of a file
 //
 // The generators print the length and check value of what they encoded, in
@@ -64,8 +71,10 @@ class Check {
 };
 
 int Usage() {
-  std::fputs("usage: scale_gen mime BYTES FILE | many N BYTES DIR | partials N DIR | hash FILE\n",
-             stderr);
+  std::fputs(
+      "usage: scale_gen mime BYTES FILE | many N BYTES DIR | partials N DIR |\n"
+      "       attachments N same|different FILE | yparts N FILE | mboxparts N FILE | hash FILE\n",
+      stderr);
   return 2;
 }
 
@@ -188,6 +197,103 @@ int Partials(long count, const std::string& dir) {
   return 0;
 }
 
+// Attachments of 48 bytes each (a multiple of 8 and of 3): the check value
+// of all of them is that of their files put together in the order made.
+constexpr std::size_t kSmallPart = 48;
+
+int Attachments(long count, const std::string& how, const std::string& path) {
+  if (how != "same" && how != "different") return Usage();
+  FILE* f = Create(path);
+  std::fputs(
+      "From: scale@example.org\r\nSubject: many\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n",
+      f);
+  uint8_t data[kSmallPart];
+  Check all;
+  std::string text;
+  for (long i = 0; i < count; ++i) {
+    char name[32];
+    if (how == "same") {
+      std::snprintf(name, sizeof name, "image001.png");
+    } else {
+      std::snprintf(name, sizeof name, "image%07ld.png", i);
+    }
+    Bytes gen(static_cast<uint64_t>(i) + 11);
+    gen.Fill(data, sizeof data);
+    all.Add(data, sizeof data);
+    text =
+        "--b\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+        "Content-Disposition: attachment; filename=\"" +
+        std::string(name) + "\"\r\n\r\n";
+    Base64Lines(data, sizeof data, text);
+    std::fwrite(text.data(), 1, text.size(), f);
+  }
+  std::fputs("--b--\r\n", f);
+  Close(f, path);
+  all.Print();
+  return 0;
+}
+
+// One byte in yEnc: the bytes that would end or break the line are escaped.
+std::string YencByte(uint8_t b) {
+  const auto c = static_cast<uint8_t>(b + 42);
+  if (c == 0 || c == '\n' || c == '\r' || c == '=' || c == '\t' || c == ' ' || c == '.')
+    return std::string("=") + static_cast<char>(static_cast<uint8_t>(c + 64));
+  return std::string(1, static_cast<char>(c));
+}
+
+int YencParts(long count, const std::string& path) {
+  FILE* f = Create(path);
+  std::vector<uint8_t> data(static_cast<std::size_t>(count));
+  Bytes(3).Fill(data.data(), data.size());
+  const std::string n = std::to_string(count);
+  std::string text;
+  for (long i = 0; i < count; ++i) {
+    const std::string k = std::to_string(i + 1);
+    text = "=ybegin part=" + k + " total=" + n + " line=128 size=" + n + " name=big.bin\r\n" +
+           "=ypart begin=" + k + " end=" + k + "\r\n" +
+           YencByte(data[static_cast<std::size_t>(i)]) + "\r\n=yend size=1 part=" + k + "\r\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+  }
+  Close(f, path);
+  Check check;
+  check.Add(data.data(), data.size());
+  check.Print();
+  return 0;
+}
+
+int MboxParts(long count, const std::string& path) {
+  FILE* f = Create(path);
+  uint8_t data[kSmallPart];
+  Bytes gen(5);
+  Check all;
+  const std::string n = std::to_string(count);
+  std::string text;
+  for (long i = 0; i < count; ++i) {
+    gen.Fill(data, sizeof data);
+    all.Add(data, sizeof data);
+    text =
+        "From scale@example.org Sat Jan  1 00:00:00 2000\n"
+        "From: scale@example.org\nSubject: big.bin (" +
+        std::to_string(i + 1) + "/" + n +
+        ")\nMIME-Version: 1.0\n"
+        "Content-Type: message/partial; number=" +
+        std::to_string(i + 1) + "; total=" + n + ";\n\tid=\"big@example.org\"\n\n";
+    if (i == 0)
+      text +=
+          "MIME-Version: 1.0\nContent-Type: application/octet-stream; name=\"big.bin\"\n"
+          "Content-Transfer-Encoding: base64\n\n";
+    std::string lines;
+    Base64Lines(data, sizeof data, lines);
+    lines.erase(lines.size() - 2, 1);  // the mailbox's own line ends
+    text += lines + "\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+  }
+  Close(f, path);
+  all.Print();
+  return 0;
+}
+
 int Hash(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -212,6 +318,11 @@ int main(int argc, char** argv) {
   if (mode == "many" && argc == 5)
     return Many(std::strtol(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10), argv[4]);
   if (mode == "partials" && argc == 4) return Partials(std::strtol(argv[2], nullptr, 10), argv[3]);
+  if (mode == "attachments" && argc == 5)
+    return Attachments(std::strtol(argv[2], nullptr, 10), argv[3], argv[4]);
+  if (mode == "yparts" && argc == 4) return YencParts(std::strtol(argv[2], nullptr, 10), argv[3]);
+  if (mode == "mboxparts" && argc == 4)
+    return MboxParts(std::strtol(argv[2], nullptr, 10), argv[3]);
   if (mode == "hash" && argc == 3) return Hash(argv[2]);
   return Usage();
 }
