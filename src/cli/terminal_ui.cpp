@@ -119,13 +119,13 @@ Answer SafeAnswer(const Message& m) {
   return Answer::Cancel;
 }
 
-std::string FreeName(const std::string& directory, const std::string& name) {
+std::string FreeName(const std::string& directory, const std::string& name, unsigned long* next) {
   std::size_t dot = name.rfind('.');
   if (dot == 0 || dot == std::string::npos) dot = name.size();
   std::string stem = name.substr(0, dot);
   std::string ext = name.substr(dot);
   // However many there are: each section gets a name of its own.
-  for (unsigned long n = 1;; ++n) {
+  for (unsigned long n = next && *next > 1 ? *next : 1;; ++n) {
     std::string suffix = " (" + std::to_string(n) + ")" + ext;
     std::string s = stem;
     if (s.size() + suffix.size() > kMaxNameBytes) {
@@ -133,7 +133,9 @@ std::string FreeName(const std::string& directory, const std::string& name) {
       s.resize(kMaxNameBytes - suffix.size());
     }
     std::string candidate = s + suffix;
-    if (!FileExists(directory + candidate)) return candidate;
+    if (FileExists(directory + candidate)) continue;
+    if (next) *next = n + 1;
+    return candidate;
   }
 }
 
@@ -301,7 +303,8 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   if (!repeat) {
     unaskedRepeats_ = 0;
     lastBase_ = req.name;
-  } else if (!FileExists(path) || FreeName(req.directory, lastBase_) == req.name) {
+  } else if (unsigned long peek = nextFree_[req.directory + lastBase_];
+             !FileExists(path) || FreeName(req.directory, lastBase_, &peek) == req.name) {
     // The same answer again would change nothing. A free name taken since by
     // another run, with a new one free, is progress and not counted.
     ++unaskedRepeats_;
@@ -319,7 +322,8 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   if (FileExists(path)) {
     // The free name just given, taken since by another run writing into the
     // same directory: the next one is numbered on from the section's own name.
-    std::string free = FreeName(req.directory, repeat ? lastBase_ : req.name);
+    const std::string& base = repeat ? lastBase_ : req.name;
+    std::string free = FreeName(req.directory, base, &nextFree_[req.directory + base]);
     if (free.empty()) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "decode/line_select.h"
 #include "host/filename_prompt.h"
@@ -37,8 +38,11 @@ struct TerminalStreams {
 // The answer given to a question nobody can be asked.
 Answer SafeAnswer(const Message& message);
 // "name.ext" -> "name (1).ext", "name (2).ext", ... the first that doesn't
-// exist in `directory`; empty when no such name fits a file name.
-std::string FreeName(const std::string& directory, const std::string& name);
+// exist in `directory`; empty when no such name fits a file name. With
+// `next`, the numbers are tried from *next on, and *next is left at the one
+// after the number given.
+std::string FreeName(const std::string& directory, const std::string& name,
+                     unsigned long* next = nullptr);
 
 class TerminalUi : public OperationUi,
                    public FilenamePrompter,
@@ -106,6 +110,11 @@ class TerminalUi : public OperationUi,
   std::string lastBase_;  // the name lastUnasked_'s free name was made from
   uint64_t lastSection_ = 0;
   int unaskedRepeats_ = 0;
+  // The next number to try for each directory + name given a free name in
+  // this run: many sections of one name each cost one look at the disk, not
+  // one per name given before. The disk still decides, so names another run
+  // took meanwhile are passed over.
+  std::unordered_map<std::string, unsigned long> nextFree_;
 };
 
 }  // namespace korv

@@ -174,6 +174,81 @@ TEST_F(Unattended, SameNameSectionsAllGetFreeNames) {
   EXPECT_EQ(Names(out).size(), 308u);
 }
 
+// The free names given in one run, whatever came before: each section gets
+// the lowest number not given before in this run and not on disk, and the
+// files already there are left alone. Many sections of one name take about
+// as long as as many names (bench/scale_sets.sh); this table checks the names.
+TEST_F(Unattended, FreeNamesOverManySectionsOfOneName) {
+  const std::string longName = std::string(251, 'n') + ".bin";
+  const std::string cut9 = std::string(247, 'n');  // room for " (N).bin" up to 9
+  const std::string cut99 = std::string(246, 'n');
+  struct Case {
+    const char* what;
+    std::vector<std::string> onDisk;    // before the run
+    std::vector<std::string> sections;  // their names, in the order met
+    std::vector<std::string> written;   // the name each section gets
+  };
+  std::vector<Case> cases = {
+      {"names taken before the run, with gaps",
+       {"a.png", "a (1).png", "a (3).png", "a (5).png"},
+       {"a.png", "a.png", "a.png", "a.png"},
+       {"a (2).png", "a (4).png", "a (6).png", "a (7).png"}},
+      {"two names in turn",
+       {},
+       {"a.bin", "b.bin", "a.bin", "b.bin", "a.bin", "b"},
+       {"a.bin", "b.bin", "a (1).bin", "b (1).bin", "a (2).bin", "b"}},
+      {"a name at the length limit",
+       {},
+       std::vector<std::string>(12, longName),
+       {longName, cut9 + " (1).bin", cut9 + " (2).bin", cut9 + " (3).bin", cut9 + " (4).bin",
+        cut9 + " (5).bin", cut9 + " (6).bin", cut9 + " (7).bin", cut9 + " (8).bin",
+        cut9 + " (9).bin", cut99 + " (10).bin", cut99 + " (11).bin"}},
+  };
+  // Many of one name in one message, as a mailer attaches them.
+  Case many{"2,000 attachments of one name", {"image001 (7).png"}, {}, {}};
+  for (int i = 0; i < 2000; ++i) {
+    many.sections.push_back("image001.png");
+    const int n = i < 7 ? i : i + 1;  // "(7)" is taken
+    many.written.push_back(n == 0 ? "image001.png" : "image001 (" + std::to_string(n) + ").png");
+  }
+  cases.push_back(many);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directories(in);
+    fs::create_directories(out);
+    for (const std::string& name : c.onDisk) dir.Write("out/" + name, "there before");
+    // Half the sections in one mail, the rest in a second input of the same run.
+    std::string mail = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n";
+    std::string uu;
+    const std::size_t half = (c.sections.size() + 1) / 2;
+    for (std::size_t i = 0; i < c.sections.size(); ++i) {
+      const std::string data = "section " + std::to_string(i);
+      if (i < half) {
+        mail +=
+            "--b\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: "
+            "base64\nContent-Disposition: attachment; filename=\"" +
+            c.sections[i] + "\"\n\n" + Base64(data) + "\n";
+      } else {
+        uu += UuSection(c.sections[i], data) + "\n";
+      }
+    }
+    dir.Write("in/m.eml", mail + "--b--\n");
+    dir.Write("in/n.uue", uu);
+    RunResult r = RunKorv({"/D", in + "/m.eml", in + "/n.uue", out + "/"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    std::set<std::string> want(c.onDisk.begin(), c.onDisk.end());
+    for (std::size_t i = 0; i < c.written.size(); ++i) {
+      want.insert(c.written[i]);
+      EXPECT_EQ(ReadFile(out + "/" + c.written[i]), "section " + std::to_string(i)) << c.written[i];
+    }
+    for (const std::string& name : c.onDisk) EXPECT_EQ(ReadFile(out + "/" + name), "there before");
+    EXPECT_EQ(Names(out), want);
+  }
+}
+
 // A long list is read ahead of its turn: every file still decodes as it
 // would alone, small or large, and the lines come in list order.
 TEST_F(Unattended, LongListDecodesInListOrder) {
