@@ -168,9 +168,11 @@ void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view bo
       line.Feed(text, n);
       chars += n;
     }
-    // The line end is what the position moved past beyond the characters.
-    uint64_t endBytes = input.Tell() - start - chars;
-    line.End(endBytes >= 2 ? "\r\n" : endBytes == 1 ? "\n" : "");
+    // A hard line break is a line end of the text, however the mail ended
+    // its lines on the way (CR LF on the wire, in IMAP and Windows mail
+    // files): it is written as LF.
+    const bool lineEnd = input.Tell() - start > chars;
+    line.End(lineEnd ? "\n" : "");
     progress.Add(host, chars);
     host.PumpMessages();
   }

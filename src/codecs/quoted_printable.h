@@ -18,8 +18,9 @@ namespace korv {
 // ends the body. "=XX" (either case) is a byte; "=" at the end of a line
 // (white space may follow it) joins the line to the next; white space at the
 // end of a line was added in transport and is dropped; any other "=" is kept
-// as it stands. Hard line ends are written as they are in the input (CR LF
-// or LF); the one before the boundary belongs to the boundary.
+// as it stands. A hard line end (CR LF or LF in the input) is written as LF,
+// the text's own line end, as mail readers save a text; the one before the
+// boundary belongs to the boundary.
 //
 // `end` says what the end of the input stands for: the end of the body, whose
 // last line end is data, or the place of a boundary that never came (a part

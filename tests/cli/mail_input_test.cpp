@@ -193,8 +193,9 @@ m.add_attachment("caf\u00e9 line one\nline two\n", subtype="plain", cte="quoted-
                  filename="notes.txt")
 text = m.as_bytes(policy=email.policy.SMTP)
 unclosed = text[:text.rindex(b"--" + m.get_boundary().encode() + b"--")]
-part = email.message_from_bytes(unclosed, policy=email.policy.SMTP).get_payload()[1]
 open(sys.argv[1], "wb").write(unclosed)
+part = email.message_from_binary_file(open(sys.argv[1], "rb"),
+                                      policy=email.policy.SMTP).get_payload()[1]
 open(sys.argv[2], "wb").write(part.get_payload(decode=True))
 )");
   ASSERT_TRUE(Sh(dir.Path(), "python3 make.py in/m.eml expect.txt"));

@@ -36,7 +36,8 @@ TEST(QuotedPrintable, DecodesTheRulesOfTheEncoding) {
       {"hex either case", "=41=4a=4A=00\r\n", std::string("AJJ\0", 4)},
       {"soft break", "long=\r\nline\r\n", "longline"},
       {"soft break with transport blanks", "long= \t\r\nline\n", "longline"},
-      {"trailing blanks dropped", "text  \t\r\nnext\r\n", "text\r\nnext"},
+      {"trailing blanks dropped", "text  \t\r\nnext\r\n", "text\nnext"},
+      {"CR LF hard breaks give LF", "a\r\n\r\nb=0D=0A\r\nc\r\n", "a\n\nb\r\n\nc"},
       {"blanks inside kept", "a \t b\n", "a \t b"},
       {"LF line ends kept", "a\nb\n\nc\n", "a\nb\n\nc"},
       {"lone = kept", "a=zz b=4 c=\x01\n", "a=zz b=4 c=\x01"},
@@ -55,16 +56,16 @@ TEST(QuotedPrintable, DecodesTheRulesOfTheEncoding) {
 TEST(QuotedPrintable, OnlyTheBoundaryEndsTheBody) {
   std::string body = "--- a/x.c\r\n+++ b/x.c\r\n--not the boundary\r\n--bb\r\n";
   QpRun run = Decode(body + "--b \r\nContent-Type: text/plain\r\n", "b");
-  EXPECT_EQ(run.bytes, body.substr(0, body.size() - 2));
+  EXPECT_EQ(run.bytes, "--- a/x.c\n+++ b/x.c\n--not the boundary\n--bb");
   EXPECT_EQ(run.end, body.size() + 6) << "the boundary line is consumed";
-  EXPECT_EQ(Decode("a\r\n--b\r\n", "").bytes, "a\r\n--b\r\n")
+  EXPECT_EQ(Decode("a\r\n--b\r\n", "").bytes, "a\n--b\n")
       << "without a boundary the body runs to the end";
   EXPECT_EQ(Decode("a=41", "").bytes, "aA");
   EXPECT_EQ(Decode("a=\r\n", "").bytes, "a");
   // Where the closing boundary is missing, the input's end stands in for it.
   constexpr auto kMissing = QpInputEnd::MissingBoundary;
   const std::size_t size = TextInput::kDefaultBufferSize;
-  EXPECT_EQ(Decode("a\r\n=F5\r\n", "b", size, kMissing).bytes, "a\r\n\xF5");
+  EXPECT_EQ(Decode("a\r\n=F5\r\n", "b", size, kMissing).bytes, "a\n\xF5");
   EXPECT_EQ(Decode("a\n\n", "b", size, kMissing).bytes, "a\n");
   EXPECT_EQ(Decode("a", "b", size, kMissing).bytes, "a");
 }
@@ -87,7 +88,9 @@ TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
   ScratchDir dir;
   ASSERT_TRUE(dir.Ok());
-  // Text with long lines, trailing blanks, tabs, "=", 8-bit bytes and both line ends.
+  // Text with long lines, trailing blanks, tabs, "=", 8-bit bytes and both line
+  // ends, in a message written with CR LF: Python, reading the file as a mail
+  // reader does, gives LF for every hard line break, and so do we.
   std::string data;
   for (int i = 0; i < 300; ++i) {
     data += "line " + std::to_string(i) + " = caf\xC3\xA9 \t";
@@ -104,7 +107,7 @@ TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {
       "m.add_attachment(d, maintype='text', subtype='plain', cte='quoted-printable',"
       " filename='data.txt')\n"
       "open('mail.eml','wb').write(m.as_bytes(policy=email.policy.SMTP))\n"
-      "p = [x for x in email.message_from_bytes(open('mail.eml','rb').read()).walk()"
+      "p = [x for x in email.message_from_binary_file(open('mail.eml','rb')).walk()"
       " if x.get_filename()][0]\n"
       "open('python.bin','wb').write(p.get_payload(decode=True))\n"
       "open('boundary','w').write(email.message_from_bytes(open('mail.eml','rb').read())"

@@ -67,7 +67,10 @@ with open(out, "wb") as f:
     f.write(data)
 
 os.makedirs(expect_dir, exist_ok=True)
-parsed = email.message_from_bytes(data, policy=email.policy.compat32)
+# Read back from the file, as a mail reader reads a saved message: a hard
+# line break of quoted-printable text is LF whatever the message's line ends.
+with open(out, "rb") as f:
+    parsed = email.message_from_binary_file(f, policy=email.policy.compat32)
 for part in parsed.walk():
     name = part.get_filename()
     if not name:
