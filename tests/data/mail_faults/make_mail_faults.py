@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes the fixtures of this folder, one small mail (or set of mails) per
+fault that real mail showed, and beside each in expected/CASE/ the files
+its sender attached, as they should come out. Messages are built with
+Python's email package; the faults it never writes (a broken boundary
+line, names of encoded words split inside a character, message/partial
+parts numbered in their Subject as mpack numbers them) are put in by hand.
+Decoded by tests/decode/mail_faults_test.cpp."""
+import base64
+import binascii
+import os
+from email import policy
+from email.message import EmailMessage
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(name, data):
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+def expect(case, name, data):
+    folder = os.path.join(HERE, "expected", case)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def spread(n, mul, add):
+    return bytes((i * mul + add) & 0xFF for i in range(n))
+
+
+def message(subject):
+    m = EmailMessage(policy=policy.SMTP)
+    m["From"] = "sender@example.org"
+    m["To"] = "list@example.org"
+    m["Subject"] = subject
+    return m
+
+
+def qp_crlf():
+    # A patch sent quoted-printable in a message with CR LF line ends, as
+    # mail travels: soft breaks, "=20" and "=09" at line ends, "=3D".
+    text = ("--- a/src/x.c\n+++ b/src/x.c\n@@ -1,2 +1,2 @@\n-int x = 1;  \n+int x = 2;\t\n"
+            " /* " + "a long comment line " * 6 + "*/\n"
+            "caf\u00e9\n\nlast line\n")
+    m = message("the fix")
+    m.set_content("The patch is attached.\n")
+    m.add_attachment(text, subtype="x-diff", filename="fix.patch", cte="quoted-printable")
+    write("qp_crlf.eml", m.as_bytes())
+    expect("qp_crlf", "fix.patch", text)
+
+
+def base64_parts(data, boundary_inner, closing):
+    # A message whose inner multipart closes with `closing` in place of its
+    # closing boundary line, as RFC 2046's example names its boundaries.
+    b64 = base64.encodebytes(data).decode().replace("\n", "\r\n")
+    return ("From: sender@example.org\r\nSubject: the data\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"unique-boundary-1\"\r\n\r\n"
+            "--unique-boundary-1\r\nContent-Type: text/plain\r\n\r\nThe data is attached.\r\n\r\n"
+            "--unique-boundary-1\r\n"
+            "Content-Type: multipart/mixed; boundary=\"" + boundary_inner + "\"\r\n\r\n"
+            "--" + boundary_inner + "\r\n"
+            "Content-Type: application/octet-stream; name=\"data.bin\"\r\n"
+            "Content-Transfer-Encoding: base64\r\n\r\n" + b64 + closing +
+            "\r\n--unique-boundary-1--\r\n")
+
+
+def base64_broken_boundary():
+    data = spread(357, 37, 11)
+    write("base64_broken_boundary.eml",
+          base64_parts(data, "unique-boundary-2", "XXXXXX--unique-boundary-2--\r\n"))
+    expect("base64_broken_boundary", "data.bin", data)
+
+
+def base64_text_inside():
+    # A line damaged on the way stands inside the data: more data follows it.
+    data = spread(600, 53, 7)
+    b64 = base64.encodebytes(data).decode().splitlines()
+    b64[3] = b64[3][:30] + "#$%" + b64[3][33:]
+    text = base64_parts(data, "unique-boundary-2", "--unique-boundary-2--\r\n")
+    good = base64.encodebytes(data).decode().replace("\n", "\r\n")
+    text = text.replace(good, "\r\n".join(b64) + "\r\n")
+    write("base64_text_inside.eml", text)
+    # What stands before the damaged line.
+    expect("base64_text_inside", "data.bin.partial", data[:3 * 57])
+
+
+def encoded_word_names():
+    # Names of encoded words: one in a set nobody knows, and GB2312 and
+    # Shift_JIS names cut into words inside a character, as mailers that
+    # wrap at a byte count write them.
+    gb = "\u62a5\u544a\u4e66".encode("gb2312")  # 报告书
+    sj = "\u5831\u544a\u66f8".encode("shift_jis")  # 報告書
+    names = [
+        ("=?utf-8?B?5pel5pys?= =?x-unknown?Q?caf=E9.txt?=", "\u65e5\u672ccaf\ufffd.txt"),
+        ("=?gb2312?B?" + base64.b64encode(gb[:3]).decode() + "?= =?gb2312?B?" +
+         base64.b64encode(gb[3:]).decode() + "?=.doc", "\u62a5\u544a\u4e66.doc"),
+        ("=?shift_jis?Q?" + "".join("=%02X" % b for b in sj[:3]) + "?=\r\n =?shift_jis?Q?" +
+         "".join("=%02X" % b for b in sj[3:]) + ".xls?=", "\u5831\u544a\u66f8.xls"),
+    ]
+    m = message("names")
+    m.set_content("Three files.\n")
+    for i, (_, want) in enumerate(names):
+        m.add_attachment(spread(100 + i, 29, i), maintype="application",
+                         subtype="octet-stream", filename="name%d.bin" % i)
+    text = m.as_bytes().decode()
+    for i, (raw, want) in enumerate(names):
+        text = text.replace('filename="name%d.bin"' % i, 'filename="%s"' % raw)
+        expect("encoded_word_names", want, spread(100 + i, 29, i))
+    write("encoded_word_names.eml", text)
+
+
+def partial_parts(subject_of):
+    # A message with a UU body (uuencode in a mail program), sent as three
+    # message/partial parts with the headers mpack writes.
+    data = spread(412, 101, 3)
+    uu = "".join(binascii.b2a_uu(data[i:i + 45]).decode() for i in range(0, len(data), 45))
+    lines = ("begin 644 payload.bin\n" + uu + "`\nend\n").splitlines(True)
+    inner = ("Message-ID: <1234.1@example.org>\nMIME-Version: 1.0\nSubject: payload\n"
+             "Content-Type: text/plain\n\n")
+    pieces = [inner + "".join(lines[:5]), "".join(lines[5:9]), "".join(lines[9:])]
+    out = []
+    for n, piece in enumerate(pieces, 1):
+        out.append("Message-ID: <1234.%d@example.org>\nMIME-Version: 1.0\n"
+                   "Subject: %s\nContent-Type: message/partial; number=%d; total=3;\n"
+                   "\t id=\"1234.0@example.org\"\n\n%s" % (n + 1, subject_of(n), n, piece))
+    return data, out
+
+
+def mpack_numbered_parts():
+    data, parts = partial_parts(lambda n: "payload (%02d/03)" % n)
+    for n, text in enumerate(parts, 1):
+        write("mpack_numbered.%02d" % n, text)
+    expect("mpack_numbered", "payload.bin", data)
+    data, parts = partial_parts(lambda n: "payload")
+    for n, text in enumerate(parts, 1):
+        write("partial_plain.%02d" % n, text)
+    expect("partial_plain", "payload.bin", data)
+
+
+qp_crlf()
+base64_broken_boundary()
+base64_text_inside()
+encoded_word_names()
+mpack_numbered_parts()
