@@ -12,6 +12,7 @@
 #include "decode/filename_dialog.h"
 #include "decode/mime_part_header.h"
 #include "platform/files.h"
+#include "util/utf8.h"
 
 namespace korv {
 
@@ -130,7 +131,9 @@ std::string FreeName(const std::string& directory, const std::string& name, unsi
     std::string s = stem;
     if (s.size() + suffix.size() > kMaxNameBytes) {
       if (suffix.size() >= kMaxNameBytes) return "";
-      s.resize(kMaxNameBytes - suffix.size());
+      // Cut at a character's start: half a character makes a name no
+      // program shows (and some file systems refuse).
+      s.resize(CharacterStart(s, kMaxNameBytes - suffix.size()));
     }
     std::string candidate = s + suffix;
     if (FileExists(directory + candidate)) continue;

@@ -415,6 +415,23 @@ TEST_F(Unattended, UnusableNameStillLands) {
   EXPECT_EQ(ReadFile(out + "/attachment.bin"), "kept");
 }
 
+// A taken name of the longest length, in two-byte characters: the free
+// name is cut at a character's start, so it stays valid UTF-8.
+TEST_F(Unattended, LongFreeNameIsCutBetweenCharacters) {
+  std::string e;
+  for (int i = 0; i < 126; ++i) e += "\xC3\xA9";  // U+00E9, 252 bytes
+  const std::string name = e + "a.b";             // 255 bytes
+  dir.Write("out/" + name, "theirs");
+  dir.Write("in/x.uue", UuSection(name, "ours"));
+  RunResult r = RunKorv({"/D", in + "/x.uue", out + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // 124 whole characters: the 125th would not fit with " (1).b".
+  const std::string free = e.substr(0, 248) + " (1).b";
+  EXPECT_EQ(ReadFile(out + "/" + name), "theirs");
+  EXPECT_EQ(ReadFile(out + "/" + free), "ours");
+  EXPECT_EQ(Names(out), (std::set<std::string>{name, free}));
+}
+
 // Incomplete message/partial sets are named at the end and fail the run;
 // what was joined keeps its name but is not listed as written.
 TEST_F(Unattended, IncompleteSetsAreReported) {
