@@ -16,6 +16,7 @@
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
 #include "host/run_state.h"
+#include "platform/output_dir.h"
 #include "platform/text_input.h"
 
 namespace korv {
@@ -140,6 +141,10 @@ struct DecodeContext;
 std::unique_ptr<TextInput> NewInput(DecodeContext& ctx);
 void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input);
 
+// "Error opening: PATH" for a listed input that can't be opened, with the
+// reason on a line of its own.
+void ShowInputFailure(MessageHost& ui, const std::string& path, FileCause cause);
+
 struct DecodeContext {
   DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f, LineSelectPrompter* l,
                 Allocator& a = DefaultAllocator())
@@ -165,6 +170,9 @@ struct DecodeContext {
   std::string inputDirectory;
   // The directory of the last output, found to exist when it was probed.
   std::string outputDirectory;
+  // Every directory the run writes into, opened once when first probed:
+  // outputs are made and named relative to it (see output_dir.h).
+  OutputDirs outputDirs;
   int scanCount = 0;
   // The boundary of the multipart body being read: a part whose own
   // boundary line was consumed with the part before it ends at this one.

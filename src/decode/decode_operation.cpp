@@ -39,6 +39,12 @@ void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input) {
   ctx.spareInput = std::move(input);
 }
 
+void ShowInputFailure(MessageHost& ui, const std::string& path, FileCause cause) {
+  const char* why = InputCauseText(cause);
+  ui.ShowMessage({"Error opening: " + path + (*why ? std::string("\n") + why : std::string()),
+                  kCaptionFileError, Buttons::Ok, Icon::Error});
+}
+
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
       ui_(services.ui),
@@ -48,6 +54,7 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
     ctx_.options.tables = &ownTables_;
   }
   ctx_.textBufferSize = services.textBufferSize;
+  ctx_.outputDirs.SetDurable(ctx_.options.Sync);
 }
 
 const RunState& DecodeOperation::State() const { return ctx_.run; }
@@ -118,9 +125,9 @@ void DecodeOperation::RunFileList() {
     std::unique_ptr<TextInput> input = NewInput(ctx_);
     if (std::unique_ptr<ByteSource> read = ahead.Take(i)) {
       input->Attach(std::move(read), files[i]);
-    } else if (input->Open(files[i]) != FileCause::None) {
+    } else if (const FileCause cause = input->Open(files[i]); cause != FileCause::None) {
       SpareInput(ctx_, std::move(input));
-      ui_.ShowMessage({"Error opening: " + files[i], kCaptionFileError, Buttons::Ok, Icon::Error});
+      ShowInputFailure(ui_, files[i], cause);
       continue;
     }
     ctx_.input = std::move(input);
@@ -339,7 +346,18 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   // Written under a temporary name beside the final one and put in place only
   // when the section ended well: a cut-short output never looks finished.
   FileOutput out;
-  FileCause cause = out.OpenStaged(path);
+  // In the run's own open directory of the path, never through the path.
+  auto stage = [&] {
+    OutputDir dir;
+    const FileCause c = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+    return c == FileCause::None ? out.OpenStaged(dir) : c;
+  };
+  auto commit = [&] {
+    OutputDir dir;
+    const FileCause c = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+    return c == FileCause::None ? out.Commit(dir, NamePart(path), ctx_.section.replace) : c;
+  };
+  FileCause cause = stage();
   while (cause == FileCause::FileNotFound && ForgetOutputDirectory(ctx_, DirectoryPart(path))) {
     // The directory, there for an earlier output, was not looked at again and
     // is gone: settle the path as for any missing directory.
@@ -351,7 +369,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
       if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
       return false;
     }
-    cause = out.OpenStaged(path);
+    cause = stage();
   }
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
@@ -366,7 +384,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     return false;
   }
   for (;;) {
-    cause = out.Commit(path, ctx_.section.replace);
+    cause = commit();
     if (cause == FileCause::None) break;
     if (cause != FileCause::FileExists) {
       KeepCutShort(out, path, cause);
@@ -401,7 +419,9 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
 bool DecodeOperation::AppendSection() {
   const std::string& path = ctx_.section.name;
   FileOutput out;
-  const FileCause cause = out.Open(path, OpenMode::Append);
+  OutputDir dir;
+  FileCause cause = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+  if (cause == FileCause::None) cause = out.Open(dir, NamePart(path), OpenMode::Append);
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputOpenError, path, cause);
     return false;
@@ -815,6 +835,7 @@ void DecodeOperation::ReportIncomplete() {
 
 void DecodeOperation::Finish(const char* completed, const char* aborted) {
   ReportIncomplete();
+  SyncDirectories();
   ctx_.orphans.clear();
   ctx_.doneMarks.clear();
   ctx_.sections.clear();
@@ -823,6 +844,18 @@ void DecodeOperation::Finish(const char* completed, const char* aborted) {
   ui_.SetStatus(status);
   ctx_.run.finished = true;
   ui_.OperationFinished(status);
+}
+
+// With Sync, the names given reach the disk before the run reports
+// success; a directory that could not be synced fails the run.
+void DecodeOperation::SyncDirectories() {
+  std::string dir;
+  if (const FileCause cause = ctx_.outputDirs.SyncNamed(dir); cause != FileCause::None) {
+    failed_ = true;
+    ShowFileFailure(kOutputWriteError, dir, cause,
+                    "The files named there may not have reached the disk.");
+  }
+  ctx_.outputDirs.Clear();
 }
 
 }  // namespace korv

@@ -106,6 +106,7 @@ class DecodeOperation {
   // Whether the file at `path` has the MD5 digest a Content-MD5 value gives
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);
+  void SyncDirectories();
   void Finish(const char* completed, const char* aborted);
 
   DecodeServices services_;

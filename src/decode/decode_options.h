@@ -25,6 +25,9 @@ struct DecodeOptions {
   bool UseDefaultFilename = true;
   bool EmptyClipboardAfterRead = true;
   bool CloseOnDone = true;
+  // Each output reaches the disk before it gets its name, and its directory
+  // before the run ends.
+  bool Sync = false;
   std::string DefaultDirectory;  // empty, or ends with "/"
   const DecodeTables* tables = nullptr;
   const FileList* Files = nullptr;

@@ -30,17 +30,20 @@ bool IsInputFile(const DecodeContext& ctx, const std::string& path) {
   return false;
 }
 
-// The probe of the output path: None when the file exists and opens.
+// The probe of the output path: None when the file exists and opens. The
+// name is looked at in the run's open directory: a directory replaced since
+// (by a link to another one) is refused, not followed.
 FileCause ProbeOutput(DecodeContext& ctx, const std::string& dir, const std::string& name) {
   if (!PlainName(name)) return FileCause::BadPath;
-  FileCause cause = ProbeFile(dir + name);
-  // A name is free only where its directory exists. The directory of the
-  // last output is not looked at again for every section; should it vanish,
-  // opening the output tells (see ForgetOutputDirectory).
-  if (cause == FileCause::FileNotFound && !dir.empty() && dir != ctx.outputDirectory) {
-    if (!IsDirectory(dir)) return FileCause::BadPath;
-    ctx.outputDirectory = dir;
-  }
+  OutputDir held;
+  FileCause cause = ctx.outputDirs.Get(dir, held);
+  // A name is free only where its directory exists.
+  if (cause == FileCause::FileNotFound) return FileCause::BadPath;
+  if (cause != FileCause::None) return cause;
+  cause = held.Probe(name);
+  // Should the directory vanish before the output is made, opening the
+  // output tells (see ForgetOutputDirectory).
+  if (cause == FileCause::FileNotFound) ctx.outputDirectory = dir;
   return cause;
 }
 
@@ -144,6 +147,10 @@ const char* ProbePromptText(FileCause cause) {
       return "File currently is in used!";
     case FileCause::IsLink:
       return kLinkNotFollowed;
+    case FileCause::DirectoryDenied:
+      return "Directory access denied!";
+    case FileCause::DirectoryReplaced:
+      return "Directory was moved or replaced!";
     default:
       return "Unknown Error!";
   }

@@ -49,8 +49,8 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     const std::string& shown = sources && i < sources->size() ? (*sources)[i] : path;
     if (ctx.run.abortRequested) break;
     auto input = std::make_unique<TextInput>(ctx.textBufferSize);
-    if (input->Open(path) != FileCause::None) {
-      ui.ShowMessage({"Error opening: " + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+    if (const FileCause cause = input->Open(path); cause != FileCause::None) {
+      ShowInputFailure(ui, path, cause);
       continue;
     }
     ctx.input = std::move(input);

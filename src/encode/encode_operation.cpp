@@ -338,8 +338,10 @@ void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, 
 }
 
 bool EncodeOperation::OpenInput(CodecHost& host, const std::string& path, BinaryInput& input) {
-  if (input.Open(path) == FileCause::None) return true;
-  ShowFileError(host, kInputOpenError + path);
+  const FileCause cause = input.Open(path);
+  if (cause == FileCause::None) return true;
+  const char* why = InputCauseText(cause);
+  ShowFileError(host, kInputOpenError + path + (*why ? std::string("\n") + why : std::string()));
   return false;
 }
 

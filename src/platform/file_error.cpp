@@ -60,9 +60,17 @@ const char* FileCauseText(FileCause cause) {
       return "Too many open files.";
     case FileCause::IsLink:
       return "The name is a symbolic link, which is not followed.";
+    case FileCause::DirectoryDenied:
+      return "Permission denied: the directory can't be searched.";
+    case FileCause::DirectoryReplaced:
+      return "The directory was moved or replaced while the run went on.";
     default:
       return "";
   }
+}
+
+const char* InputCauseText(FileCause cause) {
+  return cause == FileCause::FileNotFound ? "The file does not exist." : FileCauseText(cause);
 }
 
 }  // namespace korv

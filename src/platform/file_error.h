@@ -26,6 +26,12 @@ enum class FileCause : int {
   FileTooLarge = 101,
   // A symbolic link stands at the name; outputs are never written through one.
   IsLink = 102,
+  // The directory, or one on the way to it, may not be searched: nothing in
+  // it can be looked at.
+  DirectoryDenied = 103,
+  // The directory a run writes into was moved away and something else now
+  // stands under its name.
+  DirectoryReplaced = 104,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
@@ -37,5 +43,9 @@ FileCause CauseFromErrno(int err);
 // Why a write or create failed, as one short sentence for an error box
 // ("The disk is full."); empty for causes that say nothing useful.
 const char* FileCauseText(FileCause cause);
+
+// Why an input could not be opened for reading, the same way; a missing
+// input is a missing file, not a missing directory.
+const char* InputCauseText(FileCause cause);
 
 }  // namespace korv

@@ -16,7 +16,11 @@ namespace korv {
 FileCause ProbeFile(const std::string& path) {
   if (path.empty()) return FileCause::BadPath;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return CauseFromErrno(errno);
+  if (::lstat(path.c_str(), &st) != 0) {
+    // Looking at a name needs only search permission on the directories on
+    // the way: denied, it is a directory that can't be searched.
+    return errno == EACCES ? FileCause::DirectoryDenied : CauseFromErrno(errno);
+  }
   if (S_ISLNK(st.st_mode)) {
     // Outputs are never written through a link.
     return FileCause::IsLink;

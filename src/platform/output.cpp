@@ -30,8 +30,8 @@ void PrepareForWrites() {
   (void)done;
 }
 
-int OpenRegular(const std::string& path, int flags, FileCause& cause) {
-  int fd = ::open(path.c_str(), flags, 0666);
+int OpenRegular(const OutputDir& dir, const std::string& name, int flags, FileCause& cause) {
+  int fd = ::openat(dir.Descriptor(), name.c_str(), flags, 0666);
   if (fd < 0) {
     cause = CauseFromErrno(errno);
     return -1;
@@ -50,40 +50,60 @@ int OpenRegular(const std::string& path, int flags, FileCause& cause) {
   return fd;
 }
 
-// Moves `from` to `to` without ever replacing an entry at `to`.
-FileCause PlaceNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+// Moves `from` in `fromDir` to `to` in `toDir` without ever replacing an
+// entry at `to`.
+FileCause PlaceNoReplace(const OutputDir& fromDir, const std::string& from, const OutputDir& toDir,
+                         const std::string& to) {
+  const int src = fromDir.Descriptor();
+  const int dst = toDir.Descriptor();
+  if (::renameat2(src, from.c_str(), dst, to.c_str(), RENAME_NOREPLACE) == 0)
     return FileCause::None;
   if (errno == EEXIST) return FileCause::FileExists;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return CauseFromErrno(errno);
   // The file system can't rename without replacing: a hard link is just as
   // exclusive.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (::linkat(src, from.c_str(), dst, to.c_str(), 0) == 0) {
+    ::unlinkat(src, from.c_str(), 0);
     return FileCause::None;
   }
   if (errno == EEXIST) return FileCause::FileExists;
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return CauseFromErrno(errno);
   // No hard links either (FAT, some network file systems): take the name
   // with an exclusive create, then put the data over our own empty file.
-  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(dst, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CauseFromErrno(errno);
   ::close(fd);
   EntryChangeScope change;
-  if (::rename(from.c_str(), to.c_str()) == 0) return FileCause::None;
+  if (::renameat(src, from.c_str(), dst, to.c_str()) == 0) return FileCause::None;
   const int err = errno;
-  ::unlink(to.c_str());
+  ::unlinkat(dst, to.c_str(), 0);
   return CauseFromErrno(err);
 }
 
-// ".korv32-PID-N.tmp" in `dir`: a name no other run picks, and which this
-// run does not pick twice.
-std::string TemporaryName(const std::string& dir) {
+// ".korv32-PID-N.tmp": a name no other run picks, and which this run does
+// not pick twice.
+std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
   static const long pid = static_cast<long>(::getpid());
   char name[64];
   std::snprintf(name, sizeof name, ".korv32-%ld-%u.tmp", pid, counter.fetch_add(1));
-  return dir + name;
+  return name;
+}
+
+constexpr std::size_t kMostNameBytes = 255;
+
+// "NAME.partial", or "NAME (N).partial" for n > 0, within the longest name
+// a directory takes: NAME is cut at a character's start to make room.
+std::string PartialName(const std::string& name, int n) {
+  const std::string suffix =
+      n == 0 ? std::string(".partial") : " (" + std::to_string(n) + ").partial";
+  std::size_t keep = name.size();
+  if (keep + suffix.size() > kMostNameBytes) {
+    keep = kMostNameBytes - suffix.size();
+    // A UTF-8 continuation byte is no character's start.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return name.substr(0, keep) + suffix;
 }
 
 }  // namespace
@@ -97,10 +117,18 @@ FileOutput::~FileOutput() {
 }
 
 FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
+  OutputDir dir;
+  if (const FileCause cause = OutputDir::Open(DirectoryPart(path), dir); cause != FileCause::None)
+    return cause;
+  return Open(dir, NamePart(path), mode);
+}
+
+FileCause FileOutput::Open(const OutputDir& dir, const std::string& name, OpenMode mode) {
   if (staged_) Discard();
   Close();
   ResetFailure();
   PrepareForWrites();
+  if (name.empty()) return FileCause::BadPath;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
   if (mode == OpenMode::CreateNew) flags |= O_EXCL;
@@ -108,11 +136,11 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
   // change from the open to the close.
   if (mode != OpenMode::CreateNew) NoteEntryChange();
   FileCause cause = FileCause::None;
-  int fd = OpenRegular(path, flags, cause);
+  int fd = OpenRegular(dir, name, flags, cause);
   if (fd < 0 && mode != OpenMode::CreateNew) NoteEntryChange();
   if (fd < 0) {
     // O_NOFOLLOW refuses a link at the name with ELOOP; say what it is.
-    if (cause == FileCause::BadPath && ProbeFile(path) == FileCause::IsLink)
+    if (cause == FileCause::BadPath && dir.Probe(name) == FileCause::IsLink)
       return FileCause::IsLink;
     return cause;
   }
@@ -123,24 +151,36 @@ FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
     return CauseFromErrno(err);
   }
   fd_ = fd;
-  path_ = path;
+  dir_ = dir;
+  path_ = dir.Text() + name;
   inPlace_ = mode != OpenMode::CreateNew;
+  durable_ = dir.Durable();
+  dir.NoteNamed();  // the open may have made the entry
   return FileCause::None;
 }
 
 FileCause FileOutput::OpenStaged(const std::string& finalPath) {
+  OutputDir dir;
+  if (const FileCause cause = OutputDir::Open(DirectoryPart(finalPath), dir);
+      cause != FileCause::None)
+    return cause;
+  return OpenStaged(dir);
+}
+
+FileCause FileOutput::OpenStaged(const OutputDir& dir) {
   if (staged_) Discard();
   Close();
   ResetFailure();
   PrepareForWrites();
-  const std::string dir = DirectoryPart(finalPath);
+  dir_ = dir;
+  durable_ = dir.Durable();
+  temp_.clear();
   if (UnnamedFilesAllowed()) {
     int err = 0;
-    const int fd = OpenUnnamedFile(dir, err);
+    const int fd = OpenUnnamedFile(dir.Descriptor(), err);
     if (fd >= 0) {
       fd_ = fd;
       path_.clear();
-      dir_ = dir;
       staged_ = true;
       unnamed_ = true;
       // Nothing to remove on a hard stop: the file goes with the process.
@@ -150,17 +190,19 @@ FileCause FileOutput::OpenStaged(const std::string& finalPath) {
     if (!UnnamedFilesUnsupported(err)) return CauseFromErrno(err);
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = TemporaryName(dir);
+    const std::string temp = TemporaryName();
     // An exclusive create always makes a new regular file: no FIFO or device
     // to guard against here.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::openat(dir.Descriptor(), temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       const FileCause cause = CauseFromErrno(errno);
       if (cause == FileCause::FileExists) continue;  // left by another run
       return cause;
     }
     fd_ = fd;
-    path_ = temp;
+    temp_ = temp;
+    path_ = dir.Text() + temp;
     staged_ = true;
     unnamed_ = false;
     NoteStagedOutput(path_.c_str());
@@ -169,42 +211,66 @@ FileCause FileOutput::OpenStaged(const std::string& finalPath) {
   return FileCause::Generic;
 }
 
-FileCause FileOutput::NameUnnamed(const std::string& name) {
+FileCause FileOutput::NameUnnamed(const OutputDir& dir, const std::string& name) {
   // What is held goes into the file first; after a failed write the name is
   // given to what the file holds.
   if (!Failed()) Drain();
-  const int err = NameUnnamedFile(fd_, name);
+  const int err = NameUnnamedFile(fd_, dir.Descriptor(), name);
   if (err != 0) return CauseFromErrno(err);
   unnamed_ = false;
-  path_ = name;
+  path_ = dir.Text() + name;
   return FileCause::None;
 }
 
-FileCause FileOutput::NameTemporary(const std::string& dir) {
+FileCause FileOutput::NameTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const FileCause cause = NameUnnamed(TemporaryName(dir));
-    if (cause == FileCause::None) NoteStagedOutput(path_.c_str());
+    const std::string temp = TemporaryName();
+    const FileCause cause = NameUnnamed(dir_, temp);
+    if (cause == FileCause::None) {
+      temp_ = temp;
+      NoteStagedOutput(path_.c_str());
+    }
     if (cause != FileCause::FileExists) return cause;
   }
   return FileCause::Generic;
 }
 
+bool FileOutput::SyncData() {
+  if (fd_ < 0 || !Flush()) return !Failed();
+  if (::fsync(fd_) != 0) Fail(CauseFromErrno(errno));
+  return !Failed();
+}
+
 FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
+  const std::string dirText = DirectoryPart(finalPath);
+  OutputDir to = dir_;
+  if (!to.IsOpen() || dirText != to.Text()) {
+    if (const FileCause cause = OutputDir::Open(dirText, to); cause != FileCause::None)
+      return cause;
+  }
+  return Commit(to, NamePart(finalPath), replace);
+}
+
+FileCause FileOutput::Commit(const OutputDir& to, const std::string& name, bool replace) {
   if (!staged_) return FileCause::Generic;
   if (Failed()) return Cause();
+  // The name would land where the path no longer leads.
+  if (const FileCause moved = to.StillThere(); moved != FileCause::None) return moved;
+  if (durable_ && !SyncData()) return Cause();
   if (unnamed_) {
     if (!Drain()) return Cause();
     // A replacing commit is a rename over the old file, which needs a name to
     // move from; otherwise the link makes the name at once, and fails when
     // it is taken.
-    const FileCause cause =
-        replace ? NameTemporary(DirectoryPart(finalPath)) : NameUnnamed(finalPath);
+    const FileCause cause = replace ? NameTemporary() : NameUnnamed(to, name);
     if (cause != FileCause::None) return cause;
     if (!replace) {
-      // Now named `finalPath` but still staged: a close that reports lost
-      // data leaves the caller to keep it as a partial file or remove it.
+      to.NoteNamed();
+      // Now named but still staged: a close that reports lost data leaves
+      // the caller to keep it as a partial file or remove it.
       if (!Close()) return Cause();
       staged_ = false;
+      dir_ = to;
       return FileCause::None;
     }
   }
@@ -214,32 +280,37 @@ FileCause FileOutput::Commit(const std::string& finalPath, bool replace) {
   if (replace) {
     // Swapped in by one rename: the old file is there until the new one is whole.
     EntryChangeScope change;
-    if (::rename(path_.c_str(), finalPath.c_str()) != 0) cause = CauseFromErrno(errno);
+    if (::renameat(dir_.Descriptor(), temp_.c_str(), to.Descriptor(), name.c_str()) != 0)
+      cause = CauseFromErrno(errno);
   } else {
-    cause = PlaceNoReplace(path_, finalPath);
+    cause = PlaceNoReplace(dir_, temp_, to, name);
   }
   if (cause != FileCause::None) return cause;
+  to.NoteNamed();
   staged_ = false;
   NoteStagedOutput(nullptr);
-  path_ = finalPath;
+  dir_ = to;
+  temp_.clear();
+  path_ = to.Text() + name;
   return FileCause::None;
 }
 
 std::string FileOutput::KeepPartial(const std::string& finalPath) {
   if (!staged_) return "";
   if (!unnamed_) Close();
-  const std::string dir = DirectoryPart(finalPath);
   const std::string name = NamePart(finalPath);
   for (int n = 0; n < 1000; ++n) {
-    std::string kept =
-        n == 0 ? finalPath + ".partial" : dir + name + " (" + std::to_string(n) + ").partial";
-    const FileCause cause = unnamed_ ? NameUnnamed(kept) : PlaceNoReplace(path_, kept);
+    const std::string kept = PartialName(name, n);
+    const FileCause cause =
+        unnamed_ ? NameUnnamed(dir_, kept) : PlaceNoReplace(dir_, temp_, dir_, kept);
     if (cause == FileCause::None) {
       Close();
       staged_ = false;
       NoteStagedOutput(nullptr);
-      path_ = kept;
-      return kept;
+      temp_.clear();
+      // Said where it is: the directory may have been moved meanwhile.
+      path_ = dir_.Where() + kept;
+      return path_;
     }
     if (cause != FileCause::FileExists) break;
   }
@@ -253,7 +324,8 @@ void FileOutput::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   // An unnamed file is gone once closed.
-  if (!unnamed_) ::unlink(path_.c_str());
+  if (!unnamed_ && !temp_.empty()) ::unlinkat(dir_.Descriptor(), temp_.c_str(), 0);
+  temp_.clear();
   staged_ = false;
   unnamed_ = false;
   NoteStagedOutput(nullptr);
@@ -273,6 +345,8 @@ void FileOutput::Adopt(int fd, const std::string& path) {
   ResetFailure();
   fd_ = fd;
   path_ = path;
+  dir_ = OutputDir();
+  durable_ = false;
 }
 
 bool FileOutput::Write(const void* data, std::size_t n) {
@@ -362,9 +436,12 @@ bool FileOutput::SeekTo(uint64_t offset) {
 bool FileOutput::Close() {
   if (fd_ < 0) return !Failed();
   // Closing an unnamed file would drop it: it stays as a temporary file.
-  if (unnamed_ && NameTemporary(dir_) != FileCause::None) Discard();
+  if (unnamed_ && NameTemporary() != FileCause::None) Discard();
   if (fd_ < 0) return false;
   if (!Failed()) Drain();
+  // A file written in place is synced when it is done; a staged one when it
+  // is named.
+  if (inPlace_ && durable_ && !Failed() && ::fsync(fd_) != 0) Fail(CauseFromErrno(errno));
   held_ = 0;
   if (::close(fd_) != 0) Fail(CauseFromErrno(errno));
   fd_ = -1;

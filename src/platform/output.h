@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file_error.h"
+#include "platform/output_dir.h"
 
 namespace korv {
 
@@ -74,21 +75,33 @@ class FileOutput : public Output {
   // output can't be redirected or block. Files are created with mode 0666
   // less the umask.
   FileCause Open(const std::string& path, OpenMode mode);
-  // Opens a new file in the directory of `finalPath` that stays out of sight
-  // until Commit() names it: an unnamed file where the file system makes one
-  // (a run that dies leaves nothing), else a temporary name created
-  // exclusively. Mode 0666 less the umask. A cut-short output never stands
-  // under its final name.
+  // The same for `name` in an open directory.
+  FileCause Open(const OutputDir& dir, const std::string& name, OpenMode mode);
+  // Opens a new file in `dir` that stays out of sight until Commit() names
+  // it: an unnamed file where the file system makes one (a run that dies
+  // leaves nothing), else a temporary name created exclusively. Mode 0666
+  // less the umask. A cut-short output never stands under its final name.
+  FileCause OpenStaged(const OutputDir& dir);
+  // The same in the directory of `finalPath`, opened for this output alone.
   FileCause OpenStaged(const std::string& finalPath);
   bool Staged() const { return staged_; }
-  // Closes a staged output and moves it to `finalPath`. Without `replace` no
-  // existing entry is ever replaced (FileExists: pick another name and commit
-  // again); with it an existing file is swapped for the new one at once.
-  // Any other failure leaves the output staged.
+  // Closes a staged output and gives it the name `name` in `dir` (on the
+  // same file system as the directory it was staged in). Without `replace`
+  // no existing entry is ever replaced (FileExists: pick another name and
+  // commit again); with it an existing file is swapped for the new one at
+  // once. A directory no longer at its path is not named into
+  // (DirectoryReplaced, see OutputDir::StillThere). In a durable directory
+  // the data reaches the disk before the name is given. Any other failure
+  // leaves the output staged.
+  FileCause Commit(const OutputDir& dir, const std::string& name, bool replace);
+  // The same for `finalPath`: in the staging directory when it is the one
+  // the path names, else in that directory opened for this commit alone.
   FileCause Commit(const std::string& finalPath, bool replace);
-  // Closes a staged output and keeps what it holds as "<finalPath>.partial"
-  // (or "<finalPath> (N).partial" when that is taken). Returns the name kept,
-  // empty when the data had to be removed.
+  // Closes a staged output and keeps what it holds as "NAME.partial" (or
+  // "NAME (N).partial" when that is taken) in the directory it was staged
+  // in, NAME being the name part of `finalPath` (cut to fit at a character's
+  // start). Returns the path kept (where the directory is now), empty when
+  // the data had to be removed.
   std::string KeepPartial(const std::string& finalPath);
   // Closes a staged output and removes it.
   void Discard();
@@ -119,15 +132,20 @@ class FileOutput : public Output {
   bool WriteThrough(const char* p, std::size_t n);
   bool Drain();
   void Grow(std::size_t need);
-  // Gives the staged unnamed file a name, never replacing an entry.
-  FileCause NameUnnamed(const std::string& name);
-  // Gives the staged unnamed file a free temporary name in `dir`.
-  FileCause NameTemporary(const std::string& dir);
+  // Gives the staged unnamed file the name `name` in `dir`, never replacing
+  // an entry.
+  FileCause NameUnnamed(const OutputDir& dir, const std::string& name);
+  // Gives the staged unnamed file a free temporary name in its directory.
+  FileCause NameTemporary();
+  // Sends what is written to the disk (a durable directory's outputs).
+  bool SyncData();
 
   int fd_ = -1;
-  std::string path_;  // the temporary name while staged under one
-  std::string dir_;   // where a staged unnamed file is to be named
+  std::string path_;  // the temporary name's path while staged under one
+  OutputDir dir_;     // where the output was opened or staged
+  std::string temp_;  // the temporary name in dir_, while staged under one
   bool staged_ = false;
+  bool durable_ = false;  // synced before it is named or closed
   bool inPlace_ = false;  // opened on a file that may have been there: see entry_changes.h
   bool unnamed_ = false;
   // The write-combining buffer starts small (most outputs are) and grows up

@@ -23,12 +23,12 @@ std::atomic<int> gSimulatedRefusal{0};
 
 }  // namespace
 
-int OpenUnnamedFile(const std::string& dir, int& err) {
+int OpenUnnamedFile(int dirFd, int& err) {
   if (const int refused = gSimulatedRefusal.load(std::memory_order_relaxed)) {
     err = refused;
     return -1;
   }
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   err = fd < 0 ? errno : 0;
   return fd;
 }
@@ -39,15 +39,15 @@ bool UnnamedFilesUnsupported(int err) {
   return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
-int NameUnnamedFile(int fd, const std::string& path) {
+int NameUnnamedFile(int fd, int dirFd, const std::string& name) {
   if (!gEmptyPathRefused.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT) return errno;
     // ENOENT is also a directory that vanished; the /proc way tells.
   }
   char self[48];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (::linkat(AT_FDCWD, self, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     gEmptyPathRefused.store(true, std::memory_order_relaxed);
     return 0;
   }

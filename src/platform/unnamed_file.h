@@ -8,16 +8,18 @@
 
 namespace korv {
 
-// Opens a new unnamed regular file for writing in `dir` ("" is the working
-// directory), mode 0666 less the umask. Returns the descriptor, or -1 with
-// `err` set. Unsupported() tells the errors of a file system or kernel without
-// unnamed files (the caller then makes a named temporary file instead).
-int OpenUnnamedFile(const std::string& dir, int& err);
+// Opens a new unnamed regular file for writing in the directory open on
+// `dirFd` (O_PATH will do), mode 0666 less the umask. Returns the descriptor,
+// or -1 with `err` set. Unsupported() tells the errors of a file system or
+// kernel without unnamed files (the caller then makes a named temporary file
+// instead).
+int OpenUnnamedFile(int dirFd, int& err);
 bool UnnamedFilesUnsupported(int err);
 
-// Gives the unnamed file open on `fd` the name `path`, never replacing an
-// entry there. 0 on success, else the errno (EEXIST when the name is taken).
-int NameUnnamedFile(int fd, const std::string& path);
+// Gives the unnamed file open on `fd` the name `name` in the directory open
+// on `dirFd`, never replacing an entry there. 0 on success, else the errno
+// (EEXIST when the name is taken).
+int NameUnnamedFile(int fd, int dirFd, const std::string& name);
 
 // Whether OpenUnnamedFile may be used at all: not where the process could
 // not name such a file (no /proc).

@@ -192,7 +192,8 @@ TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   rig.AddInput("b.txt", UuSection("b.bin", "b"));
   EXPECT_TRUE(rig.Run());
   ASSERT_EQ(rig.host.messages.size(), 1u);
-  EXPECT_EQ(rig.host.messages[0].text, "Error opening: " + (rig.dir / "missing.txt"));
+  EXPECT_EQ(rig.host.messages[0].text,
+            "Error opening: " + (rig.dir / "missing.txt") + "\nThe file does not exist.");
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
   EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));

@@ -233,7 +233,8 @@ TEST(EncodeOperation, InputThatCannotBeOpenedIsLeftOut) {
     rig.options.Mode = mode;
     rig.Run();
     ASSERT_EQ(rig.host.messages.size(), 1u);
-    EXPECT_EQ(rig.host.messages[0].text, "Error opening input file:\n" + missing);
+    EXPECT_EQ(rig.host.messages[0].text,
+              "Error opening input file:\n" + missing + "\nThe file does not exist.");
     EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
     EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
     auto parts = AllParts(rig, CodeFormat::MIME);

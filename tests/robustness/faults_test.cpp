@@ -213,14 +213,42 @@ TEST(Permissions, ReadOnlyAndUnsearchableDirectories) {
             "Error opening output file:\n<dir>/out/a.bin\nPermission denied." +
                 e + "Error opening output file:\n<dir>/out/b.bin\nPermission denied." + e +
                 "in.txt intact=1\n"
-                // Nothing in it can even be looked at: the user is asked.
+                // Nothing in it can even be looked at: the user is asked, and
+                // told that it is the directory.
                 "== unsearchable failed=1\n"
-                "File already exists and access denied!\nFile already exists and access denied!\n"
+                "Directory access denied!\nDirectory access denied!\n"
                 "in.txt intact=1\n"
                 // An existing file that may not be written.
                 "== read-only file failed=1\n"
                 "File already exists and access denied!\n"
                 "a.bin\nb.bin\nin.txt intact=1\n");
+}
+
+// An input that may not be read says why, decoded and encoded alike.
+TEST(Permissions, UnreadableInputNamesTheCause) {
+  ChildReport r = RunInChild([] {
+    if (!BecomeUnprivileged()) return std::string("SKIP: cannot drop privileges");
+    OperationRig rig;
+    const std::string in = rig.AddInput("in.txt", UuSection("a.bin", "1"));
+    ::chmod(in.c_str(), 0);
+    const bool failed = rig.Run();
+    std::string report = "failed=" + std::to_string(failed) + "\n" + Describe(rig.host.messages);
+    ScriptedHost host;
+    Random random(1);
+    FixedClock clock{LocalTime{}};
+    OutputList outputs;
+    EncodeOptions options;
+    options.Files = &rig.files;
+    options.Outputs = &outputs;
+    EncodeOperation op(options, {host, host, nullptr, random, clock, DefaultAllocator()});
+    op.Run();
+    report += Describe(host.messages);
+    return Local(report, rig.dir.Path());
+  });
+  if (r.Skipped()) GTEST_SKIP() << r.text;
+  const std::string e = " | File Error: | " + IconNumber(Icon::Error) + "\n";
+  EXPECT_EQ(r.text, "failed=1\nError opening: <dir>/in.txt\nPermission denied." + e +
+                        "Error opening input file:\n<dir>/in.txt\nPermission denied." + e);
 }
 
 // --- links, FIFOs and directories where an output goes ---
@@ -348,6 +376,94 @@ TEST(Vanishing, OutputDirectoryRemovedBetweenSections) {
   EXPECT_EQ(ui.finalStatus, kCompleted);
 }
 
+// Renames `dir` away (to "<dir>.old") and puts a link to `target` in its
+// place when the `nth` status line starting with `lead` is shown.
+class SwapForLink : public ScriptedHost {
+ public:
+  SwapForLink(std::string dir, std::string target, std::string lead, int nth)
+      : dir_(std::move(dir)), target_(std::move(target)), lead_(std::move(lead)), nth_(nth) {}
+  void SetStatus(std::string_view text) override {
+    if (text.starts_with(lead_) && ++seen_ == nth_) {
+      const std::string plain = dir_.substr(0, dir_.size() - 1);
+      fs::rename(plain, plain + ".old");
+      fs::create_directory_symlink(target_, plain);
+    }
+    ScriptedHost::SetStatus(text);
+  }
+
+ private:
+  std::string dir_, target_, lead_;
+  int nth_;
+  int seen_ = 0;
+};
+
+struct SwapCase {
+  const char* label;
+  bool defaultDirectory;  // else the outputs go beside the input
+  const char* lead;       // the status line the swap comes with
+  int nth;
+  std::vector<std::string> (*inputs)();
+  const char* report;  // what the user is told, <dir>/ for the run's directory
+  const char* kept;    // what the moved directory holds afterwards
+};
+
+std::vector<std::string> TwoSections() {
+  return {UuSection("a.bin", "1") + UuSection("b.bin", "2")};
+}
+std::vector<std::string> TwoParts() { return PartialMessage("swap", "j.bin", Bytes(57 * 40), 2); }
+
+const SwapCase kSwaps[] = {
+    {"BetweenSections", true, "Scanning File Header: ", 2, TwoSections,
+     "prompt: Directory was moved or replaced!\n", "a.bin\n"},
+    {"BesideTheInput", false, "Scanning File Header: ", 2, TwoSections,
+     "prompt: Directory was moved or replaced!\n", "a.bin\nin0.txt\n"},
+    {"WhileDecoding", true, "Decoding: ", 2, TwoSections,
+     "Error writing output file:\n<dir>/d/b.bin\n"
+     "The directory was moved or replaced while the run went on.\n"
+     "The part written is kept as:\n<dir>/d.old/b.bin.partial | File Error: | 1\n",
+     "a.bin\nb.bin.partial\n"},
+    {"BeforeAJoinedPart", true, "Scanning File Header: ", 2, TwoParts,
+     "prompt: Directory was moved or replaced!\n"
+     "Missing part 2 of 2 of <dir>/d/j.bin | Korvane32 | 2\n",
+     "j.bin\n"},
+};
+
+class PathRace : public ::testing::TestWithParam<SwapCase> {};
+
+// The directory outputs go into is renamed and a link to another directory
+// put in its place while the run goes on: no file ever appears in the link's
+// target, the user is told, and the run fails.
+TEST_P(PathRace, NoFileAppearsInTheLinksTarget) {
+  const SwapCase& c = GetParam();
+  OperationRig rig;
+  const std::string d = rig.dir / "d/";
+  const std::string target = rig.dir / "target/";
+  fs::create_directories(d);
+  fs::create_directories(target);
+  SwapForLink ui(d, target, c.lead, c.nth);
+  rig.ui = &ui;
+  const std::vector<std::string> inputs = c.inputs();
+  const std::string in = c.defaultDirectory ? rig.dir / "in/" : d;
+  fs::create_directories(in);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    rig.files.push_back(in + "in" + std::to_string(i) + ".txt");
+    WriteFile(rig.files.back(), inputs[i]);
+  }
+  if (c.defaultDirectory) rig.options.DefaultDirectory = d;
+  EXPECT_TRUE(rig.Run());
+  std::string told;
+  for (const std::string& p : rig.Prompts()) told += "prompt: " + p + "\n";
+  told += Describe(ui.messages);
+  EXPECT_EQ(Local(told, rig.dir.Path()), c.report);
+  EXPECT_TRUE(Entries(target).empty()) << Lines(Entries(target));
+  // What was written before the swap stays in the directory it was written
+  // to, now under its new name.
+  EXPECT_EQ(Lines(Entries(rig.dir / "d.old")), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, PathRace, ::testing::ValuesIn(kSwaps),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Makes a file at `path` when the decoding of a section starts: another
 // program takes the name between the probe and the commit.
 class TakeNameWhileDecoding : public ScriptedHost {
@@ -405,7 +521,7 @@ TEST(Vanishing, ListedFileGoneBeforeItsTurn) {
   rig.host.onPump = [&](ScriptedHost&) { fs::remove(first); };
   EXPECT_TRUE(rig.Run());
   EXPECT_EQ(rig.host.MessageTexts(),
-            (std::vector<std::string>{"Error opening: " + first,
+            (std::vector<std::string>{"Error opening: " + first + "\nThe file does not exist.",
                                       "Missing part 1 of 2 of message \"gone\""}));
   EXPECT_TRUE(rig.outputs.empty());
   EXPECT_TRUE(HasBytes(second, parts[1]));
