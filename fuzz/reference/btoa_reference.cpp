@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "line_codecs_reference.h"
 
@@ -37,8 +38,8 @@ inline uint32_t DigitValue(char c) {
 // The decoder's output batch: written out once fewer than four bytes are free.
 class ByteBatch {
  public:
-  ByteBatch(char* data, std::size_t size, Output& output)
-      : data_(data), limit_(size - 4), output_(output) {}
+  ByteBatch(char* data, std::size_t size, Output& output, BtoaChecksum& sum)
+      : data_(data), limit_(size - 4), output_(output), sum_(sum) {}
 
   void PutWord(uint32_t v) {
     data_[used_++] = static_cast<char>(v >> 24);
@@ -53,7 +54,10 @@ class ByteBatch {
     if (used_ > limit_) Flush();
   }
   void Flush() {
-    if (used_ > 0) output_.Write(data_, used_);
+    if (used_ > 0) {
+      output_.Write(data_, used_);
+      sum_.AddSerial(reinterpret_cast<const uint8_t*>(data_), used_);
+    }
     used_ = 0;
   }
 
@@ -62,6 +66,7 @@ class ByteBatch {
   std::size_t limit_;
   std::size_t used_ = 0;
   Output& output_;
+  BtoaChecksum& sum_;
 };
 
 inline uint32_t GroupValue(const char* p) {
@@ -147,7 +152,8 @@ void DecodeBtoaReference(TextInput& input, Output& output, bool version5, CodecH
     host.ShowNoMemory();
     return;
   }
-  ByteBatch out(buffer.get(), size, output);
+  BtoaChecksum sum;
+  ByteBatch out(buffer.get(), size, output, sum);
   StepCounter steps(DecodeStepSize(input.Length(), version5 ? 81 : 80));
   host.ResetProgress();
 
@@ -157,6 +163,8 @@ void DecodeBtoaReference(TextInput& input, Output& output, bool version5, CodecH
   std::size_t carry = 0;
   uint64_t cut = 0;
   bool atLineStart = true;
+  std::string endLine;  // its first piece, which holds its values
+  bool endLineSeen = false;
 
   while (!host.SkipRequested()) {
     std::size_t len = 0;
@@ -167,6 +175,8 @@ void DecodeBtoaReference(TextInput& input, Output& output, bool version5, CodecH
       break;
     }
     if (atLineStart && StartsWithEndKeyword(text + carry, len)) {
+      endLineSeen = true;
+      endLine.assign(text + carry, len);
       cut = ReadEndCount(input, text + carry, len, ended);
       DecodeItems(text, carry, true, out, host, steps);
       break;
@@ -185,11 +195,13 @@ void DecodeBtoaReference(TextInput& input, Output& output, bool version5, CodecH
   }
 
   out.Flush();
+  const uint64_t length = output.Length();
   // N removes the padding of the last group; it counts from the start of the
   // output, which for a joined file holds all of its parts.
-  if (cut != 0 && output.Length() > cut) output.Truncate(cut);
+  if (cut != 0 && length > cut) output.Truncate(cut);
   host.FillProgress();
   output.Flush();
+  if (endLineSeen) BtoaEndLineFits(endLine, length, sum, host);
 }
 
 void EncodeBtoaReference(BinaryInput& input, Output& output, std::string_view name,

@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "codecs/btoa_checksum.h"
 #include "codecs/group_kernels.h"
@@ -42,10 +44,11 @@ inline uint32_t DigitValue(char c) {
 }
 
 // The decoder's output batch: written out once fewer than four bytes are free.
+// The bytes are taken into `sum` as they go out.
 class ByteBatch {
  public:
-  ByteBatch(char* data, std::size_t size, Output& output)
-      : data_(data), limit_(size - 4), output_(output) {}
+  ByteBatch(char* data, std::size_t size, Output& output, BtoaChecksum& sum, KernelLevel level)
+      : data_(data), limit_(size - 4), output_(output), sum_(sum), level_(level) {}
 
   void PutWord(uint32_t v) {
     data_[used_++] = static_cast<char>(v >> 24);
@@ -60,7 +63,10 @@ class ByteBatch {
     if (used_ > limit_) Flush();
   }
   void Flush() {
-    if (used_ > 0) output_.Write(data_, used_);
+    if (used_ > 0) {
+      output_.Write(data_, used_);
+      sum_.Add(reinterpret_cast<const uint8_t*>(data_), used_, level_);
+    }
     used_ = 0;
   }
   // Room for `bytes` more, written straight behind what is held.
@@ -79,6 +85,8 @@ class ByteBatch {
   std::size_t limit_;
   std::size_t used_ = 0;
   Output& output_;
+  BtoaChecksum& sum_;
+  KernelLevel level_;
 };
 
 inline uint32_t GroupValue(const char* p) {
@@ -286,6 +294,97 @@ uint64_t ReadEndCount(TextInput& input, char* piece, std::size_t len, bool ended
   }
 }
 
+// What an end line "xbtoa End N %lu %lx E %lx S %lx R %lx" gives: the
+// count in decimal and again in hexadecimal, then the three check values.
+struct EndValues {
+  uint64_t n = 0;
+  uint32_t e = 0;
+  uint32_t s = 0;
+  uint32_t r = 0;
+};
+
+// The next word of `line` from `at` on (words are split by blanks).
+std::string_view NextWord(std::string_view line, std::size_t& at) {
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  const std::size_t from = at;
+  while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
+  return line.substr(from, at - from);
+}
+
+// A word of digits in `base` (10 or 16) that fits `most`.
+bool WordValue(std::string_view word, unsigned base, uint64_t most, uint64_t& value) {
+  if (word.empty() || word.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : word) {
+    unsigned d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      d = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      d = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    if (d >= base || v > (most - d) / base) return false;
+    v = v * base + d;
+  }
+  value = v;
+  return true;
+}
+
+// False when a value is missing or unreadable, or the two counts differ.
+bool ParseEndLine(std::string_view line, EndValues& out) {
+  std::size_t at = 0;
+  NextWord(line, at);  // "xbtoa"
+  if (NextWord(line, at) != "End" || NextWord(line, at) != "N") return false;
+  uint64_t n = 0;
+  uint64_t hex = 0;
+  if (!WordValue(NextWord(line, at), 10, UINT64_MAX, n) ||
+      !WordValue(NextWord(line, at), 16, UINT64_MAX, hex) || n != hex)
+    return false;
+  uint64_t v[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const std::string_view key = NextWord(line, at);
+    if (key.size() != 1 || key[0] != "ESR"[k] ||
+        !WordValue(NextWord(line, at), 16, UINT32_MAX, v[k]))
+      return false;
+  }
+  out = {n, static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2])};
+  return true;
+}
+
+void Warn(CodecHost& host, const std::string& what) {
+  host.ShowMessage({"btoa: " + what + "\nFile might not have decoded correctly.", kCaptionError,
+                    Buttons::Ok, Icon::Warning});
+}
+
+}  // namespace
+
+bool BtoaEndLineFits(std::string_view line, uint64_t length, const BtoaChecksum& sum,
+                     CodecHost& host) {
+  EndValues v;
+  if (!ParseEndLine(line, v)) {
+    Warn(host, "the end line is invalid!");
+    return false;
+  }
+  // The encoder pads the last group with zero bytes: the output is the count
+  // rounded up to whole groups (or the count itself, where the last group
+  // came short).
+  if (length < v.n || length - v.n > 3) {
+    Warn(host, "size is invalid (" + std::to_string(length) + " bytes, expected " +
+                   std::to_string(v.n) + ")!");
+    return false;
+  }
+  if (sum.e != v.e || sum.s != v.s || sum.r != v.r) {
+    Warn(host, "checksum is invalid!");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The characters of `groups` groups of four bytes at `block` into `chars`
 // (five a group, "z" for an all-zero one); returns their count.
 std::size_t EncodeGroupsScalar(const uint8_t* block, std::size_t groups, char* chars) {
@@ -389,16 +488,16 @@ std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars, 
 
 }  // namespace
 
-bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
-                KernelLevel level) {
+BtoaEnd DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+                   BtoaState& state, KernelLevel level) {
   level = std::min(level, BestKernelLevel());
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
     host.ShowNoMemory();
-    return true;
+    return BtoaEnd::Stopped;
   }
-  ByteBatch out(buffer.get(), size, output);
+  ByteBatch out(buffer.get(), size, output, state.sum, level);
   StepCounter steps(DecodeStepSize(input.Length(), version5 ? 81 : 80));
   host.ResetProgress();
 
@@ -407,10 +506,22 @@ bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   // only a piece whose progress steps fall inside it, or a short last line,
   // is copied behind the carry and decoded item by item.
   char text[kMaxCarry + kPiece];
-  std::size_t carry = 0;
+  // A group the end of the part before cut goes on here.
+  std::memcpy(text, state.carry, state.carryLength);
+  std::size_t carry = state.carryLength;
+  state.carryLength = 0;
   uint64_t cut = 0;
   bool atLineStart = true;
-  bool ranOut = false;  // the input ended before the end line
+  bool endLineSeen = false;
+  // The end line's first piece, which holds its values.
+  char endLine[kPiece];
+  std::size_t endLineLength = 0;
+  // Where the data ends before an end line, a join's next part may go on
+  // with the group it cut.
+  auto keepCarry = [&] {
+    std::memcpy(state.carry, text, carry);
+    state.carryLength = static_cast<uint8_t>(carry);
+  };
 
   // Whole lines that lie in the input's buffer are joined, behind the carry,
   // into `stream` and decoded together: a group cut by a line break waits
@@ -450,12 +561,19 @@ bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
     std::size_t len = 0;
     bool ended = false;
     if (!input.PeekPiece(kPiece, piece, len, ended)) {
-      // No end line: what the carry holds is still data.
-      DecodeItems(text, carry, true, out, host, steps);
-      ranOut = true;
+      // No end line: what the carry holds is still data, unless the next
+      // part of a joined file goes on with it.
+      if (state.partOfJoin) {
+        keepCarry();
+      } else {
+        DecodeItems(text, carry, true, out, host, steps);
+      }
       break;
     }
     if (atLineStart && StartsWithEndKeyword(piece, len)) {
+      endLineSeen = true;
+      endLineLength = len;
+      std::memcpy(endLine, piece, len);
       std::memcpy(text + carry, piece, len);
       cut = ReadEndCount(input, text + carry, len, ended);
       DecodeItems(text, carry, true, out, host, steps);
@@ -466,6 +584,11 @@ bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
     if (ended && version5 && len > 0) --len;  // the line's check character
     const std::size_t n = carry + len;
     if (wholeLine && n == 0) break;  // an empty line ends the data
+    if (wholeLine && len == 0 && state.partOfJoin) {
+      // The part ends here; its last group goes on in the next one.
+      keepCarry();
+      break;
+    }
     // Only a short line is decoded to its last character; the pieces of a
     // long line join through the carry like lines do.
     const bool all = wholeLine && n < 5;
@@ -514,12 +637,23 @@ bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
   }
 
   out.Flush();
+  const bool stopped = host.SkipRequested();
+  const uint64_t length = output.Length();
   // N removes the padding of the last group; it counts from the start of the
   // output, which for a joined file holds all of its parts.
-  if (cut != 0 && output.Length() > cut) output.Truncate(cut);
+  if (cut != 0 && length > cut) output.Truncate(cut);
   host.FillProgress();
   output.Flush();
-  return !ranOut;
+  if (!endLineSeen) return stopped ? BtoaEnd::Stopped : BtoaEnd::NoEndLine;
+  return BtoaEndLineFits(std::string_view(endLine, endLineLength), length, state.sum, host)
+             ? BtoaEnd::Checked
+             : BtoaEnd::Mismatch;
+}
+
+bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
+                KernelLevel level) {
+  BtoaState state;
+  return DecodeBtoa(input, output, version5, host, state, level) != BtoaEnd::NoEndLine;
 }
 
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,

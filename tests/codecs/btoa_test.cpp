@@ -363,6 +363,55 @@ TEST(DecodeBtoa, EndLineCountCutsTheWholeOutput) {
   }
 }
 
+// The end line checks what the encoder wrote, at every kernel level and
+// read size (the check values take the padding of the last group too); a
+// changed character, a dropped line or a damaged end line fails the check.
+TEST(DecodeBtoa, EndLineChecksTheBytes) {
+  auto decode = [](const std::string& text, KernelLevel level, std::size_t bufferSize,
+                   std::vector<std::string>* said = nullptr) {
+    Rig rig;
+    TextInput in(bufferSize);
+    in.Attach(std::make_unique<MemorySource>(text));
+    MemoryOutput out;
+    BtoaState state;
+    const BtoaEnd end = DecodeBtoa(in, out, false, rig.host, state, level);
+    if (said) *said = rig.ui.MessageTexts();
+    return end;
+  };
+  for (std::size_t n : {0u, 1u, 3u, 4u, 5u, 2001u}) {
+    const std::string body = Body(Encode(GroupedData(n, 3)));
+    for (KernelLevel level : kLevels) {
+      for (std::size_t size : {std::size_t{3}, TextInput::kDefaultBufferSize}) {
+        std::vector<std::string> said;
+        EXPECT_EQ(decode(body, level, size, &said), BtoaEnd::Checked) << n;
+        EXPECT_EQ(said, std::vector<std::string>{}) << n;
+      }
+    }
+  }
+  // 2,000 bytes are 2,500 characters; without a line of 78 they give 1,937.
+  const std::string body = Body(Encode(RandomBytes(2000, 4)));
+  std::string changed = body;
+  changed[100] = changed[100] == '!' ? '"' : '!';
+  std::string dropped = body;
+  dropped.erase(80, 80);
+  std::string endLine = body;
+  endLine.replace(endLine.find(" E "), 3, " X ");
+  const std::string warn = "\nFile might not have decoded correctly.";
+  for (const auto& [text, what] :
+       {std::pair{changed, "btoa: checksum is invalid!"},
+        std::pair{dropped, "btoa: size is invalid (1937 bytes, expected 2000)!"},
+        std::pair{endLine, "btoa: the end line is invalid!"}}) {
+    std::vector<std::string> said;
+    EXPECT_EQ(decode(text, BestKernelLevel(), 4096, &said), BtoaEnd::Mismatch) << what;
+    EXPECT_EQ(said, std::vector<std::string>{what + warn});
+  }
+  // No end line, or an empty line before it: nothing to check the data by.
+  EXPECT_EQ(decode(body.substr(0, body.find("xbtoa")), BestKernelLevel(), 4096),
+            BtoaEnd::NoEndLine);
+  EXPECT_EQ(decode("G^4T8\r\n\r\nxbtoa End N 3 3 E 7b S 16f R 698\r\n", BestKernelLevel(), 4096),
+            BtoaEnd::NoEndLine);
+}
+
 TEST(DecodeBtoa, LeavesTheInputAfterTheEndLine) {
   const std::string longEnd = "xbtoa End N " + std::string(300, ' ') + "3 3\r\n";
   for (const std::string& end : {std::string("xbtoa End N 3 3 E 7b S 16f R 698\r\n"), longEnd}) {
