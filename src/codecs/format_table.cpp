@@ -28,8 +28,16 @@ void XxFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.xx
 void NoteEnd(const DecodeCall& c, bool whole) {
   if (c.endedInsideData && !whole && !c.host.SkipRequested()) *c.endedInsideData = true;
 }
+void NoteCheck(const DecodeCall& c, bool fits) {
+  if (c.checkFailed && !fits) *c.checkFailed = true;
+}
 void BtoaDecode(const DecodeCall& c) {
-  NoteEnd(c, DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host));
+  BtoaState fresh;
+  BtoaState& state = c.btoa ? *c.btoa : fresh;
+  const BtoaEnd end = DecodeBtoa(c.input, c.output, c.btoaVersion5, c.host, state);
+  // A part of a joined file ends without the end line, which the last has.
+  NoteEnd(c, end != BtoaEnd::NoEndLine || state.partOfJoin);
+  NoteCheck(c, end != BtoaEnd::Mismatch);
 }
 void BinHexDecode(const DecodeCall& c) {
   NoteEnd(c, DecodeBinHex(c.input, c.output, c.tables.binhex, c.host));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "codecs/btoa.h"
 #include "codecs/code_format.h"
 #include "codecs/decode_tables.h"
 #include "codecs/yenc.h"
@@ -31,6 +32,13 @@ struct DecodeCall {
   // marks (BinHex's data fork length, btoa's and yEnc's end lines): the file
   // was cut short. Null when nobody asks.
   bool* endedInsideData = nullptr;
+  // Set when the data does not fit the check values its format carries
+  // (btoa's end line, BinHex's data CRC, a yEnc file's size and CRC-32); the
+  // decoder has said so. Null when nobody asks.
+  bool* checkFailed = nullptr;
+  // btoa: the state a joined file carries from part to part; null for a
+  // file in one piece.
+  BtoaState* btoa = nullptr;
 };
 
 // What an encoder is handed: the whole input file and the name it goes by.

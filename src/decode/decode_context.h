@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/btoa.h"
 #include "decode/decode_options.h"
 #include "host/codec_host.h"
 #include "host/filename_prompt.h"
@@ -48,6 +49,12 @@ struct SectionEntry {
   std::vector<std::pair<std::string, uint64_t>> Sources = {};
   // The Content-MD5 value part 1's enclosed header gives the whole file.
   std::string Md5 = {};
+  // btoa: what the parts joined so far hand on to the next (check values,
+  // a group cut at a part's end).
+  BtoaState Btoa = {};
+  // A part's data did not fit the check values of its format: the file is
+  // not listed as written.
+  bool CheckFailed = false;
 };
 
 // What became of the sections of one operation. Every section found by the

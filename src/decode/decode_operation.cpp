@@ -335,6 +335,12 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
   const bool stoppedBefore = ctx_.run.skipRequested;
   ++ctx_.counts.decoded;
   endedInsideData_ = false;  // set by the decoder of this section only
+  checkFailed_ = false;
+  // A part of a joined btoa file goes on from where the parts before left
+  // off; the target takes the new state once the part is in (JoinTarget).
+  const SectionEntry* target = JoinTarget();
+  btoaState_ = target ? target->Btoa : BtoaState{};
+  btoaState_.partOfJoin = target != nullptr;
   CallDecoder(*ctx_.input, out);
   out.Flush();
   return !stoppedBefore && ctx_.run.skipRequested;
@@ -383,6 +389,18 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     UpdateMultipart(ctx_, std::string());
     return false;
   }
+  if (checkFailed_ && !KeepDespiteCheck(path)) {
+    const std::string kept = out.KeepPartial(path);
+    // The question named PATH.partial; a name taken meanwhile is said.
+    if (kept != path + ".partial") {
+      const std::string where =
+          kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
+      ui_.ShowMessage({"The data does not fit its check values:\n" + path + "\n" + where,
+                       kCaptionFileError, Buttons::Ok, Icon::Warning});
+    }
+    UpdateMultipart(ctx_, std::string());
+    return false;
+  }
   for (;;) {
     cause = commit();
     if (cause == FileCause::None) break;
@@ -407,6 +425,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   }
   UpdateMultipart(ctx_, path);
   NoteJoined(ctx_);
+  if (SectionEntry* joined = JoinTarget()) joined->Btoa = btoaState_;
   // A part of a set is checked once the set is whole (ReportIncomplete).
   const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
   if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) return true;  // said; not listed
@@ -431,6 +450,14 @@ bool DecodeOperation::AppendSection() {
   if (!out.Failed() && !cutShort) {
     if (out.Close()) {
       NoteJoined(ctx_);
+      if (SectionEntry* joined = JoinTarget()) {
+        joined->Btoa = btoaState_;
+        // The joined file fails its check (said): it is not listed as written.
+        if (checkFailed_) {
+          joined->CheckFailed = true;
+          failed_ = true;
+        }
+      }
       return true;
     }
   }
@@ -474,6 +501,23 @@ bool IsCutBase64Line(std::string_view line) {
 }
 
 }  // namespace
+
+SectionEntry* DecodeOperation::JoinTarget() {
+  const int t = ctx_.section.target;
+  if (ctx_.options.Join == JoinMode::NoJoin || t < 0 ||
+      static_cast<std::size_t>(t) >= ctx_.sections.size())
+    return nullptr;
+  return &ctx_.sections[static_cast<std::size_t>(t)];
+}
+
+bool DecodeOperation::KeepDespiteCheck(const std::string& path) {
+  failed_ = true;
+  const Answer a = ui_.ShowMessage(
+      {"The data does not fit its check values:\n" + path +
+           "\nKeep it under this name all the same? No keeps it as:\n" + path + ".partial",
+       kCaptionFileError, Buttons::YesNo, Icon::Question, true});
+  return a == Answer::Yes;
+}
 
 bool DecodeOperation::EndsInsideData() {
   const CodeFormat format = ctx_.options.Format;
@@ -602,9 +646,15 @@ void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
   lastYencEnd_ = {};
-  const DecodeCall call{
-      input,         output,           *ctx_.options.tables, ctx_.host, ctx_.btoaVersion5,
-      &lastYencEnd_, &endedInsideData_};
+  const DecodeCall call{input,
+                        output,
+                        *ctx_.options.tables,
+                        ctx_.host,
+                        ctx_.btoaVersion5,
+                        &lastYencEnd_,
+                        &endedInsideData_,
+                        &checkFailed_,
+                        &btoaState_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
@@ -774,7 +824,8 @@ void DecodeOperation::ReportIncomplete() {
     }
     // A whole set is checked against the digest its first part gives.
     const bool fits =
-        !complete || e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5);
+        !complete ||
+        (!e.CheckFailed && (e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5)));
     if ((!complete || !fits) && ctx_.options.Outputs && !e.OutputPath.empty()) {
       auto& out = *ctx_.options.Outputs;
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());

@@ -76,6 +76,11 @@ class DecodeOperation {
   // yEnc body its decoder ran out of. The file was cut off (a download cut
   // short, one article of a split post saved alone).
   bool EndsInsideData();
+  // The join target of the section at hand; null for a file in one piece.
+  SectionEntry* JoinTarget();
+  // The section's data does not fit its check values: whether the user keeps
+  // it under `path` all the same (No keeps it as NAME.partial).
+  bool KeepDespiteCheck(const std::string& path);
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
                     bool dataCutOff = false);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
@@ -117,6 +122,8 @@ class DecodeOperation {
   YencSets yencSets_;
   YencEnd lastYencEnd_;                   // of the yEnc section decoded last
   bool endedInsideData_ = false;          // its decoder met the end of the text first
+  bool checkFailed_ = false;              // its data did not fit its format's check values
+  BtoaState btoaState_;                   // of the btoa section at hand
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   // Whether the input of that path is a mailbox: asked once a file, not
   // once a part.

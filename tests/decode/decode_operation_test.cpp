@@ -127,6 +127,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Btoa", MakeBtoa, false}, FormatCase{"BinHex", MakeBinHex, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A btoa file sent as message/partial parts: the parts are cut between lines,
+// so most cuts fall inside a group (78 characters a line, five a group). The
+// group goes on in the next part, and the end line in the last part checks
+// the whole file. A character changed in any part fails that check.
+TEST(DecodeOperation, BtoaPartsJoinAcrossGroupsAndAreCheckedWhole) {
+  const std::string data = Bytes(3000, 11);
+  const std::string text = MakeBtoa(data);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  auto part = [&](int number, std::size_t from, std::size_t to) {
+    std::string s =
+        "MIME-Version: 1.0\r\nContent-Type: message/partial; number=" + std::to_string(number) +
+        "; total=3; id=\"b\"\r\n\r\n";
+    for (std::size_t i = from; i < to; ++i) s += lines[i];
+    return s;
+  };
+  const std::size_t n = lines.size();
+  for (std::size_t cut : {n / 3, n / 3 + 1, n / 3 + 2}) {
+    for (bool damaged : {false, true}) {
+      SCOPED_TRACE(std::to_string(cut) + (damaged ? " damaged" : ""));
+      OperationRig rig;
+      std::string second = part(2, cut, cut + 4);
+      if (damaged) second[second.size() - 20] = second[second.size() - 20] == '!' ? '"' : '!';
+      rig.AddInput("1.txt", part(1, 0, cut));
+      rig.AddInput("2.txt", second);
+      rig.AddInput("3.txt", part(3, cut + 4, n));
+      EXPECT_EQ(rig.Run(), damaged);
+      if (!damaged) {
+        EXPECT_TRUE(HasBytes(rig.dir / "out.bin", data));
+        EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "out.bin"});
+        EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{});
+      } else {
+        EXPECT_TRUE(rig.outputs.empty());
+        EXPECT_EQ(rig.host.MessageTexts(),
+                  std::vector<std::string>{
+                      "btoa: checksum is invalid!\nFile might not have decoded correctly."});
+      }
+    }
+  }
+}
+
 // A section cut short never stands under its final name: what was decoded is
 // kept as NAME.partial, said so, and not listed as written.
 TEST(DecodeOperation, SkipKeepsThePartialOutputAsPartialAndGoesToTheNextFile) {

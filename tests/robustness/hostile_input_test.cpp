@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -119,6 +120,42 @@ std::string BtoaGroups(const std::string& bytes) {
   return out;
 }
 
+// A btoa section as btoa writes it: the last group padded with zero bytes,
+// lines of 78 characters (each with a check character after it in version
+// 5), and the end line's count and check values worked out here.
+std::string BtoaSection(const std::string& name, const std::string& bytes, bool v5 = false) {
+  const std::string padded = bytes + std::string((4 - bytes.size() % 4) % 4, '\0');
+  uint32_t e = 0, s = 0, r = 0;
+  for (unsigned char b : padded) {
+    e ^= b;
+    s += b + 1u;
+    r = (r << 1 | r >> 31) + b;
+  }
+  const std::string groups = BtoaGroups(bytes);
+  std::string text = v5 ? "xbtoa5 78 " + name + " Begin\n" : "xbtoa Begin " + name + "\n";
+  for (std::size_t i = 0; i < groups.size(); i += 78)
+    text += groups.substr(i, 78) + (v5 ? "X\n" : "\n");
+  char end[128];
+  std::snprintf(end, sizeof end, "xbtoa End N %zu %zx E %x S %x R %x\n", bytes.size(), bytes.size(),
+                e, s, r);
+  return text + end;
+}
+
+// Bytes whose groups are never all zero or all blanks.
+std::string Digits(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + i % 10);
+  return s;
+}
+
+// What a btoa section whose data does not fit its end line says (`what`),
+// and the question whose No keeps it as NAME.partial.
+std::vector<std::string> BtoaMismatch(const std::string& what, const std::string& name) {
+  return {"btoa: " + what + "\nFile might not have decoded correctly.",
+          "The data does not fit its check values:\n<out>" + name +
+              "\nKeep it under this name all the same? No keeps it as:\n<out>" + name + ".partial"};
+}
+
 std::string Partial(const std::string& id, uint64_t number, std::optional<uint64_t> total,
                     const std::string& body) {
   std::string h =
@@ -154,6 +191,8 @@ struct Expected {
   std::function<bool(const std::string& name, const std::string& bytes)> check;
   // Names the user gives in the prompts, in order (then "&Cancel").
   std::vector<std::string> answers;
+  // Buttons the user presses in message boxes, in order (then the first).
+  std::vector<Answer> replies;
 };
 
 struct HostileCase {
@@ -290,14 +329,68 @@ std::vector<HostileCase> Cases() {
     };
     return e;
   });
+  // An end line that does not fit the data keeps it as NAME.partial, as the
+  // unattended No does, unless the user says Yes.
   add("BtoaCountBeyondData", [] {
-    return Expected{
-        {"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 1000 3e8 E 0 S 0 R 0\n"},
-        {{"b.bin", std::string("xyz\0", 4)}}};
+    Expected e{
+        {"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 1000 3e8 E 7b S 16f R 698\n"},
+        {{"b.bin.partial", std::string("xyz\0", 4)}},
+        BtoaMismatch("size is invalid (4 bytes, expected 1000)!", "b.bin")};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
   });
   add("BtoaCountZero", [] {
-    return Expected{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 0 0 E 0 S 0 R 0\n"},
-                    {{"b.bin", std::string("xyz\0", 4)}}};
+    Expected e{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 0 0 E 0 S 0 R 0\n"},
+               {{"b.bin.partial", std::string("xyz\0", 4)}},
+               BtoaMismatch("size is invalid (4 bytes, expected 0)!", "b.bin")};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("BtoaLineDropped", [] {
+    // 2,000 bytes are 2,500 characters; without one line of 78 they give 1,937.
+    std::string s = BtoaSection("d.bin", Digits(2000));
+    const std::size_t line = s.find('\n', s.find('\n') + 1) + 1;
+    s.erase(line, 79);
+    Expected e{{s},
+               {{"d.bin.partial", std::nullopt}},
+               BtoaMismatch("size is invalid (1937 bytes, expected 2000)!", "d.bin")};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("BtoaCharacterChanged", [] {
+    std::string s = BtoaSection("c.bin", Digits(2000));
+    s[s.size() / 2] = s[s.size() / 2] == '!' ? '"' : '!';
+    Expected e{
+        {s}, {{"c.bin.partial", std::nullopt}}, BtoaMismatch("checksum is invalid!", "c.bin")};
+    e.replies = {Answer::Ok, Answer::No};
+    e.check = [](const std::string&, const std::string& bytes) {
+      return bytes.size() == 2000 && bytes != Digits(2000);
+    };
+    return e;
+  });
+  add("BtoaCheckFailsAnsweredYes", [] {
+    std::string s = BtoaSection("y.bin", Digits(2000));
+    s[s.size() / 2] = s[s.size() / 2] == '!' ? '"' : '!';
+    Expected e{{s}, {{"y.bin", std::nullopt}}, BtoaMismatch("checksum is invalid!", "y.bin")};
+    e.replies = {Answer::Ok, Answer::Yes};
+    return e;
+  });
+  add("BtoaEndLineCountsDiffer", [] {
+    Expected e{{"xbtoa Begin b.bin\n" + BtoaGroups("xyz") + "\nxbtoa End N 3 4 E 7b S 16f R 698\n"},
+               {{"b.bin.partial", std::string("xyz", 3)}},
+               BtoaMismatch("the end line is invalid!", "b.bin")};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("BtoaVersion5Checked", [] {
+    return Expected{{BtoaSection("v.bin", Digits(500), true)}, {{"v.bin", Digits(500)}}};
+  });
+  add("BtoaEmptyLineBeforeEndLine", [] {
+    // The data stops at the empty line: the end line after it is never read,
+    // so nothing checks the data.
+    std::string s = BtoaSection("e.bin", Digits(400));
+    s.insert(s.find("xbtoa End"), "\n");
+    return Expected{{s}, {{"e.bin.partial", Digits(400)}}, {CutOff("e.bin")}};
   });
   add("BtoaOnlyZ", [] {
     return Expected{
@@ -334,9 +427,9 @@ std::vector<HostileCase> Cases() {
     return e;
   });
   add("TenMegabyteBtoaLine", [] {
-    return Expected{
-        {"xbtoa Begin t.bin\n" + std::string(10 << 20, '!') + "\nxbtoa End N 8388608\n"},
-        {{"t.bin", std::string(8 << 20, '\0')}}};
+    return Expected{{"xbtoa Begin t.bin\n" + std::string(10 << 20, '!') +
+                     "\nxbtoa End N 8388608 800000 E 0 S 800000 R 0\n"},
+                    {{"t.bin", std::string(8 << 20, '\0')}}};
   });
   add("TenMegabyteBinHexLine", [] {
     std::string data(7 << 20, '\0');
@@ -369,6 +462,7 @@ TEST_P(Hostile, BoundedAndContained) {
   rig.options.DefaultDirectory = out;
   for (const std::string& name : e.answers)
     rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, name));
+  rig.host.answers.assign(e.replies.begin(), e.replies.end());
 
   rig.Run();
 
