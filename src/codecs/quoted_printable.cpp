@@ -2,7 +2,8 @@
 #include "codecs/quoted_printable.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "codecs/boundary_line.h"
 
 namespace korv {
 
@@ -20,17 +21,6 @@ int HexValue(char c) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// "--BOUNDARY" or "--BOUNDARY--", white space after it allowed.
-bool IsBoundaryLine(const char* line, std::size_t n, std::string_view boundary) {
-  if (boundary.empty() || n < boundary.size() + 2) return false;
-  if (line[0] != '-' || line[1] != '-') return false;
-  if (std::memcmp(line + 2, boundary.data(), boundary.size()) != 0) return false;
-  std::size_t at = boundary.size() + 2;
-  if (n - at >= 2 && line[at] == '-' && line[at + 1] == '-') at += 2;
-  while (at < n && IsBlank(line[at])) ++at;
-  return at == n;
-}
 
 // The decoder's state across the pieces of a line: the white space seen but
 // not yet known to be inside the line, and a pending "=" with its first digit.

@@ -114,6 +114,10 @@ struct SectionValues {
   YencPlace yenc;
   // A quoted-printable body, ended by the line "--" + boundary.
   bool quotedPrintable = false;
+  // A body sent without a transfer encoding, copied as it stands; like a
+  // quoted-printable one, it ends at the line "--" + boundary.
+  bool unencoded = false;
+  bool binary = false;  // of those, a "binary" one: bytes, not lines
   std::string boundary;
   // A Base64 part's Content-MD5 value (Base64 of the digest); empty: none.
   std::string md5;
@@ -134,6 +138,8 @@ struct SectionValues {
     nameGenerated = false;
     yenc = {};
     quotedPrintable = false;
+    unencoded = false;
+    binary = false;
     boundary.clear();
     md5.clear();
     base64Begin = false;

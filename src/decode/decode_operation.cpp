@@ -12,6 +12,7 @@
 #include "codecs/format_table.h"
 #include "codecs/md5.h"
 #include "codecs/quoted_printable.h"
+#include "codecs/unencoded.h"
 #include "decode/encoded_words.h"
 #include "decode/line_select.h"
 #include "decode/mailbox.h"
@@ -263,7 +264,9 @@ void DecodeOperation::RunSections() {
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
-    if (!byOffset && (kind == SectionKind::Multipart || joinAll)) {
+    // A file sent as it is, beside the encoded ones, is never part of their join.
+    const bool joinsAll = joinAll && !s.unencoded;
+    if (!byOffset && (kind == SectionKind::Multipart || joinsAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -303,11 +306,14 @@ void DecodeOperation::RunSections() {
     if (go == ResolveResult::Go) {
       UpdateMultipart(ctx_, path);
       s.name = path;
-      if (s.nameGenerated && action == OutputAction::NewFile)
+      if (s.unencoded)
+        ui_.Notice(ctx_.inputTitle + ": a part sent without an encoding" +
+                   (s.nameGenerated ? " and a file name" : "") + " is saved as " + NamePart(path));
+      else if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
       if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
-      if (joinAll) ++ctx_.joinCount;
+      if (joinsAll) ++ctx_.joinCount;
     } else {
       failed_ = true;  // the user passed over this section
       if (namesTarget) UpdateMultipart(ctx_, std::string());
@@ -530,7 +536,8 @@ bool DecodeOperation::EndsInsideData() {
   // the end of the file instead was cut off when its last line is full, ends
   // inside a group of four, or has no line break after it.
   const bool base64Part = format == CodeFormat::MIME && !ctx_.section.quotedPrintable &&
-                          !ctx_.mimeBoundary.empty() && ctx_.options.Detect != DetectMode::Manual;
+                          !ctx_.section.unencoded && !ctx_.mimeBoundary.empty() &&
+                          ctx_.options.Detect != DetectMode::Manual;
   const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
   if (!base64Part && !uuxx) return false;
   // Only blank lines may follow where the decoder stopped; the last line
@@ -598,6 +605,10 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
   // Quoted-printable is a transfer encoding of MIME parts, not a code format.
   const bool qp = ctx_.section.quotedPrintable;
+  if (ctx_.section.unencoded) {
+    CopyUnencoded(input, output);
+    return;
+  }
   if (qp || ctx_.options.Format == CodeFormat::MIME) {
     // In a mailbox a part whose closing boundary is missing ends where the
     // next message starts: its headers and text are no part of this one.
@@ -659,6 +670,21 @@ void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
 }
 
 bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
+  const bool qp = ctx_.section.quotedPrintable;
+  return DecodeUpToNextMessage(input, [&](TextInput& data) {
+    if (qp) {
+      // The next message's "From " line, with the empty line and
+      // line end before it, ends the part: nothing of it is left.
+      DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host, QpInputEnd::BodyEnd,
+                            ctx_.declaredBoundaries);
+    } else {
+      CallFormatDecoder(data, output);
+    }
+  });
+}
+
+bool DecodeOperation::DecodeUpToNextMessage(TextInput& input,
+                                            const std::function<void(TextInput&)>& decode) {
   const bool known = mailboxCheckedPath_ == input.Path();
   if (known && !inputIsMailbox_) return false;
   FileCause cause = FileCause::None;
@@ -668,19 +694,23 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
     inputIsMailbox_ = file && IsMailbox(*file);
   }
   if (!file || !inputIsMailbox_) return false;
-  const bool qp = ctx_.section.quotedPrintable;
-  DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()),
-               [&](TextInput& data) {
-                 if (qp) {
-                   // The next message's "From " line, with the empty line and
-                   // line end before it, ends the part: nothing of it is left.
-                   DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host,
-                                         QpInputEnd::BodyEnd, ctx_.declaredBoundaries);
-                 } else {
-                   CallFormatDecoder(data, output);
-                 }
-               });
+  DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()), decode);
   return true;
+}
+
+// A part whose boundary never comes was cut off (a message saved or sent
+// only in part); in a mailbox the next message ends it.
+void DecodeOperation::CopyUnencoded(TextInput& input, Output& output) {
+  const std::string& boundary = ctx_.section.boundary;
+  bool ended = false;
+  const auto copy = [&](TextInput& body) {
+    ended =
+        CopyUnencodedBody(body, output, boundary,
+                          ctx_.section.binary ? BodyLineEnds::AsTheyStand : BodyLineEnds::LineFeed,
+                          ctx_.host, ctx_.declaredBoundaries);
+  };
+  if (!DecodeUpToNextMessage(input, copy)) copy(input);
+  if (!ended && !boundary.empty() && !ctx_.host.SkipRequested()) endedInsideData_ = true;
 }
 
 void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,

@@ -92,6 +92,9 @@ class DecodeOperation {
   // A MIME part's body in a mailbox, decoded so that it ends where the next
   // message starts at the latest; false (nothing done) in any other file.
   bool DecodeUpToNextMessage(TextInput& input, Output& output);
+  bool DecodeUpToNextMessage(TextInput& input, const std::function<void(TextInput&)>& decode);
+  // A body sent without an encoding, copied up to its boundary.
+  void CopyUnencoded(TextInput& input, Output& output);
   // `decode` is given `data` (the input's own file, opened again and cut
   // short) from the input's position; the input moves on to where the
   // decoder stopped.

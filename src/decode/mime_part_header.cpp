@@ -154,6 +154,19 @@ bool MimePartHeader::IsUuencode() const {
          encoding_ == "x-uu";
 }
 
+bool MimePartHeader::IsUnencoded() const {
+  return encoding_.empty() || encoding_ == "7bit" || encoding_ == "8bit" || encoding_ == "binary";
+}
+
+bool MimePartHeader::IsContainer() const {
+  return type_.value.starts_with("multipart/") || type_.value.starts_with("message/");
+}
+
+bool MimePartHeader::IsBinHexType() const {
+  const std::string& t = type_.value;
+  return t.starts_with("application/") && t.find("binhex") != std::string::npos;
+}
+
 std::string MimePartHeader::Boundary() const {
   if (!type_.value.starts_with("multipart/")) return {};
   return ParamValue(type_, "boundary").value_or(std::string());

@@ -32,6 +32,17 @@ class MimePartHeader {
   bool IsQuotedPrintable() const { return encoding_ == "quoted-printable"; }
   // "x-uuencode", "x-uue" and their kin: the body is UU data.
   bool IsUuencode() const;
+  // The body is sent as it is: "7bit", "8bit", "binary", or no encoding said.
+  bool IsUnencoded() const;
+  // Of those, "binary": bytes rather than lines of text.
+  bool IsBinaryBody() const { return encoding_ == "binary"; }
+  // Marked "Content-Disposition: attachment".
+  bool IsMarkedAttachment() const { return disposition_.value == "attachment"; }
+  // A multipart/* or message/* part: its body holds further parts or a
+  // message, never a file of its own.
+  bool IsContainer() const;
+  // The type says the body is BinHex (application/mac-binhex40 and kin).
+  bool IsBinHexType() const;
   // The boundary of a multipart body; empty for any other part.
   std::string Boundary() const;
   // The name the part gives its body (Content-Disposition "filename" before

@@ -127,16 +127,91 @@ bool IsLaterSplitPart(std::string_view subject, TextInput& input, CodeFormat& fm
   return true;
 }
 
+const LinePrefilter& Prefilter() {
+  static const LinePrefilter filter;
+  return filter;
+}
+
+// Where a header block ended: at a blank line, at a line of text (`line`,
+// which starts at `lineStart`; both read already), or at the end of the input.
+struct BlockEnding {
+  BlockEnd end;
+  std::string_view line;
+  uint64_t lineStart;
+};
+
+// Whether the body that starts here opens (after blank lines) with a line
+// that starts an encoded section, and that line's header parser finds one
+// there: the section then stands for the part, named by `partName` when it
+// is given, and the input is at its data. Otherwise nothing, and the input
+// is back where it was.
+std::optional<SectionKind> EncodedBody(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
+                                       SectionValues& found, bool partial,
+                                       std::string_view partName, std::string_view subject) {
+  const uint64_t body = input.Tell();
+  std::string line;
+  bool read = false;
+  while ((read = input.ReadLine(line)) && IsBlankLine(line)) {
+  }
+  if (read) {
+    const SectionKey* key = Prefilter().KeyOf(line.data(), line.size());
+    if (key && key->row) {
+      const std::optional<SectionKind> r = HeaderParserOf(key->row->format)(
+          {ctx, input, line, fmt, found, partial, partName, subject});
+      if (r) return r;
+    }
+  }
+  input.Seek(body);
+  return std::nullopt;
+}
+
+// A part sent without an encoding (7bit, 8bit, binary or none said) is an
+// attachment when it has a name or is marked as one; any other is the
+// message's own text. The attachment's body is its bytes as they stand, up
+// to its boundary, unless it opens with an encoded section (a BinHex file
+// as Eudora sends it): that section is then found as the scan finds any,
+// and a type that says what the body is lets the part's name win over the
+// one inside the data.
+SectionKind UnencodedPart(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
+                          SectionValues& found, const BlockEnding& at, const std::string& boundary,
+                          std::string_view subject, TextInput& input) {
+  std::optional<std::string> name = part.Name();
+  if (!name && !part.IsMarkedAttachment()) return SectionKind::None;
+  if (at.end == BlockEnd::Text) input.Seek(at.lineStart);
+  const std::string partName = name && part.IsBinHexType() ? SafeFileName(*name) : std::string();
+  if (std::optional<SectionKind> r = EncodedBody(ctx, input, fmt, found, false, partName, subject))
+    return *r;
+  if (name) {
+    StoreName(*name, found);
+  } else {
+    found.name = GeneratedName(part.Type());
+    found.nameGenerated = true;
+  }
+  found.unencoded = true;
+  found.binary = part.IsBinaryBody();
+  found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+  fmt = CodeFormat::MIME;
+  return SectionKind::Single;
+}
+
 // What a finished header block says. A message/partial part above number 1
 // is returned at once; a Base64, quoted-printable or UU part that has a name,
-// or is an attachment without one, is a section; anything else passes, and
-// its name with it. `boundary` is the one on the line before the block.
+// or is an attachment without one, is a section, and so is an unencoded part
+// that is an attachment (UnencodedPart); anything else passes, and its name
+// with it. A multipart's own body holds its parts: what stands before the
+// first and after the last is no attachment, whatever encoding its header
+// gives. `boundary` is the one on the line before the block. The input is
+// left at the section's data, or, for nothing found, where the block ended.
 SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
-                            SectionValues& found, bool& partialFound, BlockEnd end,
-                            std::string_view endLine, const std::string& boundary,
-                            std::string& uuPartName, std::string& subject, TextInput& input) {
+                            SectionValues& found, bool& partialFound, const BlockEnding& at,
+                            const std::string& boundary, std::string& uuPartName,
+                            std::string& subject, TextInput& input) {
+  const BlockEnd end = at.end;
+  // The data starts after the blank lines that end the block, or at the
+  // line of text that ended it.
   auto atData = [&] {
     if (end == BlockEnd::BlankLine) SkipBlankLines(input);
+    if (end == BlockEnd::Text) input.Seek(at.lineStart);
   };
   // The parts of a multipart body end at its boundary.
   if (std::string inner = part.Boundary(); !inner.empty()) {
@@ -164,12 +239,17 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
       }
     }
   }
+  if (part.Type().starts_with("multipart/")) return SectionKind::None;
   const bool qp = part.IsQuotedPrintable();
   const bool uu = part.IsUuencode();
+  // Parts of a message in parts keep to the encodings a set's later parts
+  // can be read with.
+  if (!partialFound && !part.IsContainer() && part.IsUnencoded())
+    return UnencodedPart(ctx, part, fmt, found, at, boundary, subject, input);
   if (!part.IsBase64() && !qp && !uu) return SectionKind::None;
   // A UU body with its own begin line is found by that line, which knows
   // whether it is UU or XX.
-  if (uu && (end == BlockEnd::Text ? StartsWithSectionStart(endLine, FormatOf(CodeFormat::UU))
+  if (uu && (end == BlockEnd::Text ? StartsWithSectionStart(at.line, FormatOf(CodeFormat::UU))
                                    : BodyOpensWithBegin(input))) {
     if (std::optional<std::string> name = part.Name()) uuPartName = *name;
     return SectionKind::None;
@@ -193,6 +273,7 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
   }
   if (qp) {
     // Blank lines at the start of a text are part of it.
+    if (end == BlockEnd::Text) input.Seek(at.lineStart);
     found.quotedPrintable = true;
     found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
     fmt = CodeFormat::MIME;
@@ -253,7 +334,7 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
   std::string blockBoundary;
   std::string uuPartName;  // the name of the x-uuencode part whose begin line is next
   std::string subject;     // of the message being read
-  static const LinePrefilter filter;
+  const LinePrefilter& filter = Prefilter();
   LinePrefilter::PassState passState;
   for (;;) {
     if (ctx.host.SkipRequested()) return SectionKind::None;
@@ -271,7 +352,7 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
     if (!input.ReadLine(line)) {
       if (!inBlock) return SectionKind::None;
       part.EndField();
-      return EndOfPartHeader(ctx, part, fmt, found, partialFound, BlockEnd::Input, {},
+      return EndOfPartHeader(ctx, part, fmt, found, partialFound, {BlockEnd::Input, {}, lineStart},
                              blockBoundary, uuPartName, subject, input);
     }
     std::string boundaryBefore = std::move(lastBoundary);
@@ -294,13 +375,10 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
       // A boundary right after a header ends the part before it had a body.
       if (!IsBoundary(line)) {
         const bool blank = IsBlankLine(line);
-        SectionKind r = EndOfPartHeader(ctx, part, fmt, found, partialFound,
-                                        blank ? BlockEnd::BlankLine : BlockEnd::Text, line,
-                                        blockBoundary, uuPartName, subject, input);
-        if (r != SectionKind::None) {
-          if (!blank) input.Seek(lineStart);  // the data starts without a blank line
-          return r;
-        }
+        const BlockEnding at{blank ? BlockEnd::BlankLine : BlockEnd::Text, line, lineStart};
+        SectionKind r = EndOfPartHeader(ctx, part, fmt, found, partialFound, at, blockBoundary,
+                                        uuPartName, subject, input);
+        if (r != SectionKind::None) return r;
         if (blank) {
           ctx.host.PumpMessages();
           continue;
@@ -419,6 +497,8 @@ SectionKind FindNextSection(DecodeContext& ctx) {
       case DetectMode::ByContents:
         if (!ctx.host.SkipRequested()) {
           ctx.options.Format = fmt;
+          // A body sent as it is has no characters to tell.
+          if (ctx.section.unencoded) return r;
           // Data that may hold any byte tells nothing: its keyword line says all.
           const DataLooks& looks = FormatOf(fmt).data;
           if (!looks.dataChar) return r;

@@ -33,6 +33,9 @@ std::string Payload(const std::string& key) {
 struct Written {
   std::string name;
   std::string key;  // its bytes are Payload(key)
+  // A part sent without an encoding: its bytes are these, and the terminal
+  // says that it was saved.
+  const char* unencoded = nullptr;
 };
 
 struct RealMailCase {
@@ -46,17 +49,20 @@ struct RealMailCase {
 };
 
 const RealMailCase kCases[] = {
-    // Names only from the header block of the part with the data.
+    // Names only from the header block of the part with the data; the text
+    // attachment sent as it is is saved too.
     {"HtmlMetaAndTextAttachment",
      "names_html_and_text.eml",
-     {{"logo.png", "logo.png"}},
+     {{"readme.txt", "", "read me\n"}, {"logo.png", "logo.png"}},
      {"logo.png"},
      {"logo.png", "readme.txt"}},
     {"ForwardedMessage", "names_forwarded.eml", {{"photo.jpg", "photo.jpg"}}, {"photo.jpg"}, {}},
     // The list footer after the signature is the message's text, not signature.asc.
     {"SignedListMail",
      "names_signed_list.eml",
-     {{"report.pdf", "report.pdf"}},
+     {{"report.pdf", "report.pdf"},
+      {"signature.asc", "",
+       "-----BEGIN PGP SIGNATURE-----\n\niQEz\n-----END PGP SIGNATURE-----\n"}},
      {"report.pdf", "-"},
      {"report.pdf", "signature.asc"}},
     // Parameters: each value ends where MIME ends it, but an unquoted name
@@ -167,8 +173,11 @@ TEST_P(RealMail, NamesAndBytesAsTheSenderMeantThem) {
   std::vector<std::string> notices;
   for (const Written& w : c.ours) {
     want.push_back(rig.dir / w.name);
-    EXPECT_TRUE(HasBytes(rig.dir / w.name, Payload(w.key))) << w.name;
-    if (w.name.starts_with("attachment."))
+    EXPECT_TRUE(HasBytes(rig.dir / w.name, w.unencoded ? w.unencoded : Payload(w.key))) << w.name;
+    if (w.unencoded)
+      notices.push_back(std::string(c.fixture) + ": a part sent without an encoding is saved as " +
+                        w.name);
+    else if (w.name.starts_with("attachment."))
       notices.push_back(std::string(c.fixture) + ": a section without a file name is saved as " +
                         w.name);
   }
@@ -190,7 +199,7 @@ TEST_P(RealMail, PythonEmailAgrees) {
   }
   EXPECT_EQ(names, c.python);
   for (const Written& w : c.ours) {
-    if (bytes.count(w.name)) {
+    if (bytes.count(w.name) && !w.unencoded) {
       EXPECT_EQ(bytes[w.name], Payload(w.key)) << w.name;
     }
   }
@@ -207,7 +216,9 @@ TEST_P(RealMail, MunpackAsListed) {
     if (!f.ends_with(".desc")) files.push_back(f);
   EXPECT_EQ(files, c.munpack);
   for (const Written& w : c.ours) {
-    if (std::find(files.begin(), files.end(), w.name) != files.end()) {
+    // munpack keeps the CR LF of a text sent as it is; we write its lines
+    // with line feeds, as Python's email package reads them from a file.
+    if (std::find(files.begin(), files.end(), w.name) != files.end() && !w.unencoded) {
       EXPECT_TRUE(HasBytes(dir / w.name, Payload(w.key))) << w.name;
     }
   }

@@ -75,13 +75,16 @@ const HeaderCase kMimeCases[] = {
     {"blanks and tabs after the colon",
      "Content-Type: x; name=\"a.bin\"\nContent-Transfer-Encoding: \t  BASE64\n\nQUJD\n", 1,
      CodeFormat::MIME, "a.bin", "QUJD"},
+    // The part has no encoding, and so is saved as it was sent.
     {"ENCODING: at the start of a line is no header",
-     "ENCODING: BASE64\nContent-Type: x; name=\"a.bin\"\n\nQUJD\n", 0},
+     "ENCODING: BASE64\nContent-Type: x; name=\"a.bin\"\n\nQUJD\n", 1, CodeFormat::MIME, "a.bin",
+     "QUJD"},
     {"a name after the header of a Base64 text body is not its name",
-     "Content-Transfer-Encoding: base64\n\nQUFB\n\nContent-Type: x; name=\"b.bin\"\n\nQkJC\n", 0},
-    {"a name in a header without an encoding is dropped with it",
-     "Content-Type: text/plain; name=\"a.txt\"\n\ntext\n--b\nContent-Type: image/gif\n"
-     "Content-Transfer-Encoding: base64\n\nR0lG\n",
+     "Content-Transfer-Encoding: base64\n\nQUFB\n\nContent-Type: x; name=\"b.bin\"\n\nQkJC\n", 1,
+     CodeFormat::MIME, "b.bin", "QkJC"},
+    {"a name in a header of an encoding we don't read is dropped with it",
+     "Content-Type: text/plain; name=\"a.txt\"\nContent-Transfer-Encoding: x-gzip64\n\ntext\n"
+     "--b\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lG\n",
      1, CodeFormat::MIME, "attachment.gif", "R0lG"},
     {"a boundary drops the name before it",
      "Content-Type: x; name=\"a.bin\"\n--b\nContent-Transfer-Encoding: base64\n"

@@ -246,7 +246,7 @@ std::vector<HostileCase> Cases() {
   add("EndInsideHeaderLine", [] {
     // The last line counts without its line end; the header after it never came.
     return Expected{{"Content-Transfer-Encoding: base64\r\nContent-Type: x; name=\"a.b",
-                     "Content-Type: x; name=\"a.b\"\r\nContent-Transfer-Enc"},
+                     "Content-Type: x; name=\"a.b\"\r\nContent-Transfer-Encoding: bas"},
                     {{"a.b", ""}},
                     {NoHeader("in1.txt")}};
   });

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The line that ends a MIME part's body: "--BOUNDARY" or "--BOUNDARY--",
+// blanks and tabs after it allowed, as every body decoder that reads up to
+// a boundary recognises it.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace korv {
+
+// Whether the `n` characters at `line` (without the line end) are a
+// boundary line of `boundary`; never for an empty boundary.
+inline bool IsBoundaryLine(const char* line, std::size_t n, std::string_view boundary) {
+  if (boundary.empty() || n < boundary.size() + 2) return false;
+  if (line[0] != '-' || line[1] != '-') return false;
+  if (std::memcmp(line + 2, boundary.data(), boundary.size()) != 0) return false;
+  std::size_t at = boundary.size() + 2;
+  if (n - at >= 2 && line[at] == '-' && line[at + 1] == '-') at += 2;
+  while (at < n && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at == n;
+}
+
+}  // namespace korv
