@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/run_korv.h"
 #include "operation_fixture.h"
 
 namespace korv::test {
@@ -53,6 +54,43 @@ const FaultCase kCases[] = {
      {},
      {{"fix.patch", 215, true}},
      {{"fix.patch", 215, true}}},
+    // Attachments sent as they are (7bit, 8bit, inline with a name, marked
+    // as an attachment without one, binary) are saved; the message's text
+    // is not. Lines end in LF as Python reads them; the binary part keeps
+    // every byte, where Python reads it as lines too (each CR becomes LF)
+    // and uudeview cuts it short. Python lists no part without a name.
+    {"UnencodedParts",
+     {"unencoded_parts.eml"},
+     "unencoded_parts",
+     false,
+     {},
+     {{"notes.txt", 42, true},
+      {"fix.patch", 49, true},
+      {"card.vcf", 47, true},
+      {"lines.bin", 22, false}},
+     {{"card.vcf", 48, false},
+      {"fix.patch", 50, false},
+      {"lines.bin", 18, false},
+      {"notes.txt", 43, false}}},
+    // The one attachment has no Content-Transfer-Encoding at all: once
+    // "Unable to find file header info".
+    {"UnencodedOnly",
+     {"unencoded_only.eml"},
+     "unencoded_only",
+     false,
+     {},
+     {{"todo.txt", 19, true}},
+     {{"todo.txt", 20, false}}},
+    // Cut off inside that attachment: what arrived is kept as .partial.
+    // Python gives it as a whole file.
+    {"UnencodedCutOff",
+     {"unencoded_cut_off.eml"},
+     "unencoded_cut_off",
+     true,
+     {"The data ends before its end line:\nOUT/todo.txt\nThe part written is kept as:\n"
+      "OUT/todo.txt.partial"},
+     {{"todo.txt", 12, false}},
+     {{"todo.txt", 13, false}}},
 };
 
 std::string Capture(const std::string& command) {
@@ -103,7 +141,12 @@ TEST_P(MailFaults, WritesWhatTheSenderAttached) {
   rig.options.DefaultDirectory = rig.dir.Path();
   rig.options.FastDecoding = fast;
   EXPECT_EQ(rig.Run(), c.fails);
-  EXPECT_EQ(rig.host.MessageTexts(), c.messages);
+  // The messages name the output directory as OUT.
+  std::vector<std::string> messages = rig.host.MessageTexts();
+  for (std::string& m : messages)
+    for (std::size_t at; (at = m.find(rig.dir.Path())) != std::string::npos;)
+      m.replace(at, rig.dir.Path().size(), "OUT/");
+  EXPECT_EQ(messages, c.messages);
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{});
   const std::vector<std::string> want = Files(ExpectedDir(c));
   EXPECT_EQ(Files(rig.dir.Path()), want);
@@ -112,7 +155,9 @@ TEST_P(MailFaults, WritesWhatTheSenderAttached) {
     EXPECT_TRUE(HasBytes(rig.dir / name, *TryReadFile(ExpectedDir(c) + "/" + name))) << name;
     if (!name.ends_with(".partial")) listed.push_back(rig.dir / name);
   }
-  EXPECT_EQ(rig.outputs, listed);
+  std::vector<std::string> written = rig.outputs;
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, listed);
 }
 
 TEST_P(MailFaults, PythonEmailGives) {
@@ -144,6 +189,25 @@ TEST_P(MailFaults, UudeviewGives) {
   for (const std::string& name : Files(dir.Path()))
     got.push_back(Judge(c, name, *TryReadFile(dir / name)));
   EXPECT_EQ(got, c.uudeview);
+}
+
+// The terminal says which parts sent as they are were saved.
+TEST(MailFaults, TerminalNamesThePartsSentAsTheyAre) {
+  if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
+  ScratchDir out;
+  RunResult r = RunKorv({"/D", kFixtures + "unencoded_parts.eml", out.Path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"notes.txt", "fix.patch", "card.vcf", "lines.bin"}) {
+    EXPECT_NE(r.err.find(std::string("korv32: unencoded_parts.eml: a part sent without an "
+                                     "encoding is saved as ") +
+                         name + "\n"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_NE(r.err.find("korv32: unencoded_parts.eml: a part sent without an encoding and a file "
+                       "name is saved as attachment.txt\n"),
+            std::string::npos)
+      << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MailFaults,

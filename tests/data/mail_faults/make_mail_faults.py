@@ -145,7 +145,55 @@ def mpack_numbered_parts():
     expect("partial_plain", "payload.bin", data)
 
 
+def unencoded_parts():
+    # Attachments sent as they are, beside the message's own text: a text
+    # file (7bit), a patch with UTF-8 in it (8bit), a card sent inline with
+    # a name, a text marked as an attachment without one, and a binary part
+    # whose bytes hold line ends of every kind (put in by hand: the email
+    # package writes every line end as CR LF).
+    m = message("files as they are")
+    m.set_content("Four files.\n")
+    notes = "line 1\nline 2\n\nline 4, after a blank line\n"
+    patch = "--- a/x\n+++ b/x\n@@ -1 +1 @@\n-caf\u00e9\n+Caf\u00e9 cr\u00e8me\n"
+    card = "BEGIN:VCARD\nVERSION:3.0\nFN:A. Sender\nEND:VCARD\n"
+    m.add_attachment(notes, filename="notes.txt", cte="7bit")
+    m.add_attachment(patch, subtype="x-diff", filename="fix.patch", cte="8bit")
+    m.add_attachment(card, subtype="vcard", filename="card.vcf", cte="7bit", disposition="inline")
+    m.add_attachment("no name\n", cte="7bit")
+    m.add_attachment(b"BINARY", maintype="application", subtype="octet-stream",
+                     filename="lines.bin", cte="binary")
+    m.set_boundary("parts-1")
+    data = b"\x00one\r\ntwo\rthree\nfour\r\r\n\xff"
+    write("unencoded_parts.eml", m.as_bytes().replace(b"BINARY", data))
+    expect("unencoded_parts", "notes.txt", notes)
+    expect("unencoded_parts", "fix.patch", patch)
+    expect("unencoded_parts", "card.vcf", card)
+    expect("unencoded_parts", "attachment.txt", "no name\n")
+    expect("unencoded_parts", "lines.bin", data)
+
+
+def unencoded_only():
+    # A message whose one attachment has no Content-Transfer-Encoding at
+    # all, as most mailers send a .txt file: once "Unable to find file header
+    # info". The same message cut off inside its attachment, its closing
+    # boundary never come, keeps what arrived as .partial (the line end
+    # before the cut stays out, as one before a boundary would).
+    m = message("a text file")
+    m.set_content("See the file.\n")
+    m.add_attachment("To do:\n- one\n- two\n", filename="todo.txt", cte="7bit")
+    m.set_boundary("only-1")
+    text = m.as_bytes().replace(b"Content-Transfer-Encoding: 7bit\r\nContent-Disposition",
+                                b"Content-Disposition")
+    write("unencoded_only.eml", text)
+    expect("unencoded_only", "todo.txt", "To do:\n- one\n- two\n")
+    cut = text[:text.index(b"- two")]
+    write("unencoded_cut_off.eml", cut)
+    expect("unencoded_cut_off", "todo.txt.partial", "To do:\n- one")
+
+
 qp_crlf()
+unencoded_parts()
+unencoded_only()
 base64_broken_boundary()
 base64_text_inside()
 encoded_word_names()
