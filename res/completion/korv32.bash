@@ -24,14 +24,14 @@ _korv32() {
       COMPREPLY=($(compgen -d -- "${cur#*=}")); compopt -o filenames; return ;;
     --*)
       COMPREPLY=($(compgen -W "--decode --fast --detect= --encode --encode= --format= --list
-        --output-dir= --show-output --priority= --quiet --recursive --console --help --version" \
+        --output-dir= --show-output --sync --priority= --quiet --recursive --console --help --version" \
         -- "$cur"))
       [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace
       return ;;
     /*)
       # Slash switches, and absolute paths (which also start with "/").
       local switches="/D /D1 /D2 /DM /FD /FD1 /FD2 /FDM /ND /ND1 /ND2 /NDM /E /ES /EM
-        /CF-M /CF-U /CF-X /CF-B /CF-H /CDLG /NCDLG /SRES /NRES
+        /CF-M /CF-U /CF-X /CF-B /CF-H /CDLG /NCDLG /SRES /NRES /SYNC /NSYNC
         /PRI-I /PRI-L /PRI-B /PRI-N /PRI-A /PRI-H /PRI-T"
       COMPREPLY=($(compgen -W "$switches" -- "$cur") $(compgen -f -- "$cur"))
       compopt -o filenames

@@ -118,6 +118,11 @@ CommandLineOperation ParseCommandLine(const std::string& text, Settings& setting
   } else if (Has(switches, "/NRES")) {
     settings.ShowOutput = 0;
   }
+  if (Has(switches, "/NSYNC")) {
+    settings.SyncOutputs = 0;
+  } else if (Has(switches, "/SYNC")) {
+    settings.SyncOutputs = 1;
+  }
   int priority = LetterValue(After(switches, "/PRI-"), "ILBNAHT");
   if (priority >= 0) settings.Priority = priority;
 
@@ -135,8 +140,9 @@ CommandLineOperation ParseCommandLine(const std::string& text, Settings& setting
 }
 
 bool IsSwitch(const std::string& arg) {
-  static constexpr std::array<const char*, 12> kPlain = {
-      "/E", "/ES", "/EM", "/CF-", "/CDLG", "/NCDLG", "/SRES", "/NRES", "/PRI-", "/D", "/FD", "/ND"};
+  static constexpr std::array<const char*, 14> kPlain = {
+      "/E",    "/ES",   "/EM",    "/CF-",  "/CDLG", "/NCDLG", "/SRES",
+      "/NRES", "/SYNC", "/NSYNC", "/PRI-", "/D",    "/FD",    "/ND"};
   std::string a = Upper(arg);
   if (std::find_if(kPlain.begin(), kPlain.end(), [&](const char* s) { return a == s; }) !=
       kPlain.end())

@@ -74,6 +74,7 @@ DecodeOptions CKorvDoc::MakeDecodeOptions(bool clipboard, OutputList& outputs) c
   o.UseDefaultFilename = settings_.DecDefault != 0;
   o.EmptyClipboardAfterRead = settings_.EmptyClip != 0;
   o.CloseOnDone = settings_.CloseDialog != 0;
+  o.Sync = settings_.SyncOutputs != 0;
   o.Files = &files_;
   o.SourceNames = sources_.empty() ? nullptr : &sources_;
   o.Outputs = &outputs;
@@ -88,6 +89,7 @@ EncodeOptions CKorvDoc::MakeEncodeOptions(bool clipboard, OutputList* outputs) c
   o.Mode = settings_.EncMode != 0 ? EncodeMode::OneFile : EncodeMode::Individually;
   o.UseDefaultFilename = settings_.EncDefault != 0;
   o.CloseOnDone = settings_.CloseDialog != 0;
+  o.Sync = settings_.SyncOutputs != 0;
   o.DefaultDirectory = settings_.EncPath;
   o.Files = &files_;
   o.Outputs = outputs;

@@ -43,6 +43,7 @@ void LoadSettings(const IniFile& ini, Settings& s, WindowPlacement& placement) {
   if (priority >= 0 && priority <= 6) s.Priority = static_cast<int32_t>(priority);
   s.CloseDialog = Bool(get("CloseDialog", 1));
   s.EmptyClip = Bool(get("EmptyClip", 1));
+  s.SyncOutputs = Bool(get("SyncOutputs", 0));
 
   // Only a rectangle with a real right and bottom edge is used.
   if (pos.right >= 0 && pos.bottom >= 0) placement = pos;
@@ -69,6 +70,7 @@ void StoreSettings(IniFile& ini, const Settings& s, const WindowRect& window) {
   put("Priority", s.Priority);
   put("CloseDialog", s.CloseDialog);
   put("EmptyClip", s.EmptyClip);
+  put("SyncOutputs", s.SyncOutputs);
 }
 
 }  // namespace korv

@@ -29,6 +29,9 @@ struct Settings {
   int32_t Priority = 3;  // 0..6
   int32_t CloseDialog = 1;
   int32_t EmptyClip = 1;
+  // Each output and its directory synced to the disk before the run reports
+  // success (off: the system writes them back in its own time).
+  int32_t SyncOutputs = 0;
   int32_t ShowOutput = 1;    // not stored in the INI file
   int32_t ValidateCRLF = 1;  // not stored in the INI file
 

@@ -132,6 +132,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.recursive = true;
     } else if (name == "--show-output" && flag()) {
       r.switches.push_back("/SRES");
+    } else if (name == "--sync" && flag()) {
+      r.switches.push_back("/SYNC");
     } else if (name == "--encode") {
       char mode = 0;
       if (value) {
@@ -171,9 +173,9 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       if (!needValue() || value->empty()) return fail("option '--output-dir' requires an argument");
       r.outputDir = *value;
       r.outputDirGiven = true;
-    } else if (value &&
-               (name == "--decode" || name == "--fast" || name == "--quiet" || name == "--list" ||
-                name == "--show-output" || name == "--console" || name == "--recursive")) {
+    } else if (value && (name == "--decode" || name == "--fast" || name == "--quiet" ||
+                         name == "--list" || name == "--show-output" || name == "--console" ||
+                         name == "--recursive" || name == "--sync")) {
       return fail("option '" + name + "' doesn't allow an argument");
     } else {
       return fail("unrecognized option " + Quote(a));

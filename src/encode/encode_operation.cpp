@@ -93,6 +93,7 @@ EncodeOperation::EncodeOperation(const EncodeOptions& options, EncodeServices se
 void EncodeOperation::Run() {
   state_ = RunState{};
   failed_ = false;
+  dirs_.SetDurable(options_.Sync);
   if (options_.Priority.OwnThread()) {
     RunOnWorkThread();
     return;
@@ -111,9 +112,9 @@ void EncodeOperation::Run() {
   }
   if (ui.failureShown) failed_ = true;
   if (options_.ToClipboard) {
-    Finish(kClipboardCompleted, kClipboardAborted);
+    Finish(host, kClipboardCompleted, kClipboardAborted);
   } else {
-    Finish(kFilesCompleted, kFilesAborted);
+    Finish(host, kFilesCompleted, kFilesAborted);
   }
 }
 
@@ -144,7 +145,7 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
     return;
   }
   FileOutput output;
-  if (const FileCause cause = output.OpenStaged(outputPath); cause != FileCause::None) {
+  if (const FileCause cause = Stage(output, outputPath); cause != FileCause::None) {
     ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
     return;
   }
@@ -187,7 +188,7 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
     // A file BinHex can't carry is refused before any envelope is made.
     if (RefusedByBinHex(host, input, name)) continue;
     FileOutput output;
-    if (const FileCause cause = output.OpenStaged(outputPath); cause != FileCause::None) {
+    if (const FileCause cause = Stage(output, outputPath); cause != FileCause::None) {
       ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
       continue;
     }
@@ -235,7 +236,9 @@ void EncodeOperation::PutInPlace(CodecHost& host, FileOutput& output, std::strin
   }
   bool replace = choice == EncodeChoice::Replace;
   for (;;) {
-    const FileCause cause = output.Commit(path, replace);
+    OutputDir dir;
+    FileCause cause = dirs_.Get(DirectoryPart(path), dir);
+    if (cause == FileCause::None) cause = output.Commit(dir, NamePart(path), replace);
     if (cause == FileCause::None) break;
     if (cause != FileCause::FileExists) {
       failed_ = true;
@@ -359,7 +362,21 @@ void EncodeOperation::ShowFileError(CodecHost& host, const std::string& text, Ic
   host.ShowMessage({text, kCaptionFileError, Buttons::Ok, icon});
 }
 
-void EncodeOperation::Finish(const char* completed, const char* aborted) {
+FileCause EncodeOperation::Stage(FileOutput& output, const std::string& path) {
+  OutputDir dir;
+  const FileCause cause = dirs_.Get(DirectoryPart(path), dir);
+  return cause == FileCause::None ? output.OpenStaged(dir) : cause;
+}
+
+void EncodeOperation::Finish(CodecHost& host, const char* completed, const char* aborted) {
+  // With Sync, the names given reach the disk before the run reports success.
+  std::string dir;
+  if (const FileCause cause = dirs_.SyncNamed(dir); cause != FileCause::None) {
+    failed_ = true;
+    ShowFileError(host, WithCause(kOutputWriteError + dir, cause) +
+                            "\nThe files named there may not have reached the disk.");
+  }
+  dirs_.Clear();
   if (state_.abortRequested) failed_ = true;
   const char* status = state_.abortRequested ? aborted : completed;
   services_.ui.SetStatus(status);

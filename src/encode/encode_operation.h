@@ -13,6 +13,7 @@
 #include "host/operation_ui.h"
 #include "host/run_state.h"
 #include "platform/clock.h"
+#include "platform/output_dir.h"
 #include "platform/random.h"
 
 namespace korv {
@@ -61,7 +62,9 @@ class EncodeOperation {
   bool RefusedByBinHex(CodecHost& host, BinaryInput& input, const std::string& name);
   void PutInPlace(CodecHost& host, FileOutput& output, std::string& path, EncodeChoice choice,
                   bool cutShort);
-  void Finish(const char* completed, const char* aborted);
+  // Opens `output` staged in the run's open directory of `path`.
+  FileCause Stage(FileOutput& output, const std::string& path);
+  void Finish(CodecHost& host, const char* completed, const char* aborted);
 
   const EncodeOptions& options_;
   EncodeServices services_;
@@ -70,6 +73,8 @@ class EncodeOperation {
   // The path the one-file output will take once it is whole.
   std::string finalOutput_;
   int partsWritten_ = 0;
+  // Every directory an output goes into, opened once (see output_dir.h).
+  OutputDirs dirs_;
 };
 
 }  // namespace korv

@@ -17,6 +17,7 @@ struct EncodeOptions {
   EncodeMode Mode = EncodeMode::Individually;
   bool UseDefaultFilename = true;
   bool CloseOnDone = true;
+  bool Sync = false;             // outputs reach the disk before they are named
   std::string DefaultDirectory;  // empty = the input's own directory; else ends with "/"
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;  // null for the clipboard

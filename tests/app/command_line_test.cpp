@@ -37,6 +37,8 @@ TEST(ParseCommandLine, SwitchesSetTheirFields) {
        [](Settings& s) { s.DecMode = 2, s.CodeForm = 2, s.Priority = 0, s.DecPath = "o/"; }},
       {"/ND1 /CDLG /NCDLG /SRES \"x\"", CommandLineOperation::Decode,
        [](Settings& s) { s.FastDec = 0, s.DecMode = 0; }},
+      {"/D /sync \"x\"", CommandLineOperation::Decode, [](Settings& s) { s.SyncOutputs = 1; }},
+      {"/E /SYNC /NSYNC \"x\"", CommandLineOperation::Encode, [](Settings&) {}},
       // Unknown letters, or none, leave the field alone.
       {"/DQ /CF-Q /PRI-Z /PRI- \"x\"", CommandLineOperation::Decode, [](Settings&) {}},
       {"/EM \"x\"", CommandLineOperation::Encode, [](Settings& s) { s.EncMode = 0; }},
@@ -130,10 +132,10 @@ TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
 }
 
 TEST(RebuildCommandLine, RecognisesExactSwitchesOnly) {
-  for (const char* sw :
-       {"/D",    "/d1",    "/D2",    "/DM",    "/FD",    "/FD2",   "/nd",    "/E",     "/es",
-        "/EM",   "/CF-M",  "/cf-u",  "/CF-X",  "/CF-B",  "/CF-H",  "/CDLG",  "/ncdlg", "/SRES",
-        "/NRES", "/PRI-I", "/pri-l", "/PRI-B", "/PRI-N", "/PRI-A", "/PRI-H", "/PRI-T"})
+  for (const char* sw : {"/D",     "/d1",    "/D2",    "/DM",    "/FD",    "/FD2",   "/nd",
+                         "/E",     "/es",    "/EM",    "/CF-M",  "/cf-u",  "/CF-X",  "/CF-B",
+                         "/CF-H",  "/CDLG",  "/ncdlg", "/SRES",  "/NRES",  "/PRI-I", "/pri-l",
+                         "/PRI-B", "/PRI-N", "/PRI-A", "/PRI-H", "/PRI-T", "/SYNC",  "/nsync"})
     EXPECT_TRUE(IsSwitch(sw)) << sw;
   for (const char* name : {"/D3", "/DD", "/ESS", "/CF-Q", "/PRI-Z", "/tmp", "D", "/", "/E/D"})
     EXPECT_FALSE(IsSwitch(name)) << name;

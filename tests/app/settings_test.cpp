@@ -65,6 +65,7 @@ TEST(Settings, ReadRulesOfTheFile) {
          s.ConfirmJoin = 1, s.FastDec = 1, s.EncMode = 1, s.Fullpath = 0, s.IdleState = 1;
          s.CloseDialog = 0, s.EmptyClip = 0;
        }},
+      {"SyncOutputs=3\n", [](Settings& s) { s.SyncOutputs = 1; }},
       {"DecPath=/d\nEncPath=/e/\n", [](Settings& s) { s.DecPath = "/d/", s.EncPath = "/e/"; }},
       // Never stored: the file can't switch them off.
       {"ShowOutput=0\nValidateCRLF=0\n", [](Settings&) {}},
@@ -112,7 +113,7 @@ TEST(Settings, SaveRewritesOurKeysAndKeepsEveryOtherLine) {
                               "CodeForm=2\r\nposleft=10\r\npostop=20\r\nposright=630\r\n"
                               "posbottom=470\r\nDecMode=0\r\nJoinMode=0\r\n"));
   EXPECT_THAT(text, HasSubstr("DecPath=/dec/\r\nEncPath=\r\n"));
-  EXPECT_THAT(text, HasSubstr("EmptyClip=1\r\n\r\n[Tail]\r\nx=1\r\n"));
+  EXPECT_THAT(text, HasSubstr("EmptyClip=1\r\nSyncOutputs=0\r\n\r\n[Tail]\r\nx=1\r\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("ShowOutput")));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);

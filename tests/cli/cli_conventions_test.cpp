@@ -186,6 +186,7 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
       {{"/E", "/CF-M", "/SRES"},
        {"--encode", "--format=mime", "--show-output"},
        {"a.mme", "b.mme"}},
+      {{"/E", "/CF-U", "/SYNC"}, {"--encode", "--format=uu", "--sync"}, {"a.uue", "b.uue"}},
   };
   for (const Case& c : cases) {
     std::string listedSlash, listedGnu;
@@ -208,6 +209,7 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
        {std::vector<std::string>{"--decode", "--fast", "--detect=contents"},
         {"--decode", "--detect", "header"},
         {"/D", "--fast"},
+        {"/D", "--sync"},
         {"/ND2", "--detect=header"}}) {
     fs::remove_all(dir / "dec");
     std::vector<std::string> all = args;
