@@ -430,6 +430,20 @@ TEST_F(Unattended, LongFreeNameIsCutBetweenCharacters) {
   EXPECT_EQ(ReadFile(out + "/" + name), "theirs");
   EXPECT_EQ(ReadFile(out + "/" + free), "ours");
   EXPECT_EQ(Names(out), (std::set<std::string>{name, free}));
+
+  // Cut off inside its data under such a name: NAME.partial is cut to fit
+  // the same way, and the data is kept.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const std::string whole = UuSection(name, std::string(90, 'd'));
+  dir.Write("in/x.uue", whole.substr(0, whole.find("`\nend")));
+  r = RunKorv({"/D", in + "/x.uue", out + "/"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("The data ends before its end line:"));
+  // 123 whole characters and ".partial": 254 bytes.
+  const std::string kept = e.substr(0, 246) + ".partial";
+  EXPECT_EQ(Names(out), std::set<std::string>{kept});
+  EXPECT_EQ(ReadFile(out + "/" + kept), std::string(90, 'd'));
 }
 
 // Incomplete message/partial sets are named at the end and fail the run;
