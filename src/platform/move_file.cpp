@@ -15,10 +15,34 @@ namespace korv {
 
 namespace {
 
+// The directory a path's last component is in, opened once so that every
+// step of a move names the same two directories, whatever is renamed or
+// linked meanwhile.
+class ParentDir {
+ public:
+  explicit ParentDir(const std::string& path) {
+    const std::string dir = DirectoryPart(path);
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    err_ = fd_ < 0 ? errno : 0;
+  }
+  ~ParentDir() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ParentDir(const ParentDir&) = delete;
+  ParentDir& operator=(const ParentDir&) = delete;
+  int Fd() const { return fd_; }
+  int Error() const { return err_; }
+
+ private:
+  int fd_ = -1;
+  int err_ = 0;
+};
+
 // Copies `from` into a new file `to` (never an existing one) with the
 // original's permission bits. A partial copy is removed. 0 or errno.
-int CopyToNewFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+int CopyToNewFile(const ParentDir& fromDir, const std::string& from, const ParentDir& toDir,
+                  const std::string& to) {
+  const int in = ::openat(fromDir.Fd(), from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -27,7 +51,8 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
     return err;
   }
   const int out =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777);
+      ::openat(toDir.Fd(), to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+               st.st_mode & 07777);
   if (out < 0) {
     const int err = errno;
     ::close(in);
@@ -53,7 +78,7 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
   }
   ::close(in);
   if (::close(out) != 0 && err == 0) err = errno;
-  if (err != 0) ::unlink(to.c_str());
+  if (err != 0) ::unlinkat(toDir.Fd(), to.c_str(), 0);
   return err;
 }
 
@@ -61,27 +86,35 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
 
 int MoveFileNoReplace(const std::string& from, const std::string& to) {
   if (from == to) return FileExists(from) ? 0 : ENOENT;
+  const ParentDir fromDir(from);
+  if (fromDir.Error() != 0) return fromDir.Error();
+  const ParentDir toDir(to);
+  if (toDir.Error() != 0) return toDir.Error();
+  const std::string fromName = NamePart(from);
+  const std::string toName = NamePart(to);
   EntryChangeScope change;
   // The kernel refuses to replace an existing target here, so there is no
   // window between a test and the rename.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (::renameat2(fromDir.Fd(), fromName.c_str(), toDir.Fd(), toName.c_str(), RENAME_NOREPLACE) ==
+      0)
+    return 0;
   const int err = errno;
   if (err == EXDEV) {
     // Another file system: copy (which never overwrites), then remove the original.
-    if (const int copyErr = CopyToNewFile(from, to)) return copyErr;
-    if (::unlink(from.c_str()) != 0) {
+    if (const int copyErr = CopyToNewFile(fromDir, fromName, toDir, toName)) return copyErr;
+    if (::unlinkat(fromDir.Fd(), fromName.c_str(), 0) != 0) {
       const int unlinkErr = errno;
-      ::unlink(to.c_str());
+      ::unlinkat(toDir.Fd(), toName.c_str(), 0);
       return unlinkErr;
     }
     return 0;
   }
   if (err == EINVAL || err == ENOSYS) {
     // No RENAME_NOREPLACE on this file system: a hard link fails on an existing target.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    if (::unlink(from.c_str()) != 0) {
+    if (::linkat(fromDir.Fd(), fromName.c_str(), toDir.Fd(), toName.c_str(), 0) != 0) return errno;
+    if (::unlinkat(fromDir.Fd(), fromName.c_str(), 0) != 0) {
       const int unlinkErr = errno;
-      ::unlink(to.c_str());
+      ::unlinkat(toDir.Fd(), toName.c_str(), 0);
       return unlinkErr;
     }
     return 0;

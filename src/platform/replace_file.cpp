@@ -72,31 +72,45 @@ bool ReplaceRegularFile(const std::string& path, std::string_view text) {
   std::string dir = DirectoryPart(target);
   // The directories of a settings file hold the user's own settings.
   if (!dir.empty() && !MakeDirectories(dir, 0700)) return false;
+  // Opened once: the new file is made, checked and renamed in this
+  // directory, whatever is renamed or linked on the way to it meanwhile.
+  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  const std::string name = NamePart(target);
 
   int fd = -1;
   std::string temp;
   for (int n = 0; n < 100 && fd < 0; ++n) {
-    temp = dir + "." + NamePart(target) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(n) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    temp = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    ::close(dirFd);
+    return false;
+  }
   // Keep the permissions of the file being replaced.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+  if (::fstatat(dirFd, name.c_str(), &old, 0) == 0) (void)::fchmod(fd, old.st_mode & 07777);
 
   bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   // Looked at once more just before the rename: whatever took the name
   // meanwhile must still be a regular file to be replaced.
   struct stat now {};
-  if (ok && ::lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) ok = false;
+  if (ok && ::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
+    ok = false;
   if (ok) {
     EntryChangeScope change;
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
   }
-  if (!ok) ::unlink(temp.c_str());
+  if (ok) {
+    // The new name reaches the disk with the data.
+    (void)::fsync(dirFd);
+  } else {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+  }
+  ::close(dirFd);
   return ok;
 }
 
