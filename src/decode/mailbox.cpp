@@ -51,14 +51,14 @@ std::size_t FindNewFrom(const char* bytes, std::size_t n) {
 
 bool IsMailbox(ByteSource& file) {
   char head[5];
-  return file.ReadAt(0, head, sizeof head) == static_cast<long>(sizeof head) &&
+  return ReadFull(file, 0, head, sizeof head) == static_cast<long>(sizeof head) &&
          IsFrom(head, sizeof head);
 }
 
 UpToNextMessage::UpToNextMessage(std::unique_ptr<ByteSource> mailbox, uint64_t bodyStart)
     : mailbox_(std::move(mailbox)), start_(bodyStart), limit_(mailbox_->Size()) {
   char head[5];
-  if (mailbox_->ReadAt(start_, head, sizeof head) == static_cast<long>(sizeof head) &&
+  if (ReadFull(*mailbox_, start_, head, sizeof head) == static_cast<long>(sizeof head) &&
       IsFrom(head, sizeof head)) {
     found_ = true;
     limit_ = start_;
@@ -88,7 +88,7 @@ void UpToNextMessage::Look(uint64_t offset, const char* bytes, std::size_t n) {
   char seam[2 * kNewFromLine.size() + 2];
   const std::size_t tail = std::min(n, kTail);
   std::memcpy(seam, bytes + n - tail, tail);
-  const long next = mailbox_->ReadAt(offset + n, seam + tail, sizeof seam - tail);
+  const long next = ReadFull(*mailbox_, offset + n, seam + tail, sizeof seam - tail);
   const std::size_t len = tail + static_cast<std::size_t>(std::max(next, 0L));
   const std::size_t hit = FindNewFrom(seam, len);
   if (hit < len) EndBefore(offset + n - tail + hit + 1);
@@ -100,7 +100,7 @@ void UpToNextMessage::EndBefore(uint64_t fromLine) {
   char before[4] = {};
   const uint64_t from = std::max<uint64_t>(start_, fromLine >= 4 ? fromLine - 4 : 0);
   const auto have = static_cast<std::size_t>(fromLine - from);
-  if (mailbox_->ReadAt(from, before + 4 - have, have) != static_cast<long>(have)) {
+  if (ReadFull(*mailbox_, from, before + 4 - have, have) != static_cast<long>(have)) {
     limit_ = fromLine;
     return;
   }

@@ -60,12 +60,13 @@ std::size_t BinaryInput::ReadSource(char* dst, std::size_t n, bool whole) {
   // The source's offset: what was handed out and what is still buffered.
   const uint64_t at = pos_ + (aheadLen_ - aheadPos_);
   std::size_t total = 0;
-  // A short read from a regular file only happens at its end; a direct read
-  // loops anyway so callers always get full blocks until the last one.
+  // A read may come back short before the end (a pipe, a network file
+  // system); a direct read asks again so that callers get full blocks until
+  // the last one, a buffer refill takes what one read gives.
   while (total < n) {
     long r = source_->ReadAt(at + total, dst + total, n - total);
     if (r < 0) {
-      error_ = source_->Cause();
+      error_ = source_->Cause() != FileCause::None ? source_->Cause() : FileCause::HardIO;
       break;
     }
     if (r == 0) break;

@@ -5,10 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace korv {
+
+long ReadFull(ByteSource& source, uint64_t offset, char* dst, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const long r = source.ReadAt(offset + got, dst + got, n - got);
+    if (r < 0) return got > 0 ? static_cast<long>(got) : -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(got);
+}
 
 long MemorySource::ReadAt(uint64_t offset, char* dst, std::size_t n) {
   if (offset >= data_.size()) return 0;
@@ -51,19 +63,34 @@ std::unique_ptr<FileSource> FileSource::Open(const std::string& path, FileCause&
 }
 
 long FileSource::ReadAt(uint64_t offset, char* dst, std::size_t n) {
-  // A regular file read short has ended there: asking again past that point
-  // would only return 0 (one more system call for every small input).
-  if (offset >= end_) return 0;
-  for (;;) {
-    ssize_t r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
-    if (r >= 0) {
-      if (static_cast<std::size_t>(r) < n) end_ = offset + static_cast<uint64_t>(r);
-      return static_cast<long>(r);
+  // Nothing past the size the file had when it was opened: asking there
+  // costs no system call either, which counts for many small inputs. A
+  // file of size 0 may still have bytes to give (those of /proc do).
+  if (size_ > 0) {
+    if (offset >= size_) return 0;
+    n = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
+  }
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
+    if (r > 0) {
+      got += static_cast<std::size_t>(r);
+      continue;
     }
-    if (errno == EINTR) continue;
-    cause_ = CauseFromErrno(errno);
+    if (r < 0 && errno == EINTR) continue;
+    // The bytes before a failure are good; the next read meets it again.
+    if (got > 0) break;
+    if (r == 0 && size_ == 0) return 0;
+    // An end before the size: the file was cut while it was read.
+    cause_ = r == 0 ? FileCause::InputChanged : CauseFromErrno(errno);
     return -1;
   }
+  return static_cast<long>(got);
+}
+
+bool FileSource::Grew() const {
+  struct stat st {};
+  return ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) > size_;
 }
 
 }  // namespace korv

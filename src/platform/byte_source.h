@@ -17,10 +17,36 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to `n` bytes at `offset`; returns the count, 0 at the end,
-  // -1 on a read error (see Cause()).
+  // -1 on a read error (see Cause()). A count below `n` does not mean the
+  // end: a pipe, a network or FUSE file system may return less (ReadFull
+  // asks until the request is filled).
   virtual long ReadAt(uint64_t offset, char* dst, std::size_t n) = 0;
   virtual uint64_t Size() const = 0;
   virtual FileCause Cause() const { return FileCause::None; }
+  // Whether the file behind the source now holds more than Size() bytes:
+  // it was written to while it was read, so data that runs into the end of
+  // what is read may go on past it.
+  virtual bool Grew() const { return false; }
+};
+
+// Reads `n` bytes at `offset`, asking again after a short read; fewer only
+// at the end of the source. -1 on a read error before any byte came.
+long ReadFull(ByteSource& source, uint64_t offset, char* dst, std::size_t n);
+
+// Another source seen through, not owned: a second reader of a file already
+// open, cut short by PrefixSource or the like.
+class BorrowedSource : public ByteSource {
+ public:
+  explicit BorrowedSource(ByteSource& inner) : inner_(inner) {}
+  long ReadAt(uint64_t offset, char* dst, std::size_t n) override {
+    return inner_.ReadAt(offset, dst, n);
+  }
+  uint64_t Size() const override { return inner_.Size(); }
+  FileCause Cause() const override { return inner_.Cause(); }
+  bool Grew() const override { return inner_.Grew(); }
+
+ private:
+  ByteSource& inner_;
 };
 
 class MemorySource : public ByteSource {
@@ -33,21 +59,28 @@ class MemorySource : public ByteSource {
   std::string data_;
 };
 
+// A regular file as it was when it was opened: its size then is its end.
+// Bytes written after that are not read (the last line of a file still being
+// written may be half there); a file that ends before that size was cut
+// while it was read, which is a read error (FileCause::InputChanged). A file
+// whose size was 0 is read to wherever it ends.
 class FileSource : public ByteSource {
  public:
   ~FileSource() override;
   // Opens an existing file for reading. Directories and other non-regular
   // files that could block (FIFOs, devices) are refused.
   static std::unique_ptr<FileSource> Open(const std::string& path, FileCause& cause);
+  // Fills the request unless the end or an error comes first: a short read
+  // is asked again, EINTR retried.
   long ReadAt(uint64_t offset, char* dst, std::size_t n) override;
   uint64_t Size() const override { return size_; }
   FileCause Cause() const override { return cause_; }
+  bool Grew() const override;
 
  private:
   FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
   int fd_;
   uint64_t size_;
-  uint64_t end_ = UINT64_MAX;  // where a short read found the end
   FileCause cause_ = FileCause::None;
 };
 

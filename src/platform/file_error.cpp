@@ -64,6 +64,8 @@ const char* FileCauseText(FileCause cause) {
       return "Permission denied: the directory can't be searched.";
     case FileCause::DirectoryReplaced:
       return "The directory was moved or replaced while the run went on.";
+    case FileCause::InputChanged:
+      return "The file changed while it was read.";
     default:
       return "";
   }

@@ -32,6 +32,9 @@ enum class FileCause : int {
   // The directory a run writes into was moved away and something else now
   // stands under its name.
   DirectoryReplaced = 104,
+  // A file read ended before the size it had when it was opened: another
+  // program cut it (or wrote it anew) meanwhile.
+  InputChanged = 105,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;

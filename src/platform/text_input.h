@@ -99,6 +99,18 @@ class TextInput {
   bool AtEnd();
   // Set after a read error; the input then reads as ended.
   FileCause ErrorCause() const { return error_; }
+  // Notes a read error met by another reader of this input's source (see
+  // Source): from here on the input reads as ended, as after its own.
+  void Fail(FileCause cause) {
+    if (error_ == FileCause::None) error_ = cause == FileCause::None ? FileCause::HardIO : cause;
+    bufStart_ = Tell();
+    bufLen_ = bufPos_ = 0;
+  }
+  // The source read from, for a second reader of the same bytes (a part of
+  // them decoded alone); null when closed.
+  ByteSource* Source() const { return source_.get(); }
+  // Whether the file was written to after it was opened (ByteSource::Grew).
+  bool Grew() const { return source_ && source_->Grew(); }
 
  private:
   // Makes at least `need` bytes available from the current position; false
