@@ -104,9 +104,10 @@ void DecodeOperation::RunOnWorkThread() {
     lines = std::make_unique<ForwardedLineSelect>(thread, *services_.lineSelect);
   DecodeOptions options = ctx_.options;
   options.Priority = WorkPriority{};
-  DecodeOperation work(options, DecodeServices{thread.Ui(), thread.Filenames(), lines.get(),
-                                               thread.ClipboardOrNull(), services_.random,
-                                               services_.alloc, services_.textBufferSize});
+  DecodeOperation work(options,
+                       DecodeServices{thread.Ui(), thread.Filenames(), lines.get(),
+                                      thread.ClipboardOrNull(), services_.random, services_.alloc,
+                                      services_.textBufferSize, services_.openInput});
   thread.Run(ctx_.options.Priority, [&work] { work.Run(); });
   ctx_.run = work.State();
   failed_ = work.Failed();
@@ -122,11 +123,12 @@ void DecodeOperation::RunFileList() {
   InputPrefetch ahead(files);
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     ctx_.inputSwitched = false;
+    readErrorShown_ = false;
     ctx_.run.skipRequested = false;
     std::unique_ptr<TextInput> input = NewInput(ctx_);
     if (std::unique_ptr<ByteSource> read = ahead.Take(i)) {
       input->Attach(std::move(read), files[i]);
-    } else if (const FileCause cause = input->Open(files[i]); cause != FileCause::None) {
+    } else if (const FileCause cause = OpenListed(*input, files[i]); cause != FileCause::None) {
       SpareInput(ctx_, std::move(input));
       ShowInputFailure(ui_, files[i], cause);
       continue;
@@ -148,12 +150,31 @@ void DecodeOperation::RunFileList() {
   Finish("Decode Operation Completed!", "Decode Operation Aborted!");
 }
 
+FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path) {
+  if (!services_.openInput) return input.Open(path);
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> source = services_.openInput(path, cause);
+  if (!source) return cause == FileCause::None ? FileCause::Generic : cause;
+  input.Attach(std::move(source), path);
+  return FileCause::None;
+}
+
 // A read error ends the input early, like its end would; say so, since the
-// sections it held may be missing or cut short.
+// sections it held may be missing or cut short (unless the section it cut
+// short said so already).
 void DecodeOperation::ReportReadError() {
-  if (!ctx_.input || ctx_.input->ErrorCause() == FileCause::None) return;
-  ui_.ShowMessage({"Error reading input file:\n" + ctx_.input->Path(), kCaptionFileError,
-                   Buttons::Ok, Icon::Error});
+  if (!ctx_.input || ctx_.input->ErrorCause() == FileCause::None || readErrorShown_) return;
+  ShowReadFailure(ctx_.input->ErrorCause(), std::string());
+}
+
+void DecodeOperation::ShowReadFailure(FileCause cause, const std::string& more) {
+  readErrorShown_ = ctx_.input->ErrorCause() != FileCause::None;
+  failed_ = true;
+  std::string text = "Error reading input file:\n" + ctx_.input->Path();
+  const char* why = FileCauseText(cause);
+  if (*why) text += std::string("\n") + why;
+  if (!more.empty()) text += "\n" + more;
+  ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
 void DecodeOperation::RunClipboard() {
@@ -389,9 +410,16 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     return false;
   }
   const bool cutShort = DecodeInto(out);
-  const bool cutOff = !cutShort && !out.Failed() && EndsInsideData();
-  if (out.Failed() || cutShort || cutOff) {
-    KeepCutShort(out, path, out.Cause(), cutOff);
+  // A section the input could not be read to its end is cut short wherever
+  // its decoder stopped, as is one that ran into the end of a file still
+  // being written.
+  FileCause readCause = ctx_.input->ErrorCause();
+  if (readCause == FileCause::None && !cutShort && !out.Failed() && RanIntoGrowth())
+    readCause = FileCause::InputChanged;
+  const bool cutOff =
+      !cutShort && !out.Failed() && readCause == FileCause::None && EndsInsideData();
+  if (out.Failed() || cutShort || cutOff || readCause != FileCause::None) {
+    KeepCutShort(out, path, out.Cause(), cutOff, readCause);
     UpdateMultipart(ctx_, std::string());
     return false;
   }
@@ -453,7 +481,8 @@ bool DecodeOperation::AppendSection() {
   }
   const uint64_t before = out.Length();
   const bool cutShort = DecodeInto(out);
-  if (!out.Failed() && !cutShort) {
+  const FileCause readCause = ctx_.input->ErrorCause();
+  if (!out.Failed() && !cutShort && readCause == FileCause::None) {
     if (out.Close()) {
       NoteJoined(ctx_);
       if (SectionEntry* joined = JoinTarget()) {
@@ -478,6 +507,8 @@ bool DecodeOperation::AppendSection() {
   if (why != FileCause::None) {
     ShowFileFailure(kOutputWriteError, path, why, kept);
     ctx_.run.RequestSkip();
+  } else if (readCause != FileCause::None) {
+    ShowReadFailure(readCause, path + "\n" + kept);
   } else {
     ui_.ShowMessage({"Decoding stopped:\n" + path + "\n" + kept, kCaptionFileError, Buttons::Ok,
                      Icon::Warning});
@@ -525,6 +556,53 @@ bool DecodeOperation::KeepDespiteCheck(const std::string& path) {
   return a == Answer::Yes;
 }
 
+namespace {
+
+// The end of an input after the place where a decoder stopped: the last line
+// that is not blank before the end, and whether only blank lines follow the
+// place. Data lines are short, so a few hundred bytes on either side hold
+// them; an input with more after the place has text after it.
+struct InputTail {
+  std::string last;
+  bool textAfter = true;
+  bool lastEndsFile = false;  // the last line has no line end after it
+};
+
+InputTail ReadTail(TextInput& input) {
+  constexpr uint64_t kReach = 512;
+  InputTail tail;
+  const uint64_t at = input.Tell();
+  const uint64_t size = input.Length();
+  if (at > size || size - at > kReach) return tail;
+  tail.textAfter = false;
+  input.Seek(at > kReach ? at - kReach : 0);
+  std::string line;
+  for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
+    if (Trim(line).empty()) continue;
+    if (lineStart >= at) tail.textAfter = true;
+    tail.lastEndsFile = lineStart + line.size() == size;
+    tail.last.swap(line);
+  }
+  input.Seek(at);
+  return tail;
+}
+
+}  // namespace
+
+bool DecodeOperation::RanIntoGrowth() {
+  const CodeFormat format = ctx_.options.Format;
+  const bool qp = ctx_.section.quotedPrintable;
+  // These decoders tell an end before their end line themselves.
+  if (!qp &&
+      (format == CodeFormat::BinHex || format == CodeFormat::BtoA || format == CodeFormat::Yenc))
+    return false;
+  const InputTail tail = ReadTail(*ctx_.input);
+  if (tail.textAfter) return false;
+  const bool uuxx = !qp && (format == CodeFormat::UU || format == CodeFormat::XX);
+  if (uuxx && Trim(tail.last) == "end") return false;
+  return ctx_.input->Grew();
+}
+
 bool DecodeOperation::EndsInsideData() {
   const CodeFormat format = ctx_.options.Format;
   // Parts of a join end inside their data by design; missing ones are named
@@ -541,32 +619,16 @@ bool DecodeOperation::EndsInsideData() {
   const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
   if (!base64Part && !uuxx) return false;
   // Only blank lines may follow where the decoder stopped; the last line
-  // that is not blank before that tells. Data lines are short, so a few
-  // hundred bytes on either side hold them.
-  constexpr uint64_t kReach = 512;
-  TextInput& input = *ctx_.input;
-  const uint64_t at = input.Tell();
-  const uint64_t size = input.Length();
-  if (at > size || size - at > kReach) return false;
-  input.Seek(at > kReach ? at - kReach : 0);
-  std::string line;
-  std::string last;
-  bool textAfter = false;
-  // Mail files end with a line break; one that stops inside its last line
-  // was cut there.
-  bool lastEndsFile = false;
-  for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
-    if (Trim(line).empty()) continue;
-    if (lineStart >= at) textAfter = true;
-    lastEndsFile = lineStart + line.size() == size;
-    last.swap(line);
-  }
-  input.Seek(at);
-  if (textAfter || last.empty()) return false;
+  // that is not blank before that tells.
+  const InputTail tail = ReadTail(*ctx_.input);
+  const std::string& last = tail.last;
+  if (tail.textAfter || last.empty()) return false;
   if (base64Part) {
     const std::string_view data = Trim(last);
+    // Mail files end with a line break; one that stops inside its last line
+    // was cut there.
     const bool endsInLine =
-        lastEndsFile && !data.empty() && IsBase64DataLine(data.data(), data.size() / 4 * 4);
+        tail.lastEndsFile && !data.empty() && IsBase64DataLine(data.data(), data.size() / 4 * 4);
     return IsFullBase64Line(data) || IsCutBase64Line(data) || endsInLine;
   }
   // A full line's length character stands for 45 bytes.
@@ -577,7 +639,7 @@ bool DecodeOperation::EndsInsideData() {
 // What a section that did not end well leaves: its data only as NAME.partial,
 // never under the final name, and never in the list of written files.
 void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                                   bool dataCutOff) {
+                                   bool dataCutOff, FileCause readCause) {
   failed_ = true;
   // On a full disk the part written would only keep the space from the
   // sections after it.
@@ -593,6 +655,8 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
     ShowFileFailure(kOutputWriteError, path, cause, where);
     // This input's remaining sections would fail the same way.
     ctx_.run.RequestSkip();
+  } else if (readCause != FileCause::None) {
+    ShowReadFailure(readCause, where);
   } else if (dataCutOff) {
     ui_.ShowMessage({"The data ends before its end line:\n" + path + "\n" + where,
                      kCaptionFileError, Buttons::Ok, Icon::Warning});
@@ -687,14 +751,16 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input,
                                             const std::function<void(TextInput&)>& decode) {
   const bool known = mailboxCheckedPath_ == input.Path();
   if (known && !inputIsMailbox_) return false;
-  FileCause cause = FileCause::None;
-  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  ByteSource* file = input.Source();
   if (!known) {
     mailboxCheckedPath_ = input.Path();
     inputIsMailbox_ = file && IsMailbox(*file);
   }
   if (!file || !inputIsMailbox_) return false;
-  DecodeWithin(input, std::make_unique<UpToNextMessage>(std::move(file), input.Tell()), decode);
+  DecodeWithin(
+      input,
+      std::make_unique<UpToNextMessage>(std::make_unique<BorrowedSource>(*file), input.Tell()),
+      decode);
   return true;
 }
 
@@ -726,6 +792,8 @@ void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource>
   text.Seek(input.Tell());
   decode(text);
   input.Seek(text.Tell());
+  // The bytes are the input's own: a read error there is the input's.
+  if (text.ErrorCause() != FileCause::None) input.Fail(text.ErrorCause());
   text.Close();
 }
 
@@ -745,13 +813,13 @@ void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
 
 void DecodeOperation::DecodeBefore(TextInput& input, uint64_t end,
                                    const std::function<void(TextInput&)>& decode) {
-  FileCause cause = FileCause::None;
-  std::unique_ptr<ByteSource> file = FileSource::Open(input.Path(), cause);
+  ByteSource* file = input.Source();
   if (!file) {
     decode(input);
     return;
   }
-  DecodeWithin(input, std::make_unique<PrefixSource>(std::move(file), end), decode);
+  DecodeWithin(input, std::make_unique<PrefixSource>(std::make_unique<BorrowedSource>(*file), end),
+               decode);
 }
 
 bool DecodeOperation::JoinsByOffset() const {

@@ -39,6 +39,10 @@ struct DecodeServices {
   Random& random;
   Allocator& alloc;
   std::size_t textBufferSize = TextInput::kDefaultBufferSize;  // tests force small reads
+  // Opens a listed input; unset: the file itself (FileSource). Tests put a
+  // source in between that reads short, fails, or sees the file change.
+  std::function<std::unique_ptr<ByteSource>(const std::string& path, FileCause& cause)> openInput =
+      {};
 };
 
 class DecodeOperation {
@@ -65,6 +69,7 @@ class DecodeOperation {
   void RunClipboard();
   bool ReadClipboardText(std::string& text);
   void RunSections();
+  FileCause OpenListed(TextInput& input, const std::string& path);
   void ReportReadError();
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
@@ -81,8 +86,15 @@ class DecodeOperation {
   // The section's data does not fit its check values: whether the user keeps
   // it under `path` all the same (No keeps it as NAME.partial).
   bool KeepDespiteCheck(const std::string& path);
+  // The input grew after it was opened (a file still being written) and the
+  // section ran into the end of what it held then, without its end line:
+  // what was written since may be more of its data.
+  bool RanIntoGrowth();
+  // `readCause`: the input could not be read to the section's end.
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                    bool dataCutOff = false);
+                    bool dataCutOff = false, FileCause readCause = FileCause::None);
+  // "Error reading input file" for the current input, with the cause and `more`.
+  void ShowReadFailure(FileCause cause, const std::string& more);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
                        const std::string& more = std::string());
   void CallDecoder(TextInput& input, Output& output);
@@ -95,13 +107,15 @@ class DecodeOperation {
   bool DecodeUpToNextMessage(TextInput& input, const std::function<void(TextInput&)>& decode);
   // A body sent without an encoding, copied up to its boundary.
   void CopyUnencoded(TextInput& input, Output& output);
-  // `decode` is given `data` (the input's own file, opened again and cut
-  // short) from the input's position; the input moves on to where the
-  // decoder stopped.
+  // `decode` is given `data` (the input's own bytes, seen through its
+  // source and cut short) from the input's position; the input moves on to
+  // where the decoder stopped, and a read error there is the input's. The
+  // source is not opened again by name: the name may stand for another file
+  // by now, or for one that changed since.
   void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
                     const std::function<void(TextInput&)>& decode);
-  // `decode` is given the input's file up to `end` alone, from the input's
-  // position; when the file can't be opened again, the input itself.
+  // `decode` is given the input's bytes up to `end` alone, from the input's
+  // position.
   void DecodeBefore(TextInput& input, uint64_t end, const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
@@ -132,6 +146,7 @@ class DecodeOperation {
   // once a part.
   std::string mailboxCheckedPath_;
   bool inputIsMailbox_ = false;
+  bool readErrorShown_ = false;  // for the current input
   bool failed_ = false;
 };
 

@@ -635,7 +635,8 @@ TEST(ReadError, OperationReportsAnUnreadableInput) {
   rig.files.push_back("/proc/self/mem");
   EXPECT_TRUE(rig.Run());
   ASSERT_EQ(rig.host.messages.size(), 1u);
-  EXPECT_EQ(rig.host.messages[0].text, "Error reading input file:\n/proc/self/mem");
+  EXPECT_EQ(rig.host.messages[0].text,
+            "Error reading input file:\n/proc/self/mem\nInput/output error.");
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
 }
 
