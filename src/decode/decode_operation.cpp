@@ -598,8 +598,18 @@ bool DecodeOperation::RanIntoGrowth() {
     return false;
   const InputTail tail = ReadTail(*ctx_.input);
   if (tail.textAfter) return false;
+  const std::string_view last = Trim(tail.last);
   const bool uuxx = !qp && (format == CodeFormat::UU || format == CodeFormat::XX);
-  if (uuxx && Trim(tail.last) == "end") return false;
+  if (uuxx && last == "end") return false;
+  // A MIME part that ended at a boundary line of its message.
+  if (last.size() > 2 && last.starts_with("--")) {
+    std::string_view name = last.substr(2);
+    if (name.ends_with("--")) name.remove_suffix(2);
+    const auto& declared = ctx_.declaredBoundaries;
+    if (name == ctx_.mimeBoundary || name == ctx_.section.boundary ||
+        std::find(declared.begin(), declared.end(), name) != declared.end())
+      return false;
+  }
   return ctx_.input->Grew();
 }
 
