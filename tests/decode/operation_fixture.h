@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -207,7 +208,7 @@ struct OperationRig {
   bool Run(std::size_t bufferSize = 4096) {
     DecodeServices services{
         ui ? *ui : host, host,   lineSelect, useClipboard ? &clipboard : nullptr,
-        random,          *alloc, bufferSize};
+        random,          *alloc, bufferSize, openInput};
     DecodeOperation op(options, services);
     op.Run();
     run = op.State();
@@ -228,6 +229,8 @@ struct OperationRig {
   LineSelectPrompter* lineSelect = nullptr;
   OperationUi* ui = nullptr;  // another dialog in place of `host`
   bool useClipboard = true;
+  // Opens each listed input in place of the file itself (DecodeServices).
+  std::function<std::unique_ptr<ByteSource>(const std::string&, FileCause&)> openInput;
   RunState run;
 };
 
