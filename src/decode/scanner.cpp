@@ -58,6 +58,34 @@ void StoreName(std::string_view raw, SectionValues& found) { found.name = SafeFi
 
 bool IsBoundary(std::string_view line) { return line.starts_with("--"); }
 
+const LinePrefilter& Prefilter() {
+  static const LinePrefilter filter;
+  return filter;
+}
+
+// A line of a header block that its writer wrapped without the blank that
+// marks a continuation ("name=\"a.zip\"" under a Content-Type line): it has
+// no colon, and more header lines follow it (a few such lines may stand in
+// a row). The input stays where it is.
+bool IsUnindentedContinuation(TextInput& input, std::string_view line) {
+  constexpr int kMostWrapped = 4;
+  if (line.find(':') != std::string_view::npos || IsBlankLine(line) || IsBoundary(line) ||
+      Prefilter().KeyOf(line.data(), line.size()))
+    return false;
+  const uint64_t at = input.Tell();
+  std::string next;
+  bool more = false;
+  for (int i = 0; i < kMostWrapped && input.ReadLine(next, 256); ++i) {
+    if (MimePartHeader::IsFieldLine(next) || MimePartHeader::IsContinuation(next)) {
+      more = true;
+      break;
+    }
+    if (next.find(':') != std::string::npos || IsBlankLine(next) || IsBoundary(next)) break;
+  }
+  input.Seek(at);
+  return more;
+}
+
 // Notes a boundary the message declares; a message of many bodies keeps the
 // latest few.
 void DeclareBoundary(DecodeContext& ctx, const std::string& boundary) {
@@ -125,11 +153,6 @@ bool IsLaterSplitPart(std::string_view subject, TextInput& input, CodeFormat& fm
   found.total = sp.total;
   found.splitPost = true;
   return true;
-}
-
-const LinePrefilter& Prefilter() {
-  static const LinePrefilter filter;
-  return filter;
 }
 
 // Where a header block ended: at a blank line, at a line of text (`line`,
@@ -414,6 +437,8 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
       uuPartName.clear();
       ctx.mimeBoundary.clear();
       ctx.declaredBoundaries.clear();
+      ctx.appleDoubleBoundary.clear();
+      ctx.appleDoubleName.clear();
       ctx.host.PumpMessages();
       continue;
     }
