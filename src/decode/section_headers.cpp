@@ -170,8 +170,14 @@ std::optional<SectionKind> BinHexHeader(const HeaderCall& c) {
   std::string name;
   if (c.ctx.options.tables) name = DecodeBinHexName(text, c.ctx.options.tables->binhex);
   input.Seek(at);
-  // A BinHex name comes from a Mac: a name that is no UTF-8 is Mac OS Roman.
-  if (!name.empty()) c.found.name = SafeFileName(name, "macintosh");
+  // The MIME part around it names the file as its sender meant it (Eudora
+  // for Windows writes a Latin-1 name into the BinHex header, which reads
+  // as Mac OS Roman). Otherwise a BinHex name comes from a Mac: a name that
+  // is no UTF-8 is Mac OS Roman.
+  if (!c.partName.empty())
+    StoreName(c.partName, c.found);
+  else if (!name.empty())
+    c.found.name = SafeFileName(name, "macintosh");
   c.fmt = CodeFormat::BinHex;
   return SectionResult(c.partial);
 }
