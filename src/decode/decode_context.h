@@ -194,6 +194,11 @@ struct DecodeContext {
   // quoted-printable part also ends at the boundary of a body around its
   // own, for when an inner body never closes.
   std::vector<std::string> declaredBoundaries;
+  // The multipart/appledouble body being read, if any: its boundary, and
+  // the name its data fork goes by when it gives none (its header part's,
+  // or the body's own).
+  std::string appleDoubleBoundary;
+  std::string appleDoubleName;
 
   bool btoaVersion5 = false;
   // The section at hand was found by a UU or XX "begin" line, so its data

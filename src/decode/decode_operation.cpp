@@ -142,6 +142,8 @@ void DecodeOperation::RunFileList() {
     ctx_.scanCount = 0;
     ctx_.mimeBoundary.clear();
     ctx_.declaredBoundaries.clear();
+    ctx_.appleDoubleBoundary.clear();
+    ctx_.appleDoubleName.clear();
     RunSections();
     ReportReadError();
     SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
@@ -211,6 +213,8 @@ void DecodeOperation::RunClipboard() {
         ctx_.scanCount = 0;
         ctx_.mimeBoundary.clear();
         ctx_.declaredBoundaries.clear();
+        ctx_.appleDoubleBoundary.clear();
+        ctx_.appleDoubleName.clear();
         RunSections();
         ctx_.input.reset();
       }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codecs/boundary_line.h"
 #include "codecs/format_table.h"
 #include "decode/detect_contents.h"
 #include "decode/line_prefilter.h"
@@ -188,6 +189,67 @@ std::optional<SectionKind> EncodedBody(DecodeContext& ctx, TextInput& input, Cod
   return std::nullopt;
 }
 
+// The name the data fork after the header part of a multipart/appledouble
+// body gives itself: the one in the header block after the next line of
+// `boundary`. The input stays where it is.
+std::optional<std::string> DataForkName(TextInput& input, const std::string& boundary) {
+  const uint64_t at = input.Tell();
+  std::string line;
+  bool fork = false;
+  while (input.ReadLine(line, 1024)) {
+    if (!IsBoundaryLine(line.data(), line.size(), boundary)) continue;
+    fork = !line.starts_with("--" + boundary + "--");  // not the closing line
+    break;
+  }
+  std::optional<std::string> name;
+  if (fork) {
+    MimePartHeader header;
+    while (input.ReadLine(line)) {
+      if (MimePartHeader::IsContinuation(line)) {
+        header.AddContinuation(line);
+      } else if (MimePartHeader::IsFieldLine(line)) {
+        header.AddField(line);
+      } else {
+        break;
+      }
+    }
+    header.EndField();
+    name = header.Name();
+  }
+  input.Seek(at);
+  return name;
+}
+
+// The name a part goes by, not yet made safe. Inside a multipart/appledouble
+// body the data fork names the file: the header part before it
+// (application/applefile) takes the data fork's name, whatever name it
+// carries itself, and a data fork without a name takes the header part's,
+// or the name of the body around both.
+std::optional<std::string> PartName(DecodeContext& ctx, const MimePartHeader& part,
+                                    bool appleDouble, TextInput& input) {
+  std::optional<std::string> own = part.Name();
+  if (!appleDouble) return own;
+  if (part.Type() == "application/applefile") {
+    if (own) ctx.appleDoubleName = *own;
+    if (std::optional<std::string> fork = DataForkName(input, ctx.appleDoubleBoundary)) return fork;
+  }
+  if (own) return own;
+  if (!ctx.appleDoubleName.empty()) return ctx.appleDoubleName;
+  return std::nullopt;
+}
+
+// A Mac mailer sends a file's Finder data and resource fork in a part of
+// their own beside it (application/applefile). That part becomes "._NAME",
+// the AppleDouble file a Mac keeps on other file systems, so that the file
+// itself keeps its name.
+void StorePartName(const std::string& name, const MimePartHeader& part, SectionValues& found) {
+  // A value that is no usable name still marks the part as named, so that
+  // its data is not passed over; the user names it later.
+  StoreName(name, found);
+  if (part.Type() == "application/applefile" && !found.name.empty())
+    found.name = SafeFileName("._" + found.name);
+}
+
 // A part sent without an encoding (7bit, 8bit, binary or none said) is an
 // attachment when it has a name or is marked as one; any other is the
 // message's own text. The attachment's body is its bytes as they stand, up
@@ -197,22 +259,22 @@ std::optional<SectionKind> EncodedBody(DecodeContext& ctx, TextInput& input, Cod
 // one inside the data.
 SectionKind UnencodedPart(DecodeContext& ctx, const MimePartHeader& part, CodeFormat& fmt,
                           SectionValues& found, const BlockEnding& at, const std::string& boundary,
-                          std::string_view subject, TextInput& input) {
-  std::optional<std::string> name = part.Name();
-  if (!name && !part.IsMarkedAttachment()) return SectionKind::None;
+                          bool appleDouble, std::string_view subject, TextInput& input) {
+  std::optional<std::string> name = PartName(ctx, part, appleDouble, input);
+  if (!name && !part.IsMarkedAttachment() && !appleDouble) return SectionKind::None;
   if (at.end == BlockEnd::Text) input.Seek(at.lineStart);
   const std::string partName = name && part.IsBinHexType() ? SafeFileName(*name) : std::string();
   if (std::optional<SectionKind> r = EncodedBody(ctx, input, fmt, found, false, partName, subject))
     return *r;
   if (name) {
-    StoreName(*name, found);
+    StorePartName(*name, part, found);
   } else {
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   }
   found.unencoded = true;
   found.binary = part.IsBinaryBody();
-  found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+  found.boundary = boundary;
   fmt = CodeFormat::MIME;
   return SectionKind::Single;
 }
@@ -262,13 +324,24 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
       }
     }
   }
-  if (part.Type().starts_with("multipart/")) return SectionKind::None;
+  if (part.Type().starts_with("multipart/")) {
+    if (part.Type() == "multipart/appledouble") {
+      ctx.appleDoubleBoundary = part.Boundary();
+      ctx.appleDoubleName = part.Name().value_or(std::string());
+    }
+    return SectionKind::None;
+  }
+  const std::string& partBoundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+  // A part of a multipart/appledouble body: its data fork is a file
+  // whatever its type.
+  const bool appleDouble =
+      !ctx.appleDoubleBoundary.empty() && partBoundary == ctx.appleDoubleBoundary;
   const bool qp = part.IsQuotedPrintable();
   const bool uu = part.IsUuencode();
   // Parts of a message in parts keep to the encodings a set's later parts
   // can be read with.
   if (!partialFound && !part.IsContainer() && part.IsUnencoded())
-    return UnencodedPart(ctx, part, fmt, found, at, boundary, subject, input);
+    return UnencodedPart(ctx, part, fmt, found, at, partBoundary, appleDouble, subject, input);
   if (!part.IsBase64() && !qp && !uu) return SectionKind::None;
   // A UU body with its own begin line is found by that line, which knows
   // whether it is UU or XX.
@@ -277,18 +350,9 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     if (std::optional<std::string> name = part.Name()) uuPartName = *name;
     return SectionKind::None;
   }
-  std::optional<std::string> name = part.Name();
-  if (name) {
-    // A value that is no usable name still marks the part as named, so
-    // that its data is not passed over; the user names it later.
-    StoreName(*name, found);
-    // A Mac mailer sends a file's Finder data and resource fork in a part
-    // of their own beside it (multipart/appledouble), under the file's own
-    // name. That part becomes "._NAME", the AppleDouble file a Mac keeps
-    // on other file systems, so that the file itself keeps its name.
-    if (part.Type() == "application/applefile" && !found.name.empty())
-      found.name = SafeFileName("._" + found.name);
-  } else if (part.IsUnnamedAttachment()) {
+  if (std::optional<std::string> name = PartName(ctx, part, appleDouble, input)) {
+    StorePartName(*name, part, found);
+  } else if (part.IsUnnamedAttachment() || appleDouble) {
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
   } else {
@@ -298,7 +362,7 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     // Blank lines at the start of a text are part of it.
     if (end == BlockEnd::Text) input.Seek(at.lineStart);
     found.quotedPrintable = true;
-    found.boundary = boundary.empty() ? ctx.mimeBoundary : boundary;
+    found.boundary = partBoundary;
     fmt = CodeFormat::MIME;
     return SectionResult(partialFound);
   }
@@ -384,6 +448,12 @@ SectionKind ScanHeader(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
 
     if (inBlock) {
       if (MimePartHeader::IsContinuation(line)) {
+        part.AddContinuation(line);
+        ctx.host.PumpMessages();
+        continue;
+      }
+      if (IsUnindentedContinuation(input, line)) {
+        part.AddContinuation(" ");  // the blank its writer left out
         part.AddContinuation(line);
         ctx.host.PumpMessages();
         continue;
