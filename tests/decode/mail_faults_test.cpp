@@ -91,6 +91,55 @@ const FaultCase kCases[] = {
       "OUT/todo.txt.partial"},
      {{"todo.txt", 12, false}},
      {{"todo.txt", 13, false}}},
+    // A multipart whose own header says quoted-printable: its preamble and
+    // epilogue are no attachment (once the preamble came out as
+    // attachment.bin).
+    {"MultipartWithEncoding",
+     {"multipart_with_encoding.eml"},
+     "multipart_with_encoding",
+     false,
+     {},
+     {{"invoice.pdf", 300, true}},
+     {{"invoice.pdf", 300, true}}},
+    // A Content-Type field whose second line lost its blank: the name on it
+    // still counts. Python takes that line for the start of the body and
+    // lists no named part; uudeview names the file itself.
+    {"UnindentedHeaderLine",
+     {"unindented_header.eml"},
+     "unindented_header",
+     false,
+     {},
+     {},
+     {{"UNKNOWN.001", 200, false}}},
+    // A BinHex file from Eudora for Windows: the MIME part's name wins over
+    // the Latin-1 one in the BinHex header. Python saves the BinHex text;
+    // uudeview decodes it under the BinHex name's raw bytes.
+    {"BinHexNamedByItsPart",
+     {"binhex_eudora.eml"},
+     "binhex_eudora",
+     false,
+     {},
+     {{"HasenundFr\u00f6sche.txt", 239, false}},
+     {{"HasenundFr\xF6sche.txt", 96, false}}},
+    // Mac files in multipart/appledouble, their data forks sent 7bit or
+    // 8bit: each data fork under its name, its header file as ._NAME, also
+    // where the header file names another file or none. Python lists the
+    // header files under their own names; uudeview keeps one file per name.
+    {"AppleDoubleDataForks",
+     {"apple_double.eml"},
+     "apple_double",
+     false,
+     {},
+     {{"report.txt", 109, false},
+      {"report.txt", 8, true},
+      {"Old Name", 113, false},
+      {"photo list.txt", 16, true},
+      {"list.txt", 4, true}},
+     {{"Old Name", 113, false},
+      {"UNKNOWN.001", 107, false},
+      {"list.txt", 5, false},
+      {"photo list.txt", 17, false},
+      {"report.txt", 9, false}}},
 };
 
 std::string Capture(const std::string& command) {

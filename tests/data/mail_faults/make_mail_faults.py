@@ -3,13 +3,18 @@
 """Writes the fixtures of this folder, one small mail (or set of mails) per
 fault that real mail showed, and beside each in expected/CASE/ the files
 its sender attached, as they should come out. Messages are built with
-Python's email package; the faults it never writes (a broken boundary
-line, names of encoded words split inside a character, message/partial
-parts numbered in their Subject as mpack numbers them) are put in by hand.
+Python's email package (macutils binhex for the BinHex file); the faults it
+never writes (a broken boundary line, names of encoded words split inside
+a character, message/partial parts numbered in their Subject as mpack
+numbers them, bytes of a binary part, a header line wrapped without its
+blank, AppleDouble header files) are put in by hand.
 Decoded by tests/decode/mail_faults_test.cpp."""
 import base64
 import binascii
 import os
+import struct
+import subprocess
+import tempfile
 from email import policy
 from email.message import EmailMessage
 
@@ -191,9 +196,111 @@ def unencoded_only():
     expect("unencoded_cut_off", "todo.txt.partial", "To do:\n- one")
 
 
+def multipart_with_encoding():
+    # A multipart whose own header says quoted-printable, as spam and some
+    # gateways write it, with a preamble and an epilogue around its parts.
+    m = message("invoice")
+    m.set_content("Your invoice is attached.\n")
+    m.add_attachment(spread(300, 41, 5), maintype="application", subtype="pdf",
+                     filename="invoice.pdf")
+    m.set_boundary("qp-outer")
+    m.preamble = "This is a multi-part message in MIME format."
+    m.epilogue = "End of the message."
+    text = m.as_bytes().replace(b'boundary="qp-outer"\r\n',
+                                b'boundary="qp-outer"\r\nContent-Transfer-Encoding: quoted-printable\r\n')
+    write("multipart_with_encoding.eml", text)
+    expect("multipart_with_encoding", "invoice.pdf", spread(300, 41, 5))
+
+
+def unindented_header():
+    # A Content-Type field wrapped without the blank that marks its second
+    # line as a continuation, as some Mac mailers' gateways leave it.
+    m = message("archive")
+    m.set_content("The archive.\n")
+    m.add_attachment(spread(200, 67, 1), maintype="application", subtype="zip",
+                     filename="a.zip")
+    m.set_boundary("wrap-1")
+    text = m.as_bytes()
+    part = text.index(b"Content-Type: application/zip")
+    end = text.index(b"\r\n\r\n", part)
+    header = (b'Content-Type: application/zip; x-unix-mode=0600;\r\nname="a.zip"\r\n'
+              b"Content-Transfer-Encoding: base64")
+    write("unindented_header.eml", text[:part] + header + text[end:])
+    expect("unindented_header", "a.zip", spread(200, 67, 1))
+
+
+def binhex_eudora():
+    # A BinHex attachment as Eudora for Windows sends it: the file's name in
+    # the BinHex header in Latin-1, which a Mac would read as Mac OS Roman,
+    # and the MIME part naming the file too.
+    latin1 = "HasenundFr\u00f6sche.txt".encode("latin-1")
+    data = "Hasen und Fr\u00f6sche, eine Fabel.\r\n".encode("latin-1") * 3
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(os.fsencode(tmp), latin1), "wb") as f:
+            f.write(data)
+        hqx = subprocess.run([b"binhex", b"-d", latin1], cwd=tmp, check=True,
+                             capture_output=True).stdout
+    hqx = hqx.replace(b"(This file must be converted; you knew that already.)",
+                      b"(This file must be converted with BinHex 4.0)")
+    text = ("From: sender@example.org\r\nSubject: Fabel\r\nMIME-Version: 1.0\r\n"
+            'Content-Type: multipart/mixed; boundary="=====================_1=="\r\n\r\n'
+            "--=====================_1==\r\nContent-Type: text/plain; charset=\"iso-8859-1\"\r\n"
+            "\r\nDie Fabel.\r\n\r\n--=====================_1==\r\n"
+            "Content-Type: application/mac-binhex40; name*=iso-8859-1''HasenundFr%F6sche.txt\r\n"
+            "Content-Disposition: attachment; filename*=iso-8859-1''HasenundFr%F6sche.txt\r\n\r\n")
+    write("binhex_eudora.eml", text.encode() + hqx.replace(b"\n", b"\r\n") +
+          b"\r\n--=====================_1==--\r\n")
+    expect("binhex_eudora", "HasenundFr\u00f6sche.txt", data)
+
+
+def apple_header(name):
+    # An AppleDouble header file: Finder info, and a small resource fork.
+    finder = b"TEXTttxt" + bytes(24)
+    fork = b"resource fork of " + name.encode()
+    entries = [(9, finder), (2, fork)]
+    offset = 26 + 12 * len(entries)
+    head = struct.pack(">II16sH", 0x00051607, 0x00020000, bytes(16), len(entries))
+    body = b""
+    for kind, data in entries:
+        head += struct.pack(">III", kind, offset + len(body), len(data))
+        body += data
+    return head + body
+
+
+def apple_double():
+    # Three files as Apple Mail sends them (multipart/appledouble: the
+    # header file, then the data fork, sent 7bit or 8bit): the header names
+    # the same file; a different one; none.
+    forks = [("report.txt", "report.txt", "7bit", "Report.\n"),
+             ("Old Name", "photo list.txt", "8bit", "Fotos: M\u00fcnchen\n"),
+             (None, "list.txt", "7bit", "a\nb\n")]
+    text = ("From: sender@example.org\r\nSubject: Mac files\r\nMIME-Version: 1.0\r\n"
+            'Content-Type: multipart/mixed; boundary="Apple-Mail-1"\r\n\r\n'
+            "--Apple-Mail-1\r\nContent-Type: text/plain\r\n\r\nThree files.\r\n")
+    for i, (header, name, cte, data) in enumerate(forks):
+        inner = "Apple-Mail-%d" % (i + 2)
+        named = '; name="%s"' % header if header else ""
+        text += ("--Apple-Mail-1\r\nContent-Type: multipart/appledouble;\r\n"
+                 "\tboundary=" + inner + "\r\nContent-Disposition: attachment\r\n\r\n\r\n"
+                 "--" + inner + "\r\nContent-Transfer-Encoding: base64\r\n"
+                 "Content-Type: application/applefile" + named + "\r\n\r\n" +
+                 base64.encodebytes(apple_header(name)).decode().replace("\n", "\r\n") +
+                 "--" + inner + "\r\nContent-Transfer-Encoding: " + cte + "\r\n"
+                 "Content-Type: text/plain;\r\n\tx-unix-mode=0644;\r\n\tname=\"" + name + "\"\r\n"
+                 "Content-Disposition: attachment;\r\n\tfilename=\"" + name + "\"\r\n\r\n" +
+                 data.replace("\n", "\r\n") + "\r\n--" + inner + "--\r\n\r\n")
+        expect("apple_double", name, data)
+        expect("apple_double", "._" + name, apple_header(name))
+    write("apple_double.eml", text + "--Apple-Mail-1--\r\n")
+
+
 qp_crlf()
 unencoded_parts()
 unencoded_only()
+multipart_with_encoding()
+unindented_header()
+binhex_eudora()
+apple_double()
 base64_broken_boundary()
 base64_text_inside()
 encoded_word_names()
