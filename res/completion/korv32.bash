@@ -24,7 +24,8 @@ _korv32() {
       COMPREPLY=($(compgen -d -- "${cur#*=}")); compopt -o filenames; return ;;
     --*)
       COMPREPLY=($(compgen -W "--decode --fast --detect= --encode --encode= --format= --list
-        --output-dir= --show-output --sync --priority= --quiet --recursive --console --help --version" \
+        --output-dir= --show-output --sync --priority= --quiet --verbose --recursive --console --help \
+        --version" \
         -- "$cur"))
       [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace
       return ;;

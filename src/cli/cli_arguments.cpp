@@ -130,6 +130,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.list = true;
     } else if (name == "--recursive" && flag()) {
       r.recursive = true;
+    } else if (name == "--verbose" && flag()) {
+      r.verbose = true;
     } else if (name == "--show-output" && flag()) {
       r.switches.push_back("/SRES");
     } else if (name == "--sync" && flag()) {
@@ -175,7 +177,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.outputDirGiven = true;
     } else if (value && (name == "--decode" || name == "--fast" || name == "--quiet" ||
                          name == "--list" || name == "--show-output" || name == "--console" ||
-                         name == "--recursive" || name == "--sync")) {
+                         name == "--recursive" || name == "--sync" || name == "--verbose")) {
       return fail("option '" + name + "' doesn't allow an argument");
     } else {
       return fail("unrecognized option " + Quote(a));

@@ -21,6 +21,7 @@ struct CliArguments {
   bool encode = false;
   bool list = false;       // --list: say what a decode would write, write nothing
   bool quiet = false;      // --quiet: no status lines or progress
+  bool verbose = false;    // --verbose: a status line for each step
   bool recursive = false;  // -r, --recursive: every file under a directory named as an input
 };
 

@@ -75,6 +75,7 @@ constexpr const char* kUsage =
     "  /NSYNC                       do not, even where the settings say so\n"
     "  -r, --recursive              read every file under a directory named as an input\n"
     "  --quiet                      no status lines or progress, only messages\n"
+    "  --verbose                    a status line for each input and section\n"
     "  --console                    use the terminal even where a display is available\n"
     "  --help                       show this text\n"
     "  --version                    show the version\n"
@@ -94,8 +95,15 @@ constexpr const char* kUsage =
     "  korv32 --encode=single --format=binhex report.pdf notes.txt outgoing/\n"
     "  korv32 --list inbox.eml\n"
     "\n"
-    "Exit status: 0 done without a failure, 1 aborted, skipped, failed or an input\n"
-    "missing, 2 command-line error.\n"
+    "The written files are listed on stdout; what went wrong, and one summary line\n"
+    "at the end, on stderr. An input without any attachment among several is one\n"
+    "note (\"no attachment in FILE\").\n"
+    "\n"
+    "Exit status: 0 when every section found was written whole; 1 when anything\n"
+    "failed, was skipped, cut off (kept as NAME.partial) or is incomplete, the run\n"
+    "was aborted, a named input is missing, or nothing was found at all; 2 for a\n"
+    "command-line error. A mailbox, a maildir and a list of files give the same\n"
+    "status for the same messages.\n"
     "\n"
     "Report bugs to: " KORV_BUG_REPORT "\n";
 
@@ -336,6 +344,7 @@ int RunTerminal(int argc, char** argv) {
 
   TerminalStreams streams = TerminalStreams::Process();
   streams.quiet = args.quiet;
+  streams.verbose = args.verbose;
   TerminalUi ui(streams, &gInterrupted);
   Random startup;
   startup.Seed(static_cast<uint32_t>(std::time(nullptr)));

@@ -12,11 +12,11 @@ namespace korv {
 
 RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random) {
   DecodeOperation op(options, DecodeServices{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()});
-  (void)ui_.TakeSkipped();
   op.Run();
-  // Both are read: taking the skip mark also clears it for the next run.
-  const bool skipped = ui_.TakeSkipped();
-  return op.Failed() || skipped ? RunOutcome::Failed : RunOutcome::Completed;
+  // The operation counts what it passed over itself; the prompt's skip mark
+  // is only cleared for the next run.
+  (void)ui_.TakeSkipped();
+  return op.Failed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
 RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {

@@ -186,7 +186,7 @@ void TerminalUi::SetStatus(std::string_view text) {
   if (streams_.quiet) return;
   if (streams_.drawProgress) {
     Draw(false);
-  } else if (status_ != lastPrinted_) {
+  } else if (streams_.verbose && status_ != lastPrinted_) {
     std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(status_).c_str());
     lastPrinted_ = status_;
   }

@@ -28,6 +28,9 @@ struct TerminalStreams {
   bool drawProgress = false;   // stderr is a terminal: one redrawn progress line
   bool outIsTerminal = false;  // stdout is a terminal: names printed there are escaped
   bool quiet = false;          // no status lines and no progress: messages only
+  // A status line for each step (scanning, decoding each input) where no
+  // progress line is drawn; otherwise only the run's summary at the end.
+  bool verbose = false;
   int width = 80;
 
   // The streams of this process, with the flags from isatty and the width

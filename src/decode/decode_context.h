@@ -13,6 +13,7 @@
 
 #include "codecs/btoa.h"
 #include "decode/decode_options.h"
+#include "decode/decode_outcome.h"
 #include "host/codec_host.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
@@ -223,6 +224,8 @@ struct DecodeContext {
   // Counts the sections found in this operation (1 for the first).
   uint64_t sectionSerial = 0;
   SectionCounts counts;
+  // What the run came to so far: every part of the operation reports here.
+  DecodeOutcome outcome;
 };
 
 }  // namespace korv

@@ -60,9 +60,7 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
 
 const RunState& DecodeOperation::State() const { return ctx_.run; }
 
-bool DecodeOperation::Failed() const {
-  return failed_ || ui_.failureShown || ctx_.run.abortRequested;
-}
+bool DecodeOperation::Failed() const { return !ctx_.outcome.Completed(); }
 
 namespace {
 
@@ -110,7 +108,7 @@ void DecodeOperation::RunOnWorkThread() {
                                       services_.textBufferSize, services_.openInput});
   thread.Run(ctx_.options.Priority, [&work] { work.Run(); });
   ctx_.run = work.State();
-  failed_ = work.Failed();
+  ctx_.outcome = work.Outcome();
 }
 
 void DecodeOperation::RunFileList() {
@@ -130,6 +128,7 @@ void DecodeOperation::RunFileList() {
       input->Attach(std::move(read), files[i]);
     } else if (const FileCause cause = OpenListed(*input, files[i]); cause != FileCause::None) {
       SpareInput(ctx_, std::move(input));
+      ++ctx_.outcome.failed;
       ShowInputFailure(ui_, files[i], cause);
       continue;
     }
@@ -149,7 +148,7 @@ void DecodeOperation::RunFileList() {
     SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
   }
-  Finish("Decode Operation Completed!", "Decode Operation Aborted!");
+  Finish("Decode Operation Completed!", "Decode Operation Aborted!", "Decode Operation Ended!");
 }
 
 FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path) {
@@ -166,12 +165,12 @@ FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path)
 // short said so already).
 void DecodeOperation::ReportReadError() {
   if (!ctx_.input || ctx_.input->ErrorCause() == FileCause::None || readErrorShown_) return;
+  ++ctx_.outcome.failed;  // the section it cut, if any, said so and was counted
   ShowReadFailure(ctx_.input->ErrorCause(), std::string());
 }
 
 void DecodeOperation::ShowReadFailure(FileCause cause, const std::string& more) {
   readErrorShown_ = ctx_.input->ErrorCause() != FileCause::None;
-  failed_ = true;
   std::string text = "Error reading input file:\n" + ctx_.input->Path();
   const char* why = FileCauseText(cause);
   if (*why) text += std::string("\n") + why;
@@ -222,11 +221,15 @@ void DecodeOperation::RunClipboard() {
     if (tempExists) {
       RemoveFile(tempPath);
     } else {
+      ++ctx_.outcome.failed;
       ui_.ShowMessage({"Unable to create temporary file for decoding!", kCaptionFileError,
                        Buttons::Ok, Icon::Warning});
     }
+  } else {
+    ++ctx_.outcome.failed;  // said why
   }
-  Finish("Decode from Clipboard Operation Completed!", "Decode from Clipboard Operation Aborted!");
+  Finish("Decode from Clipboard Operation Completed!", "Decode from Clipboard Operation Aborted!",
+         "Decode from Clipboard Operation Ended!");
 }
 
 bool DecodeOperation::ReadClipboardText(std::string& text) {
@@ -249,7 +252,6 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
   if (!buf) {
     clip->Close();
     ui_.ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::None});
-    failed_ = true;
     return false;
   }
   std::memcpy(buf.get(), data.data(), len);
@@ -263,6 +265,7 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
 void DecodeOperation::RunSections() {
   const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
   ctx_.resumeAt.reset();
+  skipCounted_ = false;
   while (!ctx_.run.skipRequested) {
     // A part the search took from elsewhere in this file is done: the scan
     // goes back to where it was.
@@ -276,6 +279,7 @@ void DecodeOperation::RunSections() {
     OutputAction action = OutputAction::NewFile;
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
+    ++ctx_.outcome.sections;
     SectionValues& s = ctx_.section;
     const bool byOffset = JoinsByOffset();
     const std::string yencName = s.name;
@@ -340,12 +344,13 @@ void DecodeOperation::RunSections() {
       if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
       if (joinsAll) ++ctx_.joinCount;
     } else {
-      failed_ = true;  // the user passed over this section
+      ++ctx_.outcome.skipped;  // the user passed over this section
       if (namesTarget) UpdateMultipart(ctx_, std::string());
     }
     s.Clear();
   }
-  if (ctx_.run.skipRequested) failed_ = true;
+  // The user left the rest of this input.
+  if (ctx_.run.skipRequested && !ctx_.run.abortRequested && !skipCounted_) ++ctx_.outcome.skipped;
 }
 
 void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
@@ -372,8 +377,12 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
   const SectionEntry* target = JoinTarget();
   btoaState_ = target ? target->Btoa : BtoaState{};
   btoaState_.partOfJoin = target != nullptr;
+  // A decoder speaks only when the data is wrong: a check that does not
+  // match, a damaged header, no memory to decode with.
+  const uint64_t shownBefore = ui_.shown;
   CallDecoder(*ctx_.input, out);
   out.Flush();
+  damaged_ = ui_.shown != shownBefore;
   return !stoppedBefore && ctx_.run.skipRequested;
 }
 
@@ -401,7 +410,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     OutputAction retry = OutputAction::NewFile;
     const ResolveResult r = SettleOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
-      failed_ = true;
+      ++ctx_.outcome.skipped;
       UpdateMultipart(ctx_, std::string());
       if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
       return false;
@@ -409,6 +418,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     cause = stage();
   }
   if (cause != FileCause::None) {
+    ++ctx_.outcome.failed;
     ShowFileFailure(kOutputOpenError, path, cause);
     UpdateMultipart(ctx_, std::string());
     return false;
@@ -429,6 +439,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   }
   if (checkFailed_ && !KeepDespiteCheck(path)) {
     const std::string kept = out.KeepPartial(path);
+    ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
     // The question named PATH.partial; a name taken meanwhile is said.
     if (kept != path + ".partial") {
       const std::string where =
@@ -455,7 +466,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     const ResolveResult r = SettleOutputName(ctx_, path, retry);
     if (r != ResolveResult::Go) {
       out.Discard();
-      failed_ = true;
+      ++ctx_.outcome.skipped;
       UpdateMultipart(ctx_, std::string());
       if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
       return false;
@@ -466,8 +477,18 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   if (SectionEntry* joined = JoinTarget()) joined->Btoa = btoaState_;
   // A part of a set is checked once the set is whole (ReportIncomplete).
   const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
-  if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) return true;  // said; not listed
+  if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) {
+    ++ctx_.outcome.failed;  // said; not listed
+    return true;
+  }
   if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
+  // Data its decoder found wrong, or kept despite its check, is kept and
+  // listed, but is no whole file.
+  if (damaged_ || checkFailed_) {
+    ++ctx_.outcome.failed;
+  } else {
+    ctx_.outcome.Written(path);
+  }
   return true;
 }
 
@@ -480,6 +501,7 @@ bool DecodeOperation::AppendSection() {
   FileCause cause = ctx_.outputDirs.Get(DirectoryPart(path), dir);
   if (cause == FileCause::None) cause = out.Open(dir, NamePart(path), OpenMode::Append);
   if (cause != FileCause::None) {
+    ++ctx_.outcome.failed;
     ShowFileFailure(kOutputOpenError, path, cause);
     return false;
   }
@@ -489,21 +511,24 @@ bool DecodeOperation::AppendSection() {
   if (!out.Failed() && !cutShort && readCause == FileCause::None) {
     if (out.Close()) {
       NoteJoined(ctx_);
-      if (SectionEntry* joined = JoinTarget()) {
+      SectionEntry* joined = JoinTarget();
+      if (joined) {
         joined->Btoa = btoaState_;
-        // The joined file fails its check (said): it is not listed as written.
-        if (checkFailed_) {
-          joined->CheckFailed = true;
-          failed_ = true;
-        }
+        // The joined file fails its check (said): it is not listed as
+        // written, and is counted as failed once the set is looked at.
+        if (checkFailed_) joined->CheckFailed = true;
       }
+      // A part whose data its decoder found wrong spoils the file it joins.
+      if (damaged_ && !(joined && checkFailed_))
+        ctx_.outcome.NotWhole(path, &DecodeOutcome::failed);
       return true;
     }
   }
   const FileCause why = out.Cause();
   const bool restored = out.RollBack(before);
   out.Close();
-  failed_ = true;
+  ++ctx_.outcome.failed;
+  skipCounted_ = skipCounted_ || cutShort;
   NotePassedOver(ctx_);
   const std::string kept = restored
                                ? "The section was not joined; the file holds the parts before it."
@@ -511,6 +536,7 @@ bool DecodeOperation::AppendSection() {
   if (why != FileCause::None) {
     ShowFileFailure(kOutputWriteError, path, why, kept);
     ctx_.run.RequestSkip();
+    skipCounted_ = true;
   } else if (readCause != FileCause::None) {
     ShowReadFailure(readCause, path + "\n" + kept);
   } else {
@@ -552,7 +578,6 @@ SectionEntry* DecodeOperation::JoinTarget() {
 }
 
 bool DecodeOperation::KeepDespiteCheck(const std::string& path) {
-  failed_ = true;
   const Answer a = ui_.ShowMessage(
       {"The data does not fit its check values:\n" + path +
            "\nKeep it under this name all the same? No keeps it as:\n" + path + ".partial",
@@ -654,7 +679,6 @@ bool DecodeOperation::EndsInsideData() {
 // never under the final name, and never in the list of written files.
 void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
                                    bool dataCutOff, FileCause readCause) {
-  failed_ = true;
   // On a full disk the part written would only keep the space from the
   // sections after it.
   std::string kept;
@@ -663,12 +687,16 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
   } else {
     kept = out.KeepPartial(path);
   }
+  ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
+  // A skip that cut this section short is said by it.
+  skipCounted_ = skipCounted_ || ctx_.run.skipRequested;
   const std::string where =
       kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
   if (cause != FileCause::None) {
     ShowFileFailure(kOutputWriteError, path, cause, where);
     // This input's remaining sections would fail the same way.
     ctx_.run.RequestSkip();
+    skipCounted_ = true;
   } else if (readCause != FileCause::None) {
     ShowReadFailure(readCause, where);
   } else if (dataCutOff) {
@@ -869,6 +897,7 @@ void DecodeOperation::CheckJoinedYenc() {
     if (!ReadBack(set->outputPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }))
       continue;
     if (crc == set->crc32) continue;
+    ctx_.outcome.NotWhole(set->outputPath, &DecodeOutcome::failed);
     ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set->outputPath +
                          "\nFile might not have decoded correctly.",
                      kCaptionError, Buttons::Ok, Icon::Warning});
@@ -893,7 +922,6 @@ bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string&
   if (!ReadBack(path, [&](const char* b, std::size_t n) { digest.Update(b, n); })) return true;
   const Md5::Digest got = digest.Finish();
   if (std::memcmp(got.data(), want.data(), got.size()) == 0) return true;
-  failed_ = true;
   ui_.ShowMessage({"MIME: Content-MD5 of the decoded file does not match:\n" + path +
                        "\nFile might not have decoded correctly.",
                    kCaptionError, Buttons::Ok, Icon::Warning});
@@ -903,6 +931,8 @@ bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string&
 void DecodeOperation::ReportIncomplete() {
   constexpr std::size_t kMostLines = 20;
   std::vector<std::string> lines;
+  DecodeOutcome& outcome = ctx_.outcome;
+  const uint64_t problemsBefore = outcome.incomplete + outcome.skipped + outcome.failed;
   auto name = [](const SectionEntry& e) {
     return e.OutputPath.empty() ? "message \"" + e.Id + "\"" : e.OutputPath;
   };
@@ -927,9 +957,11 @@ void DecodeOperation::ReportIncomplete() {
     }
     for (uint32_t n : e.Passed) {
       if (e.Total != 0 && n > e.Total) {
+        ++outcome.skipped;
         lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
                         " is numbered above the total: not joined");
       } else if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) {
+        ++outcome.skipped;
         lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
                         " was met a second time: not joined again");
       }
@@ -938,6 +970,8 @@ void DecodeOperation::ReportIncomplete() {
     const bool fits =
         !complete ||
         (!e.CheckFailed && (e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5)));
+    if (!complete) outcome.NotWhole(e.OutputPath, &DecodeOutcome::incomplete);
+    if (!fits) outcome.NotWhole(e.OutputPath, &DecodeOutcome::failed);
     if ((!complete || !fits) && ctx_.options.Outputs && !e.OutputPath.empty()) {
       auto& out = *ctx_.options.Outputs;
       out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
@@ -947,6 +981,7 @@ void DecodeOperation::ReportIncomplete() {
   // yEnc files posted in parts: each part lands at its offset, so only the
   // missing ones are named; what arrived stays in the file.
   for (const YencSet* set : yencSets_.Incomplete()) {
+    outcome.NotWhole(set->outputPath, &DecodeOutcome::incomplete);
     lines.push_back(YencSets::MissingLine(*set));
     if (ctx_.options.Outputs) {
       auto& out = *ctx_.options.Outputs;
@@ -983,11 +1018,16 @@ void DecodeOperation::ReportIncomplete() {
                                               "\" was met a second time: not joined again"
                                         : "Part " + of(number, total) + " of message \"" + id +
                                               "\" was not joined (no part 1 before it)";
-      if (said.insert(line).second) lines.push_back(std::move(line));
+      if (said.insert(line).second) {
+        // A message none of whose parts could be joined; or a part passed over.
+        ++(idSeen ? outcome.skipped : outcome.incomplete);
+        lines.push_back(std::move(line));
+      }
     }
   }
   if (lines.empty()) return;
-  failed_ = true;
+  // Whatever is reported makes the run incomplete, counted above or not.
+  if (outcome.incomplete + outcome.skipped + outcome.failed == problemsBefore) ++outcome.incomplete;
   std::string text;
   for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i)
     text += (i ? "\n" : "") + lines[i];
@@ -996,14 +1036,16 @@ void DecodeOperation::ReportIncomplete() {
   ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
 }
 
-void DecodeOperation::Finish(const char* completed, const char* aborted) {
+void DecodeOperation::Finish(const char* completed, const char* aborted, const char* ended) {
   ReportIncomplete();
   SyncDirectories();
   ctx_.orphans.clear();
   ctx_.doneMarks.clear();
   ctx_.sections.clear();
   ctx_.orphans.clear();
-  const char* status = ctx_.run.abortRequested ? aborted : completed;
+  ctx_.outcome.aborted = ctx_.run.abortRequested;
+  // The final status is the run's summary: "Completed!" only when it did.
+  const std::string status = ctx_.outcome.Summary(completed, aborted, ended);
   ui_.SetStatus(status);
   ctx_.run.finished = true;
   ui_.OperationFinished(status);
@@ -1014,7 +1056,7 @@ void DecodeOperation::Finish(const char* completed, const char* aborted) {
 void DecodeOperation::SyncDirectories() {
   std::string dir;
   if (const FileCause cause = ctx_.outputDirs.SyncNamed(dir); cause != FileCause::None) {
-    failed_ = true;
+    ++ctx_.outcome.failed;
     ShowFileFailure(kOutputWriteError, dir, cause,
                     "The files named there may not have reached the disk.");
   }

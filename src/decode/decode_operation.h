@@ -53,9 +53,12 @@ class DecodeOperation {
   // ui.OperationFinished(final).
   void Run();
   const RunState& State() const;
-  // Something failed or was skipped (the command line's exit status 1): an
-  // error message was shown, the user skipped or aborted, or a write failed.
+  // The run did not complete (the command line's exit status 1): something
+  // failed, was skipped, cut or left incomplete, the user aborted, or
+  // nothing was found at all.
   bool Failed() const;
+  // What the run came to, counted as it went.
+  const DecodeOutcome& Outcome() const { return ctx_.outcome; }
   // What became of the sections: a run that did not fail leaves none
   // unaccounted for.
   const SectionCounts& Counts() const { return ctx_.counts; }
@@ -129,7 +132,9 @@ class DecodeOperation {
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);
   void SyncDirectories();
-  void Finish(const char* completed, const char* aborted);
+  // The final status, made from the outcome: `completed`, `aborted` or
+  // `ended`, then the counts.
+  void Finish(const char* completed, const char* aborted, const char* ended);
 
   DecodeServices services_;
   WatchedUi ui_;
@@ -141,13 +146,17 @@ class DecodeOperation {
   bool endedInsideData_ = false;          // its decoder met the end of the text first
   bool checkFailed_ = false;              // its data did not fit its format's check values
   BtoaState btoaState_;                   // of the btoa section at hand
+  bool damaged_ = false;                  // its decoder found its data wrong and said so
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   // Whether the input of that path is a mailbox: asked once a file, not
   // once a part.
   std::string mailboxCheckedPath_;
   bool inputIsMailbox_ = false;
   bool readErrorShown_ = false;  // for the current input
-  bool failed_ = false;
+  // The skip request now standing was made by a failure already counted (a
+  // write error leaves the rest of its input), or cut a section that was
+  // counted: the rest of the input left is not counted again.
+  bool skipCounted_ = false;
 };
 
 }  // namespace korv

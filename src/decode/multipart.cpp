@@ -200,6 +200,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     const uint32_t last = target.LastPart;
     const bool search = last != 0 && s.number != last + 1;
     if (search && !SearchPart(ctx, index, last + 1)) {
+      ++ctx.outcome.incomplete;
       ctx.ui.ShowMessage({"Missing part " + std::to_string(last + 1) + " of message \"" + s.id +
                               "\": the rest of " + ctx.inputTitle + " was not decoded",
                           kAppTitle, Buttons::Ok, Icon::Warning});

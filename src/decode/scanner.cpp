@@ -384,6 +384,13 @@ uint32_t NumberAt(const std::string& line, std::size_t pos) {
 }
 
 void ShowNoHeader(DecodeContext& ctx) {
+  ++ctx.outcome.noAttachment;
+  // Among several inputs (a mail folder) one without any section is common
+  // (a message with no attachment): a note, not an error that asks.
+  if (!ctx.options.ClipboardSource && ctx.options.Files && ctx.options.Files->size() > 1) {
+    ctx.ui.Notice("no attachment in " + ctx.inputDirectory + ctx.inputTitle);
+    return;
+  }
   Message m{"Unable to find file header info:\n" + ctx.inputTitle +
                 "\nPlease refer to help file for trouble shooting this type of problem!",
             kCaptionError, Buttons::OkCancel, Icon::Error};
@@ -394,10 +401,17 @@ void ShowNoHeader(DecodeContext& ctx) {
 SectionKind ManualSelection(DecodeContext& ctx) {
   if (ctx.options.Join == JoinMode::JoinAll && ctx.joinCount > 0 && !ctx.sections.empty())
     ctx.section.name = ctx.sections.front().OutputPath;
-  if (!ctx.lineSelect) return SectionKind::None;
+  // Without a way to pick, or when the user picks nothing, the file is passed over.
+  if (!ctx.lineSelect) {
+    ++ctx.outcome.skipped;
+    return SectionKind::None;
+  }
   LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.options.Format, ctx.options.Join,
                         ctx.joinCount, ctx.lineSelection, ctx.continueAll);
-  if (!ctx.lineSelect->Run(model)) return SectionKind::None;
+  if (!ctx.lineSelect->Run(model)) {
+    ++ctx.outcome.skipped;
+    return SectionKind::None;
+  }
   ctx.section.name = model.Name();
   ctx.options.Format = model.Format();
   ctx.lineSelection = model.LineSelection();

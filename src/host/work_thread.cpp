@@ -121,6 +121,10 @@ Answer WorkThread::ForwardedUi::ShowMessage(const Message& message) {
   return answer;
 }
 
+void WorkThread::ForwardedUi::Notice(std::string_view text) {
+  t_.Call([&] { real_.Notice(text); });
+}
+
 FilenameAnswer WorkThread::ForwardedFilenames::AskFilename(const FilenameRequest& request) {
   FilenameAnswer answer;
   t_.Call([&] { answer = real_.AskFilename(request); });

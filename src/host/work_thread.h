@@ -55,6 +55,7 @@ class WorkThread {
     void Repaint() override;
     void OperationFinished(std::string_view finalStatus) override;
     Answer ShowMessage(const Message& message) override;
+    void Notice(std::string_view text) override;
 
    private:
     WorkThread& t_;

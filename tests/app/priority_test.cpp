@@ -245,7 +245,7 @@ TEST(WorkThread, PromptsAreShownOnTheCallingThreadAndTheirAnswersReachTheWork) {
   EXPECT_TRUE(op.State().abortRequested);
   EXPECT_TRUE(op.Failed());
   EXPECT_TRUE(ui.finishedCalled);
-  EXPECT_EQ(ui.finalStatus, "Decode Operation Aborted!");
+  EXPECT_EQ(ui.finalStatus, "Decode Operation Aborted! No file written");
   EXPECT_THAT(outputs, testing::IsEmpty());
   EXPECT_THAT(ui.others,
               testing::Contains(testing::Field(&ThreadSched::name, WorkThread::kThreadName)));

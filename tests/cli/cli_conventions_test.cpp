@@ -233,24 +233,32 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
               StartsWith("Report bugs to: "));
 }
 
+// Among several inputs one without an attachment is a note; alone, it is
+// the error box, its lines indented under the first.
 TEST_F(CliConventions, EveryTerminalMessageCarriesTheProgramName) {
   std::string plain = dir.Write("plain.txt", "nothing encoded here\r\n");
-  RunResult r = Run({"/D", plain, in + "/good.eml", out + "/"});
-  EXPECT_EQ(r.status, 1);
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = r.err.find('\n', start)) != std::string::npos; start = nl + 1) {
-    std::string line = r.err.substr(start, nl - start);
-    if (!line.starts_with("  ")) {
-      EXPECT_THAT(line, StartsWith("korv32: ")) << r.err;
+  RunResult several = Run({"--verbose", "/D", plain, in + "/good.eml", out + "/"});
+  EXPECT_EQ(several.status, 0) << several.err;
+  EXPECT_THAT(several.err, HasSubstr("korv32: no attachment in " + plain + "\n"));
+  RunResult alone = Run({"--verbose", "/D", plain, out + "/"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_THAT(alone.err,
+              HasSubstr("korv32: Error: Unable to find file header info:\n  plain.txt\n"));
+  for (const RunResult& r : {several, alone}) {
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = r.err.find('\n', start)) != std::string::npos; start = nl + 1) {
+      std::string line = r.err.substr(start, nl - start);
+      if (!line.starts_with("  ")) {
+        EXPECT_THAT(line, StartsWith("korv32: ")) << r.err;
+      }
     }
   }
-  EXPECT_THAT(r.err, HasSubstr("korv32: Error: Unable to find file header info:\n  plain.txt\n"));
 }
 
 TEST_F(CliConventions, StandardInputAndOutput) {
   // "-" decodes standard input; the outputs go to the working directory.
   fs::create_directories(dir / "work");
-  RunResult r = Run({"/D", "-"}, in + "/good.eml", dir / "work");
+  RunResult r = Run({"--verbose", "/D", "-"}, in + "/good.eml", dir / "work");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("korv32: Decoding: (standard input)\n"));
   EXPECT_EQ(ReadFile(dir / "work/a.bin"), ReadFile(data));
@@ -272,7 +280,7 @@ TEST_F(CliConventions, StandardInputAndOutput) {
   EXPECT_EQ(ReadFile(out + "/b.txt"), ReadFile(other));
   r = Run({"/EM", data, other, "-"});
   EXPECT_EQ(r.status, 2);
-  r = Run({"--list", "-"}, enc);
+  r = Run({"--verbose", "--list", "-"}, enc);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "UU\ta.bin\t1/1\tcomplete\nUU\tb.txt\t1/1\tcomplete\n");
   EXPECT_THAT(r.err, HasSubstr("Scanning File Header: (standard input)"));

@@ -166,8 +166,8 @@ TEST_F(Cli, MacTextIsConvertedIntoAPrivateCopyThatGoesAway) {
     std::vector<std::string> args;
     std::string decoded;
   } cases[] = {
-      {{"/D", uue, out}, out + "/mac.bin"},
-      {{"--decode", uue, dir / "new/"}, dir / "new/mac.bin"},
+      {{"--verbose", "/D", uue, out}, out + "/mac.bin"},
+      {{"--verbose", "--decode", uue, dir / "new/"}, dir / "new/mac.bin"},
   };
   for (const Case& c : cases) {
     RunResult r = RunKorv(c.args, "/dev/null", {"TMPDIR=" + tmp});
@@ -218,7 +218,7 @@ TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
                      "/evil\x1b]0;owned\x07\xe2\x80\xae"
                      "gpj.eml";
   MakeEml(evil, {data});
-  RunResult r = RunKorv({"/D", in + "/*.eml", out});
+  RunResult r = RunKorv({"--verbose", "/D", in + "/*.eml", out});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("evil\\e]0;owned\\x07\\u202Egpj.eml"));
   EXPECT_THAT(r.err, Not(HasSubstr("\x1b")));

@@ -277,15 +277,17 @@ TEST_F(Unattended, LongListDecodesInListOrder) {
     args.push_back(dir.Write("in/in" + n + ".txt", text));
   }
   args.push_back(out + "/");
+  args.insert(args.begin(), "--verbose");
   RunResult r = RunKorv(args);
-  EXPECT_EQ(r.status, 1) << r.err;  // two files hold no section
+  EXPECT_EQ(r.status, 0) << r.err;  // two files hold no section: a note each, no failure
   for (const auto& [name, bytes] : want) EXPECT_EQ(ReadFile(out + "/" + name), bytes) << name;
   EXPECT_EQ(Names(out).size(), want.size());
   std::size_t at = 0;
   for (int i = 0; i < kFiles; ++i) {
     const std::string n = std::to_string(100 + i).substr(1);
     std::vector<std::string> lines = {"Scanning File Header: in" + n + ".txt"};
-    if (i == 11 || i == 17) lines.push_back("Unable to find file header info:\n  in" + n + ".txt");
+    if (i == 11 || i == 17)
+      lines.push_back("korv32: no attachment in " + in + "/in" + n + ".txt\n");
     for (const std::string& line : lines) {
       const std::size_t found = r.err.find(line, at);
       ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;

@@ -25,6 +25,11 @@ constexpr const char* kCompleted = "Decode Operation Completed!";
 constexpr const char* kAborted = "Decode Operation Aborted!";
 constexpr const char* kClipCompleted = "Decode from Clipboard Operation Completed!";
 constexpr const char* kClipAborted = "Decode from Clipboard Operation Aborted!";
+// The final status is the run's summary: its lead, then the counts.
+std::string Summary(const char* lead, const char* counts) {
+  return std::string(lead) + " " + counts;
+}
+constexpr const char* kEnded = "Decode Operation Ended!";
 
 std::string NoHeader(const std::string& title) {
   return "Unable to find file header info:\n" + title +
@@ -55,14 +60,15 @@ std::string Encoded(const std::string& data, Encode encode) {
   return out.bytes;
 }
 
-TEST(DecodeOperation, EmptyListCompletesAtOnce) {
+// An empty list ends at once; having found nothing, it did not complete.
+TEST(DecodeOperation, EmptyListEndsAtOnce) {
   for (bool closeOnDone : {true, false}) {
     OperationRig rig;
     rig.options.CloseOnDone = closeOnDone;
-    EXPECT_FALSE(rig.Run());
-    EXPECT_EQ(rig.host.statuses, std::vector<std::string>{kCompleted});
+    EXPECT_TRUE(rig.Run());
+    EXPECT_EQ(rig.host.statuses, std::vector<std::string>{Summary(kEnded, "No file written")});
     EXPECT_TRUE(rig.host.finishedCalled);
-    EXPECT_EQ(rig.host.finalStatus, kCompleted);
+    EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "No file written"));
     EXPECT_TRUE(rig.run.finished);
     EXPECT_TRUE(rig.outputs.empty());
   }
@@ -115,7 +121,7 @@ TEST_P(Dispatch, DecodesByteIdentical) {
   EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "out.bin"});
   EXPECT_EQ(rig.host.statuses.front(), "Scanning File Header: in.txt");
   EXPECT_TRUE(Contains(rig.host.statuses, "Decoding: in.txt"));
-  EXPECT_EQ(rig.host.statuses.back(), kCompleted);
+  EXPECT_EQ(rig.host.statuses.back(), Summary(kCompleted, "1 file written"));
   EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{});
 }
 
@@ -199,7 +205,8 @@ TEST(DecodeOperation, SkipKeepsThePartialOutputAsPartialAndGoesToTheNextFile) {
       rig.host.MessageTexts(),
       std::vector<std::string>{"Decoding stopped before the end of:\n" + (rig.dir / "big.bin") +
                                "\nThe part written is kept as:\n" + (rig.dir / "big.bin.partial")});
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  // The rest of a.txt, which the skip left, is not counted again.
+  EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 1 kept as .partial"));
 }
 
 TEST(DecodeOperation, AbortInTheNamingPromptEndsEverything) {
@@ -214,8 +221,8 @@ TEST(DecodeOperation, AbortInTheNamingPromptEndsEverything) {
   EXPECT_FALSE(Contains(rig.host.statuses, "Scanning File Header: b.txt"));
   EXPECT_EQ(Tree(rig.dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_TRUE(rig.outputs.empty());
-  EXPECT_EQ(rig.host.statuses.back(), kAborted);
-  EXPECT_EQ(rig.host.finalStatus, kAborted);
+  EXPECT_EQ(rig.host.statuses.back(), Summary(kAborted, "No file written"));
+  EXPECT_EQ(rig.host.finalStatus, Summary(kAborted, "No file written"));
   EXPECT_TRUE(rig.run.abortRequested);
 }
 
@@ -228,7 +235,7 @@ TEST(DecodeOperation, CancelInAPromptPassesOverThatSectionOnly) {
   EXPECT_TRUE(rig.Run());  // something was passed over
   EXPECT_FALSE(fs::exists(rig.dir / "a.bin"));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 1 section skipped"));
 }
 
 TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
@@ -242,7 +249,7 @@ TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
   EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 1 failed"));
 }
 
 // Replaces the join target with a directory while the join is being
@@ -276,7 +283,7 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   EXPECT_EQ(error.icon, Icon::Error);
   // The scan went on: the next section met the directory in its place.
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"Invalid filepath!"});
-  EXPECT_EQ(ui.finalStatus, kCompleted);
+  EXPECT_EQ(ui.finalStatus, Summary(kEnded, "1 file written, 1 section skipped, 1 failed"));
 }
 
 // A part that fails while it is appended to its join target is cut out
@@ -447,7 +454,9 @@ TEST_P(BadInput, HandledWithoutHarm) {
     EXPECT_EQ(rig.host.messages[0].caption, "Error:");
     EXPECT_TRUE(failed);
   }
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus,
+            c.output ? Summary(kCompleted, "1 file written")
+                     : Summary(kEnded, "No file written, 1 input without attachments"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -513,7 +522,7 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
   EXPECT_EQ(rig.host.statuses[0], "Saving Clipboard Buffer to Temporary File...");
   EXPECT_EQ(rig.host.statuses[1],
             "Scanning File Header: " + TempName(1, 0, 0) + " - (Temporary File)");
-  EXPECT_EQ(rig.host.statuses.back(), kClipCompleted);
+  EXPECT_EQ(rig.host.statuses.back(), Summary(kClipCompleted, "1 file written"));
 }
 
 TEST(DecodeClipboard, TemporaryFileDeletedAfterAbort) {
@@ -529,7 +538,7 @@ TEST(DecodeClipboard, TemporaryFileDeletedAfterAbort) {
   EXPECT_TRUE(rig.Run());
   EXPECT_TRUE(Tree(tmp.Path()).empty());
   EXPECT_FALSE(rig.clipboard.emptied);
-  EXPECT_EQ(rig.host.finalStatus, kClipAborted);
+  EXPECT_EQ(rig.host.finalStatus, Summary(kClipAborted, "No file written"));
 }
 
 TEST(DecodeClipboard, TemporaryNamesCountUpWithNewRandomNumbers) {
@@ -559,7 +568,7 @@ struct ClipFailCase {
 
 class ClipboardFailure : public ::testing::TestWithParam<ClipFailCase> {};
 
-TEST_P(ClipboardFailure, ReportedAndCompleted) {
+TEST_P(ClipboardFailure, ReportedAndCounted) {
   const ClipFailCase& c = GetParam();
   OperationRig rig;
   rig.options.ClipboardSource = true;
@@ -590,7 +599,8 @@ TEST_P(ClipboardFailure, ReportedAndCompleted) {
   EXPECT_EQ(rig.host.messages[0].icon, c.icon);
   EXPECT_TRUE(Tree(tmp.Path()).empty());
   EXPECT_EQ(rig.clipboard.openCount, rig.clipboard.closeCount + (c.kind == ClipFailCase::NoOpen));
-  EXPECT_EQ(rig.host.statuses.back(), kClipCompleted);
+  EXPECT_EQ(rig.host.statuses.back(),
+            Summary("Decode from Clipboard Operation Ended!", "No file written, 1 failed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -54,7 +54,7 @@ TEST_P(PartOrder, OutputHoldsThePartsInOrder) {
   const std::vector<std::string> confirmations =
       c.confirmJoin ? std::vector<std::string>{join, join} : std::vector<std::string>{};
   EXPECT_EQ(rig.host.MessageTexts(), confirmations);
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus, std::string(kCompleted) + " 1 file written");
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, PartOrder,

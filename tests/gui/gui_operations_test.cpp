@@ -192,7 +192,8 @@ TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
   TakeOutputList(seam_, shown);
   Frame().Action(cmd::kDecode)->trigger();
 
-  EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Aborted!"));
+  EXPECT_EQ(finalStatus.toStdString(),
+            "Decode Operation Aborted! No file written, 2 kept as .partial");
   EXPECT_FALSE(skipEnabledAtEnd);
   // The sections cut short are kept only as NAME.partial and not listed.
   EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));

@@ -62,7 +62,8 @@ TEST_F(GuiTest, LoweredPriorityDecodeStillShowsProgressAndTakesItsButtons) {
   seam_.On("COutputListDlg", [](QDialog& d) { Click(d, "btn1"); });
   Frame().Action(cmd::kDecode)->trigger();
 
-  EXPECT_EQ(finalStatus, QStringLiteral("Decode Operation Completed!"));
+  EXPECT_EQ(finalStatus.toStdString(),
+            "Decode Operation Ended! 1 file written, 1 kept as .partial");
   EXPECT_GE(highest, 8);
   // The skipped section is kept only under its .partial name.
   EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));

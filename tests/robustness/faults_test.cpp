@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCompleted = "Decode Operation Completed!";
+constexpr const char* kEnded = "Decode Operation Ended!";
 
 // A report's texts with the run's own directory written as "<dir>/".
 std::string Local(const std::string& text, const std::string& dir) {
@@ -172,7 +173,7 @@ TEST(Devices, NeverWrittenAsOutputs) {
                                                      "Invalid filepath!"}));
   EXPECT_TRUE(rig.host.messages.empty());
   EXPECT_TRUE(rig.outputs.empty());
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus, std::string(kEnded) + " No file written, 2 sections skipped");
 }
 
 // --- permissions, as an ordinary user (the superuser passes over them) ---
@@ -373,7 +374,7 @@ TEST(Vanishing, OutputDirectoryRemovedBetweenSections) {
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"Invalid filepath!"});
   EXPECT_FALSE(fs::exists(out));  // not made again
   EXPECT_EQ(Entries(rig.dir.Path()), std::vector<std::string>{"in.txt"});
-  EXPECT_EQ(ui.finalStatus, kCompleted);
+  EXPECT_EQ(ui.finalStatus, std::string(kEnded) + " 1 file written, 1 section skipped");
 }
 
 // Renames `dir` away (to "<dir>.old") and puts a link to `target` in its
@@ -505,7 +506,9 @@ TEST(Vanishing, NameTakenWhileDecodingIsAskedAbout) {
       } else {
         EXPECT_EQ(Entries(out), std::vector<std::string>{"a.bin"});
       }
-      EXPECT_EQ(ui.finalStatus, kCompleted);
+      EXPECT_EQ(ui.finalStatus, answered
+                                    ? std::string(kCompleted) + " 1 file written"
+                                    : std::string(kEnded) + " No file written, 1 section skipped");
     }
   }
   SimulateUnnamedFileRefusal(0);
@@ -525,7 +528,7 @@ TEST(Vanishing, ListedFileGoneBeforeItsTurn) {
                                       "Missing part 1 of 2 of message \"gone\""}));
   EXPECT_TRUE(rig.outputs.empty());
   EXPECT_TRUE(HasBytes(second, parts[1]));
-  EXPECT_EQ(rig.host.finalStatus, kCompleted);
+  EXPECT_EQ(rig.host.finalStatus, std::string(kEnded) + " No file written, 1 incomplete, 1 failed");
 }
 
 // --- read errors ---

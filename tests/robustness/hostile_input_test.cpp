@@ -247,8 +247,7 @@ std::vector<HostileCase> Cases() {
     // The last line counts without its line end; the header after it never came.
     return Expected{{"Content-Transfer-Encoding: base64\r\nContent-Type: x; name=\"a.b",
                      "Content-Type: x; name=\"a.b\"\r\nContent-Transfer-Encoding: bas"},
-                    {{"a.b", ""}},
-                    {NoHeader("in1.txt")}};
+                    {{"a.b", ""}}};  // the second input, one among two, is only noted
   });
   add("MimeHeaderNeverEnds", [] {
     std::string s = MimePartHeader("h.bin");
@@ -464,7 +463,7 @@ TEST_P(Hostile, BoundedAndContained) {
     rig.host.filenameAnswers.push_back(Reply(FilenameResult::Ok, out, name));
   rig.host.answers.assign(e.replies.begin(), e.replies.end());
 
-  rig.Run();
+  const bool failed = rig.Run();
 
   // "<out>" in an expected message stands for the output directory.
   std::vector<std::string> messages = e.messages;
@@ -485,7 +484,10 @@ TEST_P(Hostile, BoundedAndContained) {
       EXPECT_TRUE(e.check(name, TryReadFile(out + name).value_or(""))) << name;
     }
   }
-  EXPECT_EQ(rig.host.finalStatus, "Decode Operation Completed!");
+  // "Completed!" only of a run that did not fail.
+  EXPECT_TRUE(rig.host.finalStatus.starts_with(failed ? "Decode Operation Ended! "
+                                                      : "Decode Operation Completed! "))
+      << rig.host.finalStatus;
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(Cases()),
@@ -531,8 +533,9 @@ TEST(TerminalNames, ShownEscapedNeverInterpreted) {
   // The names are there, in a form the user can read.
   EXPECT_NE(out.find("x\\e[2J.txt"), std::string::npos) << out;
   EXPECT_NE(out.find("in\\e]0;owned\\x07\\u202E.txt"), std::string::npos) << out;
-  // The second input held no section: that is a failure for the exit status.
-  EXPECT_EQ(run.status, 1) << out;
+  // The second input held no section: one of two, it is a note, no failure.
+  EXPECT_NE(out.find("no attachment in "), std::string::npos) << out;
+  EXPECT_EQ(run.status, 0) << out;
 }
 
 }  // namespace

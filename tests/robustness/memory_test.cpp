@@ -93,7 +93,8 @@ TEST_P(ShortOfMemory, FirstSectionEmptyNextOneDecoded) {
   EXPECT_TRUE(HasBytes(rig.dir / "a.bin", ""));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", b));
   EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "a.bin", rig.dir / "b.bin"}));
-  EXPECT_EQ(ui.finalStatus, "Decode Operation Completed!");
+  // The section the decoder had no memory for is counted as failed.
+  EXPECT_EQ(ui.finalStatus, "Decode Operation Ended! 1 file written, 1 failed");
 }
 
 TEST_P(ShortOfMemory, OnlySmallBuffersToBeHad) {

@@ -110,8 +110,10 @@ TEST_P(TempFiles, FreshPrivateAndGoneAfterwards) {
     options.Outputs = &outputs;
     DecodeOperation op(options, {host, host, nullptr, &clipboard, random, DefaultAllocator()});
     op.Run();
-    EXPECT_EQ(host.finalStatus, c.abort ? "Decode from Clipboard Operation Aborted!"
-                                        : "Decode from Clipboard Operation Completed!");
+    EXPECT_EQ(host.finalStatus,
+              c.abort
+                  ? "Decode from Clipboard Operation Aborted! No file written, 1 kept as .partial"
+                  : "Decode from Clipboard Operation Completed! 1 file written");
     if (!c.abort) {
       EXPECT_TRUE(HasBytes(out + "clip.bin", Bytes(20000)));
     }
