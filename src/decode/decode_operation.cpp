@@ -597,18 +597,25 @@ struct InputTail {
   bool lastEndsFile = false;  // the last line has no line end after it
 };
 
-InputTail ReadTail(TextInput& input) {
+// In a mailbox (`mailbox`) the next message's "From " line ends the input
+// as the end of a file of its own would: a message cut short there is the
+// same message cut short in a maildir.
+InputTail ReadTail(TextInput& input, bool mailbox = false) {
   constexpr uint64_t kReach = 512;
   InputTail tail;
   const uint64_t at = input.Tell();
   const uint64_t size = input.Length();
-  if (at > size || size - at > kReach) return tail;
+  if (at > size || (size - at > kReach && !mailbox)) return tail;
   tail.textAfter = false;
   input.Seek(at > kReach ? at - kReach : 0);
   std::string line;
   for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
+    if (mailbox && lineStart >= at && line.starts_with("From ")) break;
     if (Trim(line).empty()) continue;
-    if (lineStart >= at) tail.textAfter = true;
+    if (lineStart >= at) {
+      tail.textAfter = true;
+      if (mailbox) break;  // the rest of the mailbox is not read
+    }
     tail.lastEndsFile = lineStart + line.size() == size;
     tail.last.swap(line);
   }
@@ -659,7 +666,7 @@ bool DecodeOperation::EndsInsideData() {
   if (!base64Part && !uuxx) return false;
   // Only blank lines may follow where the decoder stopped; the last line
   // that is not blank before that tells.
-  const InputTail tail = ReadTail(*ctx_.input);
+  const InputTail tail = ReadTail(*ctx_.input, InputIsMailbox(*ctx_.input));
   const std::string& last = tail.last;
   if (tail.textAfter || last.empty()) return false;
   if (base64Part) {
@@ -775,6 +782,14 @@ void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
+bool DecodeOperation::InputIsMailbox(TextInput& input) {
+  if (mailboxCheckedPath_ == input.Path()) return inputIsMailbox_;
+  ByteSource* file = input.Source();
+  mailboxCheckedPath_ = input.Path();
+  inputIsMailbox_ = file && IsMailbox(*file);
+  return inputIsMailbox_;
+}
+
 bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
   const bool qp = ctx_.section.quotedPrintable;
   return DecodeUpToNextMessage(input, [&](TextInput& data) {
@@ -791,14 +806,9 @@ bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
 
 bool DecodeOperation::DecodeUpToNextMessage(TextInput& input,
                                             const std::function<void(TextInput&)>& decode) {
-  const bool known = mailboxCheckedPath_ == input.Path();
-  if (known && !inputIsMailbox_) return false;
+  if (!InputIsMailbox(input)) return false;
   ByteSource* file = input.Source();
-  if (!known) {
-    mailboxCheckedPath_ = input.Path();
-    inputIsMailbox_ = file && IsMailbox(*file);
-  }
-  if (!file || !inputIsMailbox_) return false;
+  if (!file) return false;
   DecodeWithin(
       input,
       std::make_unique<UpToNextMessage>(std::make_unique<BorrowedSource>(*file), input.Tell()),

@@ -104,6 +104,8 @@ class DecodeOperation {
   void CallFormatDecoder(TextInput& input, Output& output);
   void DecodeUpToEndLine(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
+  // Whether the input's file is a mailbox: asked once a file, not once a part.
+  bool InputIsMailbox(TextInput& input);
   // A MIME part's body in a mailbox, decoded so that it ends where the next
   // message starts at the latest; false (nothing done) in any other file.
   bool DecodeUpToNextMessage(TextInput& input, Output& output);
