@@ -50,13 +50,26 @@ TEST(CliSlow, TwoHundredMegabyteAttachmentInLittleMemory) {
   std::string digest = Capture("python3 '" + script + "' '" + eml + "'");
   ASSERT_EQ(digest.size(), 64u);
 
+  // What the program needs before it decodes anything (its code, the
+  // sanitizers' tables) is measured on a message of one small attachment: the
+  // 200 MB attachment may add only buffers to it, never the file.
+  const std::string small =
+      dir.Write("small.eml",
+                "MIME-Version: 1.0\r\nContent-Type: application/octet-stream; "
+                "name=\"small.bin\"\r\nContent-Transfer-Encoding: "
+                "base64\r\n\r\nc21hbGw=\r\n");
+  RunResult base = RunKorv({"/D", small, out});
+  ASSERT_EQ(base.status, 0) << base.err;
+
   RunResult r = RunKorv({"/D", eml, out});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string got = Capture("sha256sum '" + out + "big.bin'").substr(0, 64);
   EXPECT_EQ(got, digest);
-  const long limitKb = 32 * 1024;
-  EXPECT_LT(r.peakRssKb, limitKb) << "peak RSS " << r.peakRssKb << " kB";
-  std::printf("peak RSS decoding 200 MB: %ld kB\n", r.peakRssKb);
+  const long growthKb = 8 * 1024;
+  EXPECT_LT(r.peakRssKb - base.peakRssKb, growthKb)
+      << "peak RSS " << r.peakRssKb << " kB, " << base.peakRssKb << " kB for a small file";
+  std::printf("peak RSS decoding 200 MB: %ld kB (%ld kB for a small file)\n", r.peakRssKb,
+              base.peakRssKb);
 }
 
 }  // namespace
