@@ -14,6 +14,8 @@
 #include "codecs/btoa.h"
 #include "decode/decode_options.h"
 #include "decode/decode_outcome.h"
+#include "decode/key_index.h"
+#include "decode/part_numbers.h"
 #include "host/codec_host.h"
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
@@ -40,14 +42,13 @@ struct SectionEntry {
   CodeFormat Format = CodeFormat::MIME;
   // Part numbers decoded into the target, and those met but passed over (an
   // earlier part is missing, or the number is above the total).
-  std::vector<uint32_t> Joined = {};
-  std::vector<uint32_t> Passed = {};
+  PartSet Joined = {};
+  PartSet Passed = {};
   // Parts met before the part they follow and left for a search to find again;
   // when the chain breaks before them they were met all the same.
-  std::vector<uint32_t> SetAside = {};
-  // Where each part taken or passed over was read (input path, data offset):
-  // a part met again is not a new message reusing the id.
-  std::vector<std::pair<std::string, uint64_t>> Sources = {};
+  PartSet SetAside = {};
+  // Where each part the target took or passed over was read is noted in the
+  // SectionList (SectionList::NoteSource).
   // The Content-MD5 value part 1's enclosed header gives the whole file.
   std::string Md5 = {};
   // btoa: what the parts joined so far hand on to the next (check values,
@@ -83,7 +84,55 @@ struct OrphanPart {
   std::vector<std::pair<std::string, uint64_t>> sources;
 };
 using OrphanParts = std::map<std::pair<std::string, uint32_t>, OrphanPart>;
-using SectionList = std::vector<SectionEntry>;
+
+// Where a part was read: input path and data offset.
+using PartSource = std::pair<std::string, uint64_t>;
+
+// The join targets of one operation, in the order made, with what is looked
+// up for every part: the targets of an id, and the target that took (or
+// passed over) the part read at a place. Both cost the same however many
+// targets and parts there are, so a set of a million parts joins in time
+// that grows with the count.
+class SectionList {
+ public:
+  void push_back(SectionEntry entry);
+  void clear();
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  SectionEntry& operator[](std::size_t t) { return entries_[t]; }
+  const SectionEntry& operator[](std::size_t t) const { return entries_[t]; }
+  SectionEntry& front() { return entries_.front(); }
+  SectionEntry& back() { return entries_.back(); }
+  std::vector<SectionEntry>::iterator begin() { return entries_.begin(); }
+  std::vector<SectionEntry>::iterator end() { return entries_.end(); }
+  std::vector<SectionEntry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<SectionEntry>::const_iterator end() const { return entries_.end(); }
+
+  // The targets of `id`, in the order made (ids compare exactly, with case).
+  std::vector<int> WithId(const std::string& id) const;
+  // Target `t` took or passed over the part read at `source`.
+  void NoteSource(int t, const PartSource& source);
+  // The first target that took or passed over the part read at `source`; -1
+  // when none did.
+  int Holding(const PartSource& source) const;
+
+ private:
+  // Where a part was read, with the input path kept once for all its parts.
+  struct Held {
+    std::size_t path;  // into paths_
+    uint64_t offset;
+    int target;
+  };
+  // The number of an input path kept; KeyIndex::kNone when it is not.
+  std::size_t PathNumber(const std::string& path) const;
+
+  std::vector<SectionEntry> entries_;
+  KeyIndex byId_;  // into entries_
+  std::vector<std::string> paths_;
+  KeyIndex pathIndex_;  // into paths_
+  std::vector<Held> held_;
+  KeyIndex heldIndex_;  // into held_, by path number and offset
+};
 
 // What the "=ybegin" and "=ypart" lines of a yEnc section say about its
 // place in a file posted in parts.

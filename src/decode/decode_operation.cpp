@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "codecs/base64.h"
 #include "codecs/crc32.h"
@@ -949,6 +950,8 @@ void DecodeOperation::ReportIncomplete() {
   auto of = [](uint32_t n, uint32_t total) {
     return std::to_string(n) + " of " + (total ? std::to_string(total) : std::string("?"));
   };
+  // The outputs of sets not whole, taken out of the list of written files.
+  std::unordered_set<std::string> unlisted;
   for (const SectionEntry& e : ctx_.sections) {
     // A set whose first part the user passed over (or that failed, which was
     // reported then) has nothing to add.
@@ -959,9 +962,8 @@ void DecodeOperation::ReportIncomplete() {
                       " (parts received: " + std::to_string(e.Joined.size()) + ")");
     }
     for (uint32_t n = 1; !complete && n <= e.Total && lines.size() <= kMostLines; ++n) {
-      if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) continue;
-      const bool met = std::find(e.Passed.begin(), e.Passed.end(), n) != e.Passed.end() ||
-                       std::find(e.SetAside.begin(), e.SetAside.end(), n) != e.SetAside.end();
+      if (e.Joined.Contains(n)) continue;
+      const bool met = e.Passed.Contains(n) || e.SetAside.Contains(n);
       lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) + " was not joined"
                           : "Missing part " + of(n, e.Total) + " of " + name(e));
     }
@@ -970,7 +972,7 @@ void DecodeOperation::ReportIncomplete() {
         ++outcome.skipped;
         lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
                         " is numbered above the total: not joined");
-      } else if (std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end()) {
+      } else if (e.Joined.Contains(n)) {
         ++outcome.skipped;
         lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
                         " was met a second time: not joined again");
@@ -982,10 +984,7 @@ void DecodeOperation::ReportIncomplete() {
         (!e.CheckFailed && (e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5)));
     if (!complete) outcome.NotWhole(e.OutputPath, &DecodeOutcome::incomplete);
     if (!fits) outcome.NotWhole(e.OutputPath, &DecodeOutcome::failed);
-    if ((!complete || !fits) && ctx_.options.Outputs && !e.OutputPath.empty()) {
-      auto& out = *ctx_.options.Outputs;
-      out.erase(std::remove(out.begin(), out.end(), e.OutputPath), out.end());
-    }
+    if (!complete || !fits) unlisted.insert(e.OutputPath);
   }
   CheckJoinedYenc();
   // yEnc files posted in parts: each part lands at its offset, so only the
@@ -993,11 +992,12 @@ void DecodeOperation::ReportIncomplete() {
   for (const YencSet* set : yencSets_.Incomplete()) {
     outcome.NotWhole(set->outputPath, &DecodeOutcome::incomplete);
     lines.push_back(YencSets::MissingLine(*set));
-    if (ctx_.options.Outputs) {
-      auto& out = *ctx_.options.Outputs;
-      out.erase(std::remove(out.begin(), out.end(), set->outputPath), out.end());
-    }
+    unlisted.insert(set->outputPath);
   }
+  // Taken out of the list of written files in one pass, however many there are.
+  if (ctx_.options.Outputs && !unlisted.empty())
+    std::erase_if(*ctx_.options.Outputs,
+                  [&](const std::string& path) { return unlisted.contains(path); });
   yencSets_.Clear();
   std::set<std::string> said;
   for (const auto& [key, orphan] : ctx_.orphans) {
@@ -1006,23 +1006,17 @@ void DecodeOperation::ReportIncomplete() {
     // A part whose first part was found nowhere. When a first part of the id
     // turned up later, a search may still have joined this very part; a
     // copy read elsewhere that was joined leaves this one a second copy.
-    auto joinedIn = [n = number](const SectionEntry& e) {
-      return std::find(e.Joined.begin(), e.Joined.end(), n) != e.Joined.end();
-    };
-    bool idSeen = false;
-    bool numberJoined = false;
-    for (const SectionEntry& e : ctx_.sections)
-      if (e.Id == id) {
-        idSeen = true;
-        numberJoined = numberJoined || joinedIn(e);
-      }
+    const std::vector<int> targets = ctx_.sections.WithId(id);
+    const bool idSeen = !targets.empty();
+    const bool numberJoined = std::any_of(targets.begin(), targets.end(), [&](int t) {
+      return ctx_.sections[static_cast<std::size_t>(t)].Joined.Contains(number);
+    });
     for (const auto& source : orphan.sources) {
-      bool joinedHere = false;
-      for (const SectionEntry& e : ctx_.sections)
-        joinedHere = joinedHere ||
-                     (e.Id == id && joinedIn(e) &&
-                      std::find(e.Sources.begin(), e.Sources.end(), source) != e.Sources.end());
-      if (joinedHere) continue;
+      const int holder = ctx_.sections.Holding(source);
+      if (holder >= 0) {
+        const SectionEntry& e = ctx_.sections[static_cast<std::size_t>(holder)];
+        if (e.Id == id && e.Joined.Contains(number)) continue;  // joined here after all
+      }
       std::string line = !idSeen ? "Missing part " + of(1, total) + " of message \"" + id + "\""
                          : numberJoined ? "Part " + of(number, total) + " of message \"" + id +
                                               "\" was met a second time: not joined again"

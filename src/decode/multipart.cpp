@@ -20,7 +20,7 @@ bool HasNothingToJoin(const DecodeContext& ctx) {
   return ctx.options.Join != JoinMode::JoinAll && ctx.section.id.empty();
 }
 
-using Source = std::pair<std::string, uint64_t>;
+using Source = PartSource;
 
 // A scan of another file, or of the same file elsewhere, notes what the
 // section at hand also keeps (a btoa header's version, the boundaries in
@@ -52,18 +52,9 @@ Source CurrentSource(const DecodeContext& ctx) {
   return {ctx.input->Path(), ctx.input->Tell()};
 }
 
-bool Contains(const std::vector<uint32_t>& v, uint32_t n) {
-  return std::find(v.begin(), v.end(), n) != v.end();
-}
-
 // The target that already took (or passed over) the part read at `here`.
 int TargetHolding(const DecodeContext& ctx, const Source& here) {
-  for (std::size_t t = 0; t < ctx.sections.size(); ++t) {
-    const auto& sources = ctx.sections[t].Sources;
-    if (std::find(sources.begin(), sources.end(), here) != sources.end())
-      return static_cast<int>(t);
-  }
-  return -1;
+  return ctx.sections.Holding(here);
 }
 
 // The target the part at hand belongs to. Several messages may use one id (a
@@ -77,16 +68,16 @@ Fit TargetFor(const DecodeContext& ctx, int& found) {
   int above = -1;
   int again = -1;
   found = -1;
-  for (std::size_t t = 0; t < ctx.sections.size(); ++t) {
-    const SectionEntry& e = ctx.sections[t];
-    if (e.Id != s.id || e.OutputPath.empty()) continue;  // ids compare exactly, with case
-    if (s.number == 1) continue;
+  if (s.number == 1) return Fit::NoTarget;
+  for (const int t : ctx.sections.WithId(s.id)) {
+    const SectionEntry& e = ctx.sections[static_cast<std::size_t>(t)];
+    if (e.OutputPath.empty()) continue;
     if (e.Total != 0 && s.number > e.Total) {
-      above = static_cast<int>(t);
-    } else if (Contains(e.Joined, s.number)) {
-      if (again < 0) again = static_cast<int>(t);
+      above = t;
+    } else if (e.Joined.Contains(s.number)) {
+      if (again < 0) again = t;
     } else {
-      found = static_cast<int>(t);
+      found = t;
       return Fit::Found;
     }
   }
@@ -112,27 +103,21 @@ MultipartResult Continue(DecodeContext& ctx, int t) {
   s.target = t;
   if (target.Total == 0) target.Total = s.total;
   target.LastPart = s.number;
-  target.Sources.push_back(CurrentSource(ctx));
+  ctx.sections.NoteSource(t, CurrentSource(ctx));
   s.name = target.OutputPath;
   ctx.options.Format = target.Format;
   return MultipartResult::Continue;
 }
 
 MultipartResult PassOver(DecodeContext& ctx, int t) {
-  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
-  if (!Contains(target.Passed, ctx.section.number)) target.Passed.push_back(ctx.section.number);
-  target.Sources.push_back(CurrentSource(ctx));
+  ctx.sections[static_cast<std::size_t>(t)].Passed.Add(ctx.section.number);
+  ctx.sections.NoteSource(t, CurrentSource(ctx));
   return MultipartResult::Pass;
 }
 
 }  // namespace
 
-bool IsComplete(const SectionEntry& e) {
-  if (e.Total == 0) return false;
-  for (uint32_t n = 1; n <= e.Total; ++n)
-    if (!Contains(e.Joined, n)) return false;
-  return true;
-}
+bool IsComplete(const SectionEntry& e) { return e.Joined.HasAll(e.Total); }
 
 const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (index >= entries_.size()) entries_.resize(index + 1);
@@ -158,6 +143,7 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
   if (path == withinPath_) return within_;
   withinPath_ = path;
   within_.clear();
+  withinByPart_.clear();
   if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
   if (scratch_->Open(path) != FileCause::None) return within_;
   const ScanStateKept kept(ctx);
@@ -169,8 +155,10 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
     if (e.result == SectionKind::None || ctx.run.skipRequested) break;
     e.btoaVersion5 = ctx.btoaVersion5;
     e.dataPosition = scratch_->Tell();
-    if (e.result == SectionKind::Multipart && !e.found.id.empty() && e.found.number > 0)
+    if (e.result == SectionKind::Multipart && !e.found.id.empty() && e.found.number > 0) {
+      withinByPart_.Add(KeyHash(e.found.id, e.found.number), within_.size());
       within_.push_back(std::move(e));
+    }
     // A section's data is scanned past by the next scan; a scan that found
     // a section where it started moves on by a line.
     if (scratch_->Tell() == before) {
@@ -182,6 +170,17 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
   // Cut short by a skip, the list is not what the file holds.
   if (ctx.run.skipRequested) withinPath_.clear();
   return within_;
+}
+
+std::vector<std::size_t> PartIndex::WithinParts(DecodeContext& ctx, const std::string& path,
+                                                const std::string& id, uint32_t number) {
+  const std::vector<Entry>& all = Within(ctx, path);
+  std::vector<std::size_t> found;
+  withinByPart_.Each(KeyHash(id, number), [&](std::size_t at) {
+    if (all[at].found.number == number && all[at].found.id == id) found.push_back(at);
+  });
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
@@ -235,10 +234,10 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     }
     if (wantsFirst) ++ctx.counts.setAside;
     ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
-    ctx.sections.back().Sources.push_back(CurrentSource(ctx));
-    if (s.number == 1) ctx.sections.back().Md5 = s.md5;
-    if (wantsFirst) ctx.sections.back().SetAside.push_back(aside);
     s.target = static_cast<int>(ctx.sections.size() - 1);
+    ctx.sections.NoteSource(s.target, CurrentSource(ctx));
+    if (s.number == 1) ctx.sections.back().Md5 = s.md5;
+    if (wantsFirst) ctx.sections.back().SetAside.Add(aside);
     return MultipartResult::New;
   }
   // A number above the total can't be put anywhere in the file; a second copy
@@ -251,7 +250,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     const uint32_t aside = s.number;
     if (!SearchPart(ctx, index, last + 1)) return PassOver(ctx, t);
     ++ctx.counts.setAside;
-    if (!Contains(target.SetAside, aside)) target.SetAside.push_back(aside);
+    target.SetAside.Add(aside);
   }
   return Continue(ctx, t);
 }
@@ -266,16 +265,14 @@ void NotePassedOver(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
   if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
-  SectionEntry& e = ctx.sections[static_cast<std::size_t>(s.target)];
-  if (!Contains(e.Passed, s.number)) e.Passed.push_back(s.number);
+  ctx.sections[static_cast<std::size_t>(s.target)].Passed.Add(s.number);
 }
 
 void NoteJoined(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
   if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
-  SectionEntry& e = ctx.sections[static_cast<std::size_t>(s.target)];
-  if (!Contains(e.Joined, s.number)) e.Joined.push_back(s.number);
+  ctx.sections[static_cast<std::size_t>(s.target)].Joined.Add(s.number);
 }
 
 namespace {
@@ -304,9 +301,11 @@ bool SearchWithinInput(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
   const std::string path = ctx.input->Path();
   const uint64_t here = ctx.input->Tell();
   const uint64_t resume = ctx.scanStart;
-  for (const PartIndex::Entry& e : index.Within(ctx, path)) {
-    if (e.found.number != wanted || e.found.id != ctx.section.id || e.dataPosition == here)
-      continue;
+  const std::vector<std::size_t> parts = index.WithinParts(ctx, path, ctx.section.id, wanted);
+  const std::vector<PartIndex::Entry>& within = index.Within(ctx, path);
+  for (const std::size_t at : parts) {
+    const PartIndex::Entry& e = within[at];
+    if (e.dataPosition == here) continue;
     if (TargetHolding(ctx, {path, e.dataPosition}) >= 0) continue;
     TakeFoundPart(ctx, e);
     ctx.input->Seek(e.dataPosition);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decode/decode_context.h"
+#include "decode/key_index.h"
 #include "platform/text_input.h"
 
 namespace korv {
@@ -32,12 +33,18 @@ class PartIndex {
   // Every message/partial part in the file at `path`, in file order, scanned
   // once when first asked for.
   const std::vector<Entry>& Within(DecodeContext& ctx, const std::string& path);
+  // The indexes into Within(ctx, path) of the parts numbered `number` of
+  // `id`, in file order: a mailbox of a million parts is not gone through
+  // for each one.
+  std::vector<std::size_t> WithinParts(DecodeContext& ctx, const std::string& path,
+                                       const std::string& id, uint32_t number);
 
  private:
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unique_ptr<TextInput> scratch_;
   std::string withinPath_;
   std::vector<Entry> within_;
+  KeyIndex withinByPart_;  // into within_, by id and number
 };
 
 // Pass: the section is passed over and scanning goes on (a part met again, a

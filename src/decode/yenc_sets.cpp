@@ -8,11 +8,7 @@
 namespace korv {
 
 bool YencSet::IsComplete() const {
-  if (total != 0) {
-    for (uint32_t n = 1; n <= total; ++n)
-      if (std::find(parts.begin(), parts.end(), n) == parts.end()) return false;
-    return true;
-  }
+  if (total != 0) return parts.HasAll(total);
   // Without a total only the bytes tell: they must cover the whole size.
   std::vector<std::pair<uint64_t, uint64_t>> r = ranges;
   std::sort(r.begin(), r.end());
@@ -47,20 +43,22 @@ std::string YencSet::MissingText() const {
 }
 
 YencSet* YencSets::Find(const std::string& name, const YencPlace& place) {
-  for (YencSet& s : sets_)
-    if (s.name == name && s.total == place.total && s.size == place.size) return &s;
-  return nullptr;
+  const std::size_t at = byName_.Lowest(KeyHash(name), [&](std::size_t i) {
+    const YencSet& s = sets_[i];
+    return s.name == name && s.total == place.total && s.size == place.size;
+  });
+  return at == KeyIndex::kNone ? nullptr : &sets_[at];
 }
 
 YencSet& YencSets::Add(const std::string& name, const YencPlace& place,
                        const std::string& outputPath) {
+  byName_.Add(KeyHash(name), sets_.size());
   sets_.push_back({name, place.total, place.size, outputPath, {}, {}});
   return sets_.back();
 }
 
 void YencSets::NoteWritten(YencSet& set, const YencPlace& place, uint64_t bytes) {
-  if (std::find(set.parts.begin(), set.parts.end(), place.part) == set.parts.end())
-    set.parts.push_back(place.part);
+  set.parts.Add(place.part);
   const uint64_t from = YencOffset(place);
   set.ranges.emplace_back(from, from + bytes);
 }

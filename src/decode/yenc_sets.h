@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "decode/decode_context.h"
+#include "decode/key_index.h"
+#include "decode/part_numbers.h"
 
 namespace korv {
 
@@ -17,8 +19,8 @@ struct YencSet {
   std::string name;  // as the "=ybegin" line gives it
   uint32_t total = 0;
   uint64_t size = 0;
-  std::string outputPath;       // empty until the first part's path is settled
-  std::vector<uint32_t> parts;  // part numbers written
+  std::string outputPath;  // empty until the first part's path is settled
+  PartSet parts;           // part numbers written
   std::vector<std::pair<uint64_t, uint64_t>> ranges;  // their bytes, from 0, end exclusive
   bool hasCrc32 = false;  // the whole file's CRC-32, from a part's =yend line
   uint32_t crc32 = 0;
@@ -41,10 +43,15 @@ class YencSets {
   static std::string MissingLine(const YencSet& set);
   // The sets every part of which arrived.
   std::vector<const YencSet*> Complete() const;
-  void Clear() { sets_.clear(); }
+  void Clear() {
+    sets_.clear();
+    byName_.clear();
+  }
 
  private:
+  // The sets of a name, looked up without going through all of them.
   std::vector<YencSet> sets_;
+  KeyIndex byName_;  // into sets_
 };
 
 // Where a part's first byte goes in its file.

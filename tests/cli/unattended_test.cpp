@@ -249,6 +249,91 @@ TEST_F(Unattended, FreeNamesOverManySectionsOfOneName) {
   }
 }
 
+// Sets of thousands of parts in one file, met in any order: yEnc parts by
+// their offsets, message/partial parts of one mailbox by their numbers. What
+// is looked up for each part costs the same however many parts there are
+// (bench/scale_sets.sh times a million); this table checks what is joined
+// and what the report names.
+TEST_F(Unattended, SetsOfThousandsOfPartsInOneFile) {
+  constexpr int kYencParts = 3000;
+  constexpr int kMailParts = 1500;
+  const std::string bytes = RandomBytes(kMailParts * 48, 21);
+  // A fixed shuffle: 0 .. n-1 in an order far from the file's.
+  auto shuffled = [](int n) {
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    uint32_t seed = 7;
+    for (std::size_t i = order.size(); i > 1; --i) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(order[i - 1], order[(seed >> 8) % i]);
+    }
+    return order;
+  };
+  auto yencFile = [&](const std::set<int>& left) {
+    std::string text;
+    const std::string n = std::to_string(kYencParts);
+    for (int i : shuffled(kYencParts)) {
+      if (left.contains(i + 1)) continue;
+      const std::string k = std::to_string(i + 1);
+      // One byte a part, escaped when yEnc must.
+      const auto c = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)] + 42);
+      const bool escape =
+          c == 0 || c == '\n' || c == '\r' || c == '=' || c == '\t' || c == ' ' || c == '.';
+      const std::string data = escape ? std::string("=") + static_cast<char>(c + 64)
+                                      : std::string(1, static_cast<char>(c));
+      text += "=ybegin part=" + k + " total=" + n + " line=128 size=" + n + " name=big.bin\n" +
+              "=ypart begin=" + k + " end=" + k + "\n" + data + "\n=yend size=1 part=" + k + "\n";
+    }
+    return text;
+  };
+  auto mailbox = [&](const std::set<int>& left) {
+    std::string text;
+    for (int i : shuffled(kMailParts)) {
+      if (left.contains(i + 1)) continue;
+      const std::string b64 = Base64(bytes.substr(static_cast<std::size_t>(i) * 48, 48));
+      text += "From sender@example.org Sat Jan  1 00:00:00 2000\n" +
+              Partial("big@x", i + 1, kMailParts, i == 0 ? FirstPartBody("big.bin", b64) : b64) +
+              "\n";
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string whole;  // the bytes big.bin must hold, or empty: the set is not whole
+    std::vector<std::string> said;
+  };
+  const std::string set = out + "/big.bin";
+  const std::vector<Case> cases = {
+      {"yEnc parts shuffled", yencFile({}), bytes.substr(0, kYencParts), {}},
+      {"yEnc parts with two missing",
+       yencFile({5, kYencParts - 1}),
+       "",
+       {"Missing parts 5, 2999 of 3000 of " + set}},
+      {"message/partial parts shuffled in one mailbox", mailbox({}), bytes, {}},
+      {"message/partial parts with two missing",
+       mailbox({7, 1200}),
+       "",
+       // Parts are appended in order: the set stops at the first gap.
+       {"Missing part 7 of 1500 of " + set, "Part 8 of 1500 of " + set + " was not joined"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    RunResult r = RunKorv({"/D", dir.Write("in/set.txt", c.text), out + "/"});
+    if (c.whole.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_THAT(r.out, Not(HasSubstr("big.bin")));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_EQ(r.out, set + "\n");
+      EXPECT_TRUE(ReadFile(set) == c.whole);
+    }
+    for (const std::string& line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << line;
+  }
+}
+
 // A long list is read ahead of its turn: every file still decodes as it
 // would alone, small or large, and the lines come in list order.
 TEST_F(Unattended, LongListDecodesInListOrder) {
