@@ -14,9 +14,11 @@
 //                                   one MIME message with N attachments of 48
 //                                   bytes, all named "image001.png" or each
 //                                   "imageNNNNNNN.png"
-//   scale_gen yparts N FILE         one file of N one-byte yEnc parts of "big.bin"
-//   scale_gen mboxparts N FILE      one mailbox of the N message/partial parts
-//                                   (48 bytes each) of "big.bin", in order
+//   scale_gen yparts N FILE [shuffled]
+//                                   one file of N one-byte yEnc parts of "big.bin"
+//   scale_gen mboxparts N FILE [shuffled]
+//                                   one mailbox of the N message/partial parts
+//                                   (48 bytes each) of "big.bin", in order or not
 //   scale_gen hash FILE             the length and check value of a file
 //
 // The generators print the length and check value of what they encoded, in
@@ -73,7 +75,8 @@ class Check {
 int Usage() {
   std::fputs(
       "usage: scale_gen mime BYTES FILE | many N BYTES DIR | partials N DIR |\n"
-      "       attachments N same|different FILE | yparts N FILE | mboxparts N FILE | hash FILE\n",
+      "       attachments N same|different FILE | yparts N FILE [shuffled] |\n"
+      "       mboxparts N FILE [shuffled] | hash FILE\n",
       stderr);
   return 2;
 }
@@ -242,13 +245,27 @@ std::string YencByte(uint8_t b) {
   return std::string(1, static_cast<char>(c));
 }
 
-int YencParts(long count, const std::string& path) {
+// 0 .. count-1, in order or shuffled (the same way every time).
+std::vector<long> Order(long count, bool shuffled) {
+  std::vector<long> order(static_cast<std::size_t>(count));
+  for (long i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+  if (!shuffled) return order;
+  Bytes gen(9);
+  for (std::size_t i = order.size(); i > 1; --i) {
+    uint64_t r;
+    gen.Fill(reinterpret_cast<uint8_t*>(&r), sizeof r);
+    std::swap(order[i - 1], order[r % i]);
+  }
+  return order;
+}
+
+int YencParts(long count, const std::string& path, bool shuffled) {
   FILE* f = Create(path);
   std::vector<uint8_t> data(static_cast<std::size_t>(count));
   Bytes(3).Fill(data.data(), data.size());
   const std::string n = std::to_string(count);
   std::string text;
-  for (long i = 0; i < count; ++i) {
+  for (long i : Order(count, shuffled)) {
     const std::string k = std::to_string(i + 1);
     text = "=ybegin part=" + k + " total=" + n + " line=128 size=" + n + " name=big.bin\r\n" +
            "=ypart begin=" + k + " end=" + k + "\r\n" +
@@ -262,16 +279,16 @@ int YencParts(long count, const std::string& path) {
   return 0;
 }
 
-int MboxParts(long count, const std::string& path) {
+int MboxParts(long count, const std::string& path, bool shuffled) {
   FILE* f = Create(path);
-  uint8_t data[kSmallPart];
-  Bytes gen(5);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(count) * kSmallPart);
+  Bytes(5).Fill(bytes.data(), bytes.size());
   Check all;
+  all.Add(bytes.data(), bytes.size());
   const std::string n = std::to_string(count);
   std::string text;
-  for (long i = 0; i < count; ++i) {
-    gen.Fill(data, sizeof data);
-    all.Add(data, sizeof data);
+  for (long i : Order(count, shuffled)) {
+    const uint8_t* data = bytes.data() + static_cast<std::size_t>(i) * kSmallPart;
     text =
         "From scale@example.org Sat Jan  1 00:00:00 2000\n"
         "From: scale@example.org\nSubject: big.bin (" +
@@ -284,7 +301,7 @@ int MboxParts(long count, const std::string& path) {
           "MIME-Version: 1.0\nContent-Type: application/octet-stream; name=\"big.bin\"\n"
           "Content-Transfer-Encoding: base64\n\n";
     std::string lines;
-    Base64Lines(data, sizeof data, lines);
+    Base64Lines(data, kSmallPart, lines);
     lines.erase(lines.size() - 2, 1);  // the mailbox's own line ends
     text += lines + "\n";
     std::fwrite(text.data(), 1, text.size(), f);
@@ -320,9 +337,11 @@ int main(int argc, char** argv) {
   if (mode == "partials" && argc == 4) return Partials(std::strtol(argv[2], nullptr, 10), argv[3]);
   if (mode == "attachments" && argc == 5)
     return Attachments(std::strtol(argv[2], nullptr, 10), argv[3], argv[4]);
-  if (mode == "yparts" && argc == 4) return YencParts(std::strtol(argv[2], nullptr, 10), argv[3]);
-  if (mode == "mboxparts" && argc == 4)
-    return MboxParts(std::strtol(argv[2], nullptr, 10), argv[3]);
+  const bool shuffled = argc == 5 && std::string(argv[4]) == "shuffled";
+  if (mode == "yparts" && (argc == 4 || shuffled))
+    return YencParts(std::strtol(argv[2], nullptr, 10), argv[3], shuffled);
+  if (mode == "mboxparts" && (argc == 4 || shuffled))
+    return MboxParts(std::strtol(argv[2], nullptr, 10), argv[3], shuffled);
   if (mode == "hash" && argc == 3) return Hash(argv[2]);
   return Usage();
 }
