@@ -81,6 +81,7 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   if (state_ != nullptr && state_ != &finalState_) finalState_ = *state_;
   finalState_.finished = true;
   state_ = &finalState_;
+  finalStatus_ = std::string(finalStatus);
   if (closeOnDone_) done(finalState_.abortRequested ? QDialog::Rejected : QDialog::Accepted);
   SetStatus(finalStatus);
   skip_->setEnabled(false);

@@ -41,6 +41,8 @@ class ProgressDialog : public QDialog, public OperationUi {
 
   bool Finished() const { return finished_; }
   bool LastRunFailed() const { return failed_; }
+  // The operation's last status: the summary of the run once it ended.
+  const std::string& FinalStatus() const { return finalStatus_; }
   UiSeam& Seam() { return seam_; }
 
  protected:
@@ -67,6 +69,7 @@ class ProgressDialog : public QDialog, public OperationUi {
   bool started_ = false;
   bool finished_ = false;
   bool failed_ = false;
+  std::string finalStatus_;
 };
 
 }  // namespace korv

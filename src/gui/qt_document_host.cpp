@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QStringList>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include "gui/object_names.h"
 #include "gui/output_list_dlg.h"
 #include "gui/recent_places.h"
+#include "gui/translations.h"
 #include "gui/ui_seam.h"
 #include "host/clipboard.h"
 
@@ -59,6 +61,10 @@ std::vector<std::string> QtDocumentHost::AskOpenFiles(const std::vector<FileFilt
 RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& random) {
   CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
   seam_.Exec(dialog);
+  // The run's summary stays in the window's status bar, also when the
+  // dialog closed by itself at the end.
+  if (frame_ && !dialog.FinalStatus().empty())
+    frame_->statusBar()->showMessage(CoreText(dialog.FinalStatus()));
   return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 

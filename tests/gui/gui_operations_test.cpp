@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "codecs/crc32.h"
@@ -194,6 +195,8 @@ TEST_F(GuiTest, SkipAndAbortWorkWhileTheDecodeRuns) {
 
   EXPECT_EQ(finalStatus.toStdString(),
             "Decode Operation Aborted! No file written, 2 kept as .partial");
+  // The window keeps the summary once the dialog is closed.
+  EXPECT_EQ(Frame().statusBar()->currentMessage(), finalStatus);
   EXPECT_FALSE(skipEnabledAtEnd);
   // The sections cut short are kept only as NAME.partial and not listed.
   EXPECT_FALSE(fs::exists(dir_ + "out/a1.bin"));
