@@ -238,6 +238,40 @@ TEST(DecodeOperation, CancelInAPromptPassesOverThatSectionOnly) {
   EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 1 section skipped"));
 }
 
+// Among several inputs one without any section is a note, not an error
+// that asks, and no failure: the summary counts it.
+TEST(DecodeOperation, AnInputWithoutSectionsAmongSeveralIsANote) {
+  OperationRig rig;
+  const std::string plain = rig.AddInput("plain.txt", "Just a message, no attachment.\r\n");
+  rig.AddInput("b.txt", UuSection("b.bin", "b"));
+  EXPECT_FALSE(rig.Run());
+  EXPECT_TRUE(rig.host.messages.empty());
+  EXPECT_EQ(rig.host.notices, std::vector<std::string>{"no attachment in " + plain});
+  EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
+  EXPECT_EQ(rig.host.finalStatus,
+            Summary(kCompleted, "1 file written, 1 input without attachments"));
+}
+
+// A warning the user puts right does not make the run fail once every
+// section is written: the input itself refused as the output, then another
+// name given.
+TEST(DecodeOperation, AWarningPutRightLeavesTheRunCompleted) {
+  OperationRig rig;
+  rig.options.UseDefaultFilename = false;
+  const std::string in = rig.AddInput("a.txt", UuSection("a.bin", "a"));
+  rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.Path(), "a.txt"),
+                              Reply(FilenameResult::OkOverwrite, rig.dir.Path(), "a.txt"),
+                              Reply(FilenameResult::Ok, rig.dir.Path(), "b.bin")};
+  rig.host.answers = {Answer::Yes};  // overwrite it: refused, it is an input
+  EXPECT_FALSE(rig.Run());
+  EXPECT_EQ(rig.host.MessageTexts(),
+            (std::vector<std::string>{"Overwrite Existing File?", kInputRefused + in}));
+  EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{kAcceptDefaultName, "File already exists!",
+                                                     "File already exists!"}));
+  EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "a"));
+  EXPECT_EQ(rig.host.finalStatus, Summary(kCompleted, "1 file written"));
+}
+
 TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   OperationRig rig;
   rig.files.push_back(rig.dir / "missing.txt");

@@ -106,6 +106,28 @@ TEST(ManualDetect, PageChooseLine57AndDecode) {
   EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "picked.bin"});
 }
 
+// "Missing Filename", put right by typing a name: the run still completes.
+TEST(ManualDetect, AMissingNameTypedInAfterTheWarningCompletes) {
+  const std::string data = Bytes(1000);
+  OperationRig rig;
+  rig.options.Detect = DetectMode::Manual;
+  ScriptedLineSelect select([](LineSelectModel& m) {
+    m.Select(0);
+    m.SetFormatChoice(static_cast<int>(CodeFormat::MIME));
+    m.SetName("");
+    if (m.Accept()) return true;  // refused: no name
+    m.SetName("typed.bin");
+    return m.Accept();
+  });
+  rig.lineSelect = &select;
+  rig.AddInput("news.txt", Join(Base64Lines(data)) + "\r\n");
+  EXPECT_FALSE(rig.Run());
+  ASSERT_EQ(rig.host.messages.size(), 1u);
+  EXPECT_EQ(rig.host.messages[0].caption, "Missing Filename");
+  EXPECT_TRUE(HasBytes(rig.dir / "typed.bin", data));
+  EXPECT_EQ(rig.host.finalStatus, "Decode Operation Completed! 1 file written");
+}
+
 TEST(ManualDetect, ContinueAllCarriesTheChoiceAcrossFiles) {
   OperationRig rig;
   rig.options.Detect = DetectMode::Manual;
