@@ -24,18 +24,23 @@ using Source = PartSource;
 
 // A scan of another file, or of the same file elsewhere, notes what the
 // section at hand also keeps (a btoa header's version, the boundaries in
-// force); those are put back when the scan is done.
+// force, the appledouble body being read); those are put back when the
+// scan is done.
 class ScanStateKept {
  public:
   explicit ScanStateKept(DecodeContext& ctx)
       : ctx_(ctx),
         btoaVersion5_(ctx.btoaVersion5),
         boundary_(ctx.mimeBoundary),
-        declared_(ctx.declaredBoundaries) {}
+        declared_(ctx.declaredBoundaries),
+        appleDoubleBoundary_(ctx.appleDoubleBoundary),
+        appleDoubleName_(ctx.appleDoubleName) {}
   ~ScanStateKept() {
     ctx_.btoaVersion5 = btoaVersion5_;
     ctx_.mimeBoundary = std::move(boundary_);
     ctx_.declaredBoundaries = std::move(declared_);
+    ctx_.appleDoubleBoundary = std::move(appleDoubleBoundary_);
+    ctx_.appleDoubleName = std::move(appleDoubleName_);
   }
   ScanStateKept(const ScanStateKept&) = delete;
   ScanStateKept& operator=(const ScanStateKept&) = delete;
@@ -45,6 +50,8 @@ class ScanStateKept {
   bool btoaVersion5_;
   std::string boundary_;
   std::vector<std::string> declared_;
+  std::string appleDoubleBoundary_;
+  std::string appleDoubleName_;
 };
 
 Source CurrentSource(const DecodeContext& ctx) {

@@ -172,18 +172,26 @@ struct BlockEnding {
 std::optional<SectionKind> EncodedBody(DecodeContext& ctx, TextInput& input, CodeFormat& fmt,
                                        SectionValues& found, bool partial,
                                        std::string_view partName, std::string_view subject) {
+  // Only a line's start is looked at, so that the long lines of a binary
+  // body are not read here.
+  constexpr std::size_t kProbe = 256;
   const uint64_t body = input.Tell();
-  std::string line;
-  bool read = false;
-  while ((read = input.ReadLine(line)) && IsBlankLine(line)) {
-  }
-  if (read) {
-    const SectionKey* key = Prefilter().KeyOf(line.data(), line.size());
-    if (key && key->row) {
-      const std::optional<SectionKind> r = HeaderParserOf(key->row->format)(
-          {ctx, input, line, fmt, found, partial, partName, subject});
-      if (r) return r;
-    }
+  for (;;) {
+    const uint64_t lineStart = input.Tell();
+    const char* piece = nullptr;
+    std::size_t n = 0;
+    bool ended = false;
+    if (!input.PeekPiece(kProbe, piece, n, ended)) break;
+    if (ended && IsBlankLine({piece, n})) continue;
+    const SectionKey* key = Prefilter().KeyOf(piece, n);
+    if (!key || !key->row) break;
+    input.Seek(lineStart);
+    std::string line;
+    input.ReadLine(line);
+    const std::optional<SectionKind> r = HeaderParserOf(key->row->format)(
+        {ctx, input, line, fmt, found, partial, partName, subject});
+    if (r) return r;
+    break;
   }
   input.Seek(body);
   return std::nullopt;
