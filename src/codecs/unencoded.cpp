@@ -43,11 +43,11 @@ bool CopyUnencodedBody(TextInput& input, Output& output, std::string_view bounda
       break;
     }
     if (!held.empty()) output.Write(held);
-    output.Write(piece, n);
-    uint64_t chars = n;
-    while (!ended && input.PeekPiece(kPiece, piece, n, ended)) {
-      output.Write(piece, n);
+    uint64_t chars = 0;
+    for (;;) {
+      if (n > 0) output.Write(piece, n);  // an empty line writes nothing
       chars += n;
+      if (ended || !input.PeekPiece(kPiece, piece, n, ended)) break;
     }
     // The line end is what the position moved past beyond the characters.
     const uint64_t endBytes = input.Tell() - start - chars;
