@@ -152,6 +152,7 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   const bool abortedBefore = state_.abortRequested;
   finalOutput_ = outputPath;
   partsWritten_ = 0;
+  readFailed_ = false;
   WriteMessage(host, output, boundary);
   finalOutput_.clear();
   if (partsWritten_ == 0) {
@@ -160,7 +161,8 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
     failed_ = true;
     return;
   }
-  PutInPlace(host, output, outputPath, choice, state_.abortRequested && !abortedBefore);
+  PutInPlace(host, output, outputPath, choice,
+             (state_.abortRequested && !abortedBefore) || readFailed_);
 }
 
 void EncodeOperation::EncodeEach(CodecHost& host) {
@@ -194,11 +196,12 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
     }
     WriteMimeHeader(output, boundary);
     WritePartHeaders(output, boundary, name, options_.Format);
+    readFailed_ = false;
     EncodeBody(host, input, path, name, output);
     WriteClosingBoundary(output, boundary);
     // A body the user skipped still ends its message; an abort (or a stop
-    // signal) leaves it cut short.
-    PutInPlace(host, output, outputPath, choice, state_.abortRequested);
+    // signal) or a read error leaves it cut short.
+    PutInPlace(host, output, outputPath, choice, state_.abortRequested || readFailed_);
   }
 }
 
@@ -354,8 +357,12 @@ void EncodeOperation::EncodeBody(CodecHost& host, BinaryInput& input, const std:
   // A part cut short by the user is kept, but the run did not do all it was asked.
   if (state_.skipRequested) failed_ = true;
   // A read error ends the encoder as if the input had ended; say so rather
-  // than pass a shortened body off as the whole file.
-  if (input.ErrorCause() != FileCause::None) ShowFileError(host, kInputReadError + inputPath);
+  // than pass a shortened body off as the whole file: the output is cut short.
+  if (input.ErrorCause() != FileCause::None) {
+    readFailed_ = true;
+    failed_ = true;
+    ShowFileError(host, WithCause(kInputReadError + inputPath, input.ErrorCause()));
+  }
 }
 
 void EncodeOperation::ShowFileError(CodecHost& host, const std::string& text, Icon icon) {

@@ -73,6 +73,8 @@ class EncodeOperation {
   // The path the one-file output will take once it is whole.
   std::string finalOutput_;
   int partsWritten_ = 0;
+  // An input of the output being written could not be read to its end.
+  bool readFailed_ = false;
   // Every directory an output goes into, opened once (see output_dir.h).
   OutputDirs dirs_;
 };

@@ -395,9 +395,15 @@ TEST(EncodeOperation, ReadErrorIsReported) {
   rig.options.Mode = EncodeMode::OneFile;
   rig.options.DefaultDirectory = dir.Path();
   rig.Run();
+  // The message holds a cut body: it is kept only as NAME.partial.
   EXPECT_EQ(rig.host.MessageTexts(),
-            std::vector<std::string>{"Error reading input file:\n" + unreadable});
-  EXPECT_EQ(rig.outputs, OutputList{dir / "mem.mme"});
+            (std::vector<std::string>{
+                "Error reading input file:\n" + unreadable + "\nInput/output error.",
+                "Encoding stopped before the end of:\n" + (dir / "mem.mme") +
+                    "\nThe part written is kept as:\n" + (dir / "mem.mme.partial")}));
+  EXPECT_TRUE(rig.outputs.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "mem.mme"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "mem.mme.partial"));
   EXPECT_TRUE(rig.failed);
 }
 
