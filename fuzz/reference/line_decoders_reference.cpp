@@ -68,6 +68,7 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
   while (!host.SkipRequested()) {
     std::size_t len = 0;
     bool ended = false;
+    const uint64_t lineAt = input.Tell();
     if (!input.ReadPiece(text + carried, kB64MaxText - carried, len, ended)) {
       finishCarry();
       break;
@@ -76,6 +77,11 @@ void DecodeBase64Reference(TextInput& input, Output& output, const DecodeTable& 
     if (lineStart && len >= 2 && piece[0] == '-' && piece[1] == '-') {
       finishCarry();
       break;  // a MIME boundary ends the body; it stays consumed
+    }
+    if (lineStart && !IsBase64Text(piece, len)) {
+      input.Seek(lineAt);
+      finishCarry();
+      break;  // a line that is no Base64 text ends the body; it stays unread
     }
     // The usual piece: its whole groups decoded at once by a kernel that
     // vouches for them holding no white space.

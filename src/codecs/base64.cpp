@@ -90,6 +90,14 @@ bool IsBase64DataLine(const char* s, std::size_t n) {
   return notLetter;
 }
 
+bool IsBase64Text(const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!InBase64Alphabet(c) && c != '=' && !IsTextBlank(c)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Whether the line after a blank one is more of the data; the input stays
@@ -113,8 +121,14 @@ bool DataGoesOn(TextInput& input) {
 // one read is taken in pieces that carry into each other, so it decodes as if
 // read whole: only its first piece faces the end tests.
 void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
+  DecodeBase64EndedByText(input, output, table, host);
+}
+
+bool DecodeBase64EndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                             CodecHost& host) {
+  bool endedAtText = false;
   DecodeBatch batch;
-  if (!batch.Start(host)) return;
+  if (!batch.Start(host)) return false;
   StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
   const GroupKernel kernel(table, BestKernelLevel());
 
@@ -159,6 +173,7 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
     std::size_t len = 0;
     bool ended = false;
     const bool wholeLine = lineStart && carried == 0;
+    const uint64_t lineAt = input.Tell();
     if (!input.ReadPiece(text + carried, kMaxText - carried, len, ended)) {
       finishCarry();
       break;
@@ -175,6 +190,15 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
     std::size_t used = n - rest;
     const bool decoded = len >= 4 && kernel.DecodeCleanLine(text, used, batch.Tail()) &&
                          !HasTextBlank(text + used, rest);
+    // A line that is no Base64 text ends the data and is left for what
+    // reads the input next. A clean kernel vouches for the alphabet of the
+    // groups it decoded.
+    if (lineStart && !(decoded ? IsBase64Text(text + used, rest) : IsBase64Text(piece, len))) {
+      input.Seek(lineAt);
+      finishCarry();
+      endedAtText = true;
+      break;
+    }
     if (!decoded) {
       // White space is no data: it is dropped before the groups are counted,
       // so a line that holds nothing else reads as an empty line.
@@ -219,6 +243,7 @@ void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, Co
   }
 
   batch.Finish(output, host);
+  return endedAtText;
 }
 
 void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host) {

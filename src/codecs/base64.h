@@ -95,11 +95,21 @@ bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_
 }
 
 // Decodes one Base64 body from the first data line up to a blank line (or one
-// of white space only), a "--" line (consumed), the end of the input or a skip
-// request. White space within the lines is skipped. A blank line followed by
-// a line that can only be more of the data (see IsBase64DataLine) is white
-// space too: mail passed through some gateways carries such lines.
+// of white space only), a "--" line (consumed), a line that is no Base64 text
+// (see IsBase64Text; left unread), the end of the input or a skip request.
+// White space within the lines is skipped. A blank line followed by a line
+// that can only be more of the data (see IsBase64DataLine) is white space
+// too: mail passed through some gateways carries such lines. Of a line
+// longer than 256 characters only the first 256 face these tests.
 void DecodeBase64(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
+// The same; true when a line that is no Base64 text ended the data.
+bool DecodeBase64EndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                             CodecHost& host);
+
+// Whether `n` characters at `s` are of the alphabet, "=" or white space: a
+// line with any other character (a boundary line broken in transit,
+// "XXXXXX--boundary--", text after the data) ends the data.
+bool IsBase64Text(const char* s, std::size_t n);
 
 // A line of at least 16 Base64 characters, a multiple of four, of nothing
 // else but one or two closing "=" and blanks at its end, and not of letters

@@ -33,6 +33,12 @@ inline constexpr char kXxAlphabet[] =
 inline constexpr char kBinHexAlphabet[] =
     "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
 
+// Whether `c` is one of the 64 characters of the Base64 alphabet.
+constexpr bool InBase64Alphabet(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
 // Group arithmetic of every 6-bit code. Four characters give three bytes:
 // (x0 << 2 | x1 >> 4), (x1 << 4 | x2 >> 2), (x2 << 6 | x3). Writes exactly
 // 3 * groups bytes at dst.

@@ -19,8 +19,6 @@ constexpr std::size_t kMaxText = 256;
 // Enough to see the end of a line of kMaxText characters and its CR LF.
 constexpr std::size_t kLookahead = kMaxText + 2;
 
-using LineDecoder = void (*)(TextInput&, Output&, const DecodeTable&, CodecHost&);
-
 enum class LineKind { Data, End, HandOver };
 
 // Base64 lines that need neither a carry nor a fill are decoded here; the
@@ -28,7 +26,11 @@ enum class LineKind { Data, End, HandOver };
 // drop) goes with the rest of the body to DecodeBase64. Nothing is carried at
 // the start of a line here, so it takes over exactly where it would have stood.
 struct Base64Lines {
-  static constexpr LineDecoder kLineDecoder = DecodeBase64;
+  // The line decoder; true when a line that is no Base64 text ended the data.
+  static bool LineDecode(TextInput& input, Output& output, const DecodeTable& table,
+                         CodecHost& host) {
+    return DecodeBase64EndedByText(input, output, table, host);
+  }
   // A blank line may stand inside the data (see DecodeBase64).
   static constexpr bool kBlankMayGoOn = true;
 
@@ -37,7 +39,9 @@ struct Base64Lines {
     if (n > kMaxText) return LineKind::HandOver;
     if (n >= 2 && s[0] == '-' && s[1] == '-') return LineKind::End;  // a MIME boundary
     if (HasTextBlank(s, n)) return LineKind::HandOver;
-    return n % 4 == 0 ? LineKind::Data : LineKind::HandOver;
+    // A line that is no Base64 text ends the data: the line decoder stops there.
+    if (n % 4 != 0 || !IsBase64Text(s, n)) return LineKind::HandOver;
+    return LineKind::Data;
   }
   // Lines of this length can take the quick way.
   static bool Regular(std::size_t n) { return n >= 4 && n % 4 == 0; }
@@ -66,7 +70,11 @@ struct Base64Lines {
 // reads as filled with "~". Every line stands alone, so only lines longer
 // than kMaxText go to DecodeUuXx.
 struct UuXxLines {
-  static constexpr LineDecoder kLineDecoder = DecodeUuXx;
+  static bool LineDecode(TextInput& input, Output& output, const DecodeTable& table,
+                         CodecHost& host) {
+    DecodeUuXx(input, output, table, host);
+    return false;
+  }
   static constexpr bool kBlankMayGoOn = false;
 
   static LineKind Classify(const char* s, std::size_t n) {
@@ -137,14 +145,16 @@ class FastSection {
         level_(tuning.level),
         chunkSize_(std::max(tuning.chunkSize, 2 * kLookahead)) {}
 
-  void Run();
+  // True when the line decoder, taking over, was stopped by a line of text.
+  bool Run();
 
  private:
   void Fill();
   bool NextChunk();
   void WriteOut();
-  void Finish(uint64_t position);
-  void HandOver();
+  // Ends the section here: false, it ended at no line of text.
+  bool Finish(uint64_t position);
+  bool HandOver();
   std::size_t FirstLineLength() const;
 
   TextInput& input_;
@@ -202,17 +212,18 @@ void FastSection<Lines>::WriteOut() {
 }
 
 template <class Lines>
-void FastSection<Lines>::Finish(uint64_t position) {
+bool FastSection<Lines>::Finish(uint64_t position) {
   WriteOut();
   input_.Seek(position);
   host_.FillProgress();
   output_.Flush();
+  return false;
 }
 
 // The line at pos_ is one for the line decoder: it decodes it and the rest of
 // the section, behind the bytes already written, on the bar as it stands.
 template <class Lines>
-void FastSection<Lines>::HandOver() {
+bool FastSection<Lines>::HandOver() {
   WriteOut();
   uint64_t position = base_ + pos_;
   chunk_.reset();
@@ -220,7 +231,7 @@ void FastSection<Lines>::HandOver() {
   input_.Seek(position);
   ContinuedBar bar(host_.Ui(), host_.StepsTaken());
   CodecHost lineHost(bar, host_.State(), host_.Alloc());
-  Lines::kLineDecoder(input_, output_, table_, lineHost);
+  return Lines::LineDecode(input_, output_, table_, lineHost);
 }
 
 // True when the line at `next` (`avail` characters at hand) is whole in the
@@ -243,7 +254,7 @@ std::size_t FastSection<Lines>::FirstLineLength() const {
 }
 
 template <class Lines>
-void FastSection<Lines>::Run() {
+bool FastSection<Lines>::Run() {
   // No line gives more bytes than it has characters with its line end, so a
   // chunk's bytes fit in a chunk (and the kernels' scratch after them).
   chunk_ = host_.Allocate(chunkSize_);
@@ -251,7 +262,7 @@ void FastSection<Lines>::Run() {
   if (!chunk_ || !out_) {
     chunk_.reset();
     host_.ShowNoMemory();
-    return;
+    return false;
   }
   buf_ = chunk_.get();
   held_ = reinterpret_cast<uint8_t*>(out_.get());
@@ -320,9 +331,14 @@ void FastSection<Lines>::Run() {
 
 }  // namespace
 
+bool DecodeBase64FastEndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                                 CodecHost& host, const FastTuning& tuning) {
+  return FastSection<Base64Lines>(input, output, table, host, tuning).Run();
+}
+
 void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                       const FastTuning& tuning) {
-  FastSection<Base64Lines>(input, output, table, host, tuning).Run();
+  DecodeBase64FastEndedByText(input, output, table, host, tuning);
 }
 
 void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
@@ -332,6 +348,11 @@ void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, 
 
 void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
   DecodeBase64Fast(input, output, table, host, FastTuning{});
+}
+
+bool DecodeBase64FastEndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                                 CodecHost& host) {
+  return DecodeBase64FastEndedByText(input, output, table, host, FastTuning{});
 }
 
 void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {

@@ -10,6 +10,9 @@
 namespace korv {
 
 void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
+// The same; true, as for DecodeBase64EndedByText, when a line of text ended the data.
+bool DecodeBase64FastEndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                                 CodecHost& host);
 void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 
 }  // namespace korv

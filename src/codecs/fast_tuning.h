@@ -24,6 +24,8 @@ struct FastTuning {
 
 void DecodeBase64Fast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                       const FastTuning& tuning);
+bool DecodeBase64FastEndedByText(TextInput& input, Output& output, const DecodeTable& table,
+                                 CodecHost& host, const FastTuning& tuning);
 void DecodeUuXxFast(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
                     const FastTuning& tuning);
 

@@ -15,11 +15,14 @@ namespace korv {
 
 namespace {
 
+void NoteText(const DecodeCall& c, bool endedAtText) {
+  if (c.endedAtText && endedAtText) *c.endedAtText = true;
+}
 void Base64Standard(const DecodeCall& c) {
-  DecodeBase64(c.input, c.output, c.tables.base64, c.host);
+  NoteText(c, DecodeBase64EndedByText(c.input, c.output, c.tables.base64, c.host));
 }
 void Base64Fast(const DecodeCall& c) {
-  DecodeBase64Fast(c.input, c.output, c.tables.base64, c.host);
+  NoteText(c, DecodeBase64FastEndedByText(c.input, c.output, c.tables.base64, c.host));
 }
 void UuStandard(const DecodeCall& c) { DecodeUuXx(c.input, c.output, c.tables.uu, c.host); }
 void UuFast(const DecodeCall& c) { DecodeUuXxFast(c.input, c.output, c.tables.uu, c.host); }

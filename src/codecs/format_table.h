@@ -39,6 +39,9 @@ struct DecodeCall {
   // btoa: the state a joined file carries from part to part; null for a
   // file in one piece.
   BtoaState* btoa = nullptr;
+  // Base64: set when a line that is no Base64 text ended the data (the
+  // input is left at it). Null when nobody asks.
+  bool* endedAtText = nullptr;
 };
 
 // What an encoder is handed: the whole input file and the name it goes by.

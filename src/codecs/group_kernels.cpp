@@ -82,6 +82,17 @@ bool CheckedLine(const GroupKernel& k, const char* src, std::size_t chars, uint8
   return k.DecodeLine(src, chars, dst);
 }
 
+// Base64: the scalar kernel, after a look that every character is in the
+// alphabet, as the vector kernels find out on the way. Kept out of line: the
+// vector kernels call it for short lines only, and inlined there it slows
+// their loop.
+__attribute__((noinline)) bool ScalarBase64Clean(const GroupKernel& k, const char* src,
+                                                 std::size_t chars, uint8_t* dst) {
+  for (std::size_t i = 0; i < chars; ++i)
+    if (!InBase64Alphabet(static_cast<unsigned char>(src[i]))) return false;
+  return ScalarLine(k, src, chars, dst);
+}
+
 #ifdef KORV_X86_KERNELS
 
 // Each run: d = c - lo; the byte is in the run when d <= span (unsigned), and
@@ -198,7 +209,7 @@ __attribute__((target("avx2"))) __m256i Lanes<__m256i>(const int8_t (&t)[16]) {
 // of use.
 __attribute__((target("ssse3"))) bool Ssse3Base64Clean(const GroupKernel& k, const char* src,
                                                        std::size_t chars, uint8_t* dst) {
-  if (chars < 16) return CheckedLine(k, src, chars, dst);
+  if (chars < 16) return ScalarBase64Clean(k, src, chars, dst);
   const __m128i hiBits = Lanes<__m128i>(kB64Hi), loBits = Lanes<__m128i>(kB64Lo);
   const __m128i shifts = Lanes<__m128i>(kB64Shift);
   const __m128i nibble = _mm_set1_epi8(0x0F), slash = _mm_set1_epi8('/');
@@ -337,6 +348,10 @@ static_assert(sizeof(kAvx2Lines) / sizeof(kAvx2Lines[0]) == TableRuns::kMax + 1)
 
 GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level)
     : table(t), line_(ScalarLine), clean_(CheckedLine) {
+  DecodeTables known;
+  BuildDecodeTables(known);
+  const bool base64 = t == known.base64;
+  if (base64) clean_ = ScalarBase64Clean;
   level = std::min(level, BestKernelLevel());  // never a kernel this CPU cannot run
   if (level == KernelLevel::Scalar) return;
 #ifdef KORV_X86_KERNELS
@@ -350,9 +365,7 @@ GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level)
   if (runs.count == 0) return;
   level_ = level;
   line_ = level == KernelLevel::Avx2 ? kAvx2Lines[runs.count] : kSsse3Lines[runs.count];
-  DecodeTables known;
-  BuildDecodeTables(known);
-  if (t == known.base64) {
+  if (base64) {
     line_ = level == KernelLevel::Avx2 ? Avx2Base64Line : Ssse3Base64Line;
     clean_ = level == KernelLevel::Avx2 ? Avx2Base64Clean : Ssse3Base64Clean;
   }

@@ -65,8 +65,9 @@ class GroupKernel {
   // As DecodeLine, but also false when a character at or below the blank
   // (white space, a control character) is among them; it may be false for
   // other characters outside the alphabet too. A true answer vouches that
-  // the line held only characters that are data, at no extra cost for the
-  // Base64 table, whose vector kernels check the alphabet anyway.
+  // the line held only characters that are data. For the Base64 table it is
+  // false for every character outside the alphabet ("=" too), at no extra
+  // cost for its vector kernels, which check the alphabet anyway.
   bool DecodeCleanLine(const char* src, std::size_t chars, uint8_t* dst) const {
     return clean_(*this, src, chars, dst);
   }

@@ -407,9 +407,9 @@ std::vector<HostileCase> Cases() {
     return Expected{{std::string(1 << 20, '\r')}, {}, {NoHeader("in0.txt")}};
   });
   add("EightBitAndNulInBase64", [] {
-    std::string body = std::string("QUJD\0\x80\xff", 7) + "A\r\n\r\n";
-    return Expected{{"MIME-Version: 1.0\r\n" + MimePartHeader("8.bin") + body},
-                    {{"8.bin", std::string("ABC\0\0\0", 6)}}};
+    // Such a line is no Base64 text: it ends the data.
+    std::string body = "QUJD\r\n" + std::string("QUJD\0\x80\xff", 7) + "A\r\n\r\n";
+    return Expected{{"MIME-Version: 1.0\r\n" + MimePartHeader("8.bin") + body}, {{"8.bin", "ABC"}}};
   });
   add("TenMegabyteBase64Line", [] {
     return Expected{{"MIME-Version: 1.0\r\n" + MimePartHeader("m.bin") +
