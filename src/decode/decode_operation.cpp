@@ -378,6 +378,7 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
   const SectionEntry* target = JoinTarget();
   btoaState_ = target ? target->Btoa : BtoaState{};
   btoaState_.partOfJoin = target != nullptr;
+  endedAtText_ = false;
   // A decoder speaks only when the data is wrong: a check that does not
   // match, a damaged header, no memory to decode with.
   const uint64_t shownBefore = ui_.shown;
@@ -433,8 +434,14 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     readCause = FileCause::InputChanged;
   const bool cutOff =
       !cutShort && !out.Failed() && readCause == FileCause::None && EndsInsideData();
-  if (out.Failed() || cutShort || cutOff || readCause != FileCause::None) {
-    KeepCutShort(out, path, out.Cause(), cutOff, readCause);
+  const bool textInside =
+      !cutShort && !out.Failed() && readCause == FileCause::None && !cutOff && TextInsideData();
+  if (out.Failed() || cutShort || cutOff || textInside || readCause != FileCause::None) {
+    KeepCutShort(out, path, out.Cause(),
+                 cutOff       ? CutShort::DataCutOff
+                 : textInside ? CutShort::TextInsideData
+                              : CutShort::Stopped,
+                 readCause);
     UpdateMultipart(ctx_, std::string());
     return false;
   }
@@ -683,10 +690,30 @@ bool DecodeOperation::EndsInsideData() {
   return last[0] == full;
 }
 
+bool DecodeOperation::TextInsideData() {
+  if (!endedAtText_ || ctx_.section.splitPost || !ctx_.section.id.empty()) return false;
+  // The first line after the text that is not blank tells; a few lines of
+  // text mean the data is over.
+  constexpr int kMostLines = 4;
+  TextInput& input = *ctx_.input;
+  const uint64_t at = input.Tell();
+  std::string line;
+  bool dataFollows = false;
+  input.ReadLine(line, 256);  // the line of text itself
+  for (int i = 0; i < kMostLines && input.ReadLine(line, 256); ++i) {
+    const std::string_view text = Trim(line);
+    if (text.empty()) continue;
+    dataFollows = IsBase64DataLine(text.data(), text.size());
+    break;
+  }
+  input.Seek(at);
+  return dataFollows;
+}
+
 // What a section that did not end well leaves: its data only as NAME.partial,
 // never under the final name, and never in the list of written files.
 void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                                   bool dataCutOff, FileCause readCause) {
+                                   CutShort why, FileCause readCause) {
   // On a full disk the part written would only keep the space from the
   // sections after it.
   std::string kept;
@@ -707,8 +734,12 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
     skipCounted_ = true;
   } else if (readCause != FileCause::None) {
     ShowReadFailure(readCause, where);
-  } else if (dataCutOff) {
+  } else if (why == CutShort::DataCutOff) {
     ui_.ShowMessage({"The data ends before its end line:\n" + path + "\n" + where,
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
+  } else if (why == CutShort::TextInsideData) {
+    ui_.ShowMessage({"Decoding stopped before the end of:\n" + path +
+                         "\nA line that is no Base64 data stands inside the data.\n" + where,
                      kCaptionFileError, Buttons::Ok, Icon::Warning});
   } else {
     ui_.ShowMessage({"Decoding stopped before the end of:\n" + path + "\n" + where,
@@ -779,7 +810,8 @@ void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
                         &lastYencEnd_,
                         &endedInsideData_,
                         &checkFailed_,
-                        &btoaState_};
+                        &btoaState_,
+                        &endedAtText_};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 

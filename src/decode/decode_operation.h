@@ -93,9 +93,15 @@ class DecodeOperation {
   // section ran into the end of what it held then, without its end line:
   // what was written since may be more of its data.
   bool RanIntoGrowth();
+  // A Base64 body whose data a line of other text ended while lines that
+  // look like data follow it: a line damaged on the way stands inside the
+  // data, and the file is not whole.
+  bool TextInsideData();
+  // Why a section did not end well, for the message that says so.
+  enum class CutShort { Stopped, DataCutOff, TextInsideData };
   // `readCause`: the input could not be read to the section's end.
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                    bool dataCutOff = false, FileCause readCause = FileCause::None);
+                    CutShort why = CutShort::Stopped, FileCause readCause = FileCause::None);
   // "Error reading input file" for the current input, with the cause and `more`.
   void ShowReadFailure(FileCause cause, const std::string& more);
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
@@ -149,6 +155,7 @@ class DecodeOperation {
   bool checkFailed_ = false;              // its data did not fit its format's check values
   BtoaState btoaState_;                   // of the btoa section at hand
   bool damaged_ = false;                  // its decoder found its data wrong and said so
+  bool endedAtText_ = false;              // its Base64 data was ended by a line of text
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   // Whether the input of that path is a mailbox: asked once a file, not
   // once a part.

@@ -54,6 +54,24 @@ const FaultCase kCases[] = {
      {},
      {{"fix.patch", 215, true}},
      {{"fix.patch", 215, true}}},
+    // A closing boundary line broken in transit ends the Base64 data; the
+    // email package decodes it (and what follows) into the file.
+    {"TextBeforeABrokenBoundary",
+     {"base64_broken_boundary.eml"},
+     "base64_broken_boundary",
+     false,
+     {},
+     {{"data.bin", 503, false}},
+     {{"data.bin", 357, true}}},
+    // A line damaged on the way, with data after it: the file is not whole.
+    {"TextInsideTheData",
+     {"base64_text_inside.eml"},
+     "base64_text_inside",
+     true,
+     {"Decoding stopped before the end of:\nOUT/data.bin\nA line that is no Base64 data stands "
+      "inside the data.\nThe part written is kept as:\nOUT/data.bin.partial"},
+     {{"data.bin", 800, false}},
+     {{"data.bin", 372, false}}},
     // Attachments sent as they are (7bit, 8bit, inline with a name, marked
     // as an attachment without one, binary) are saved; the message's text
     // is not. Lines end in LF as Python reads them; the binary part keeps
