@@ -6,6 +6,7 @@
 
 #include "codecs/decode_tables.h"
 #include "decode/mime_charset.h"
+#include "decode/scan_text.h"
 
 namespace korv {
 namespace {
@@ -33,9 +34,15 @@ bool DecodeQ(std::string_view text, std::string& out) {
   return true;
 }
 
-// Decodes the encoded word at the start of `text`; returns its length, or 0
-// when `text` does not start with a well-formed one.
-std::size_t DecodeWord(std::string_view text, std::string& out) {
+// An encoded word's character set and the bytes it carries.
+struct Word {
+  std::string_view charset;
+  std::string bytes;
+};
+
+// Reads the encoded word at the start of `text` into `word`; returns its
+// length, or 0 when `text` does not start with a well-formed one.
+std::size_t ReadWord(std::string_view text, Word& word) {
   if (!text.starts_with("=?")) return 0;
   std::size_t q1 = text.find('?', 2);
   if (q1 == std::string_view::npos || q1 + 2 >= text.size() || text[q1 + 2] != '?') return 0;
@@ -47,15 +54,15 @@ std::size_t DecodeWord(std::string_view text, std::string& out) {
   const char kind = text[q1 + 1];
   const std::string_view body = text.substr(q1 + 3, end - q1 - 3);
   if (charset.empty() || body.find_first_of(" \t") != std::string_view::npos) return 0;
-  std::string bytes;
+  word.bytes.clear();
   bool ok = false;
   if (kind == 'B' || kind == 'b') {
-    ok = DecodeBase64Text(body, bytes);
+    ok = DecodeBase64Text(body, word.bytes);
   } else if (kind == 'Q' || kind == 'q') {
-    ok = DecodeQ(body, bytes);
+    ok = DecodeQ(body, word.bytes);
   }
   if (!ok) return 0;
-  AppendAsUtf8(charset, bytes, out);
+  word.charset = charset;
   return end + 2;
 }
 
@@ -80,15 +87,30 @@ bool DecodeBase64Text(std::string_view text, std::string& out) {
   return true;
 }
 
+// Adjacent words of one character set are converted together: a character
+// of a multibyte set may be cut between them (mailers that wrap at a byte
+// count do so). What can't be converted is replaced, word by word, so that
+// one bad word spoils nothing around it.
 std::string DecodeEncodedWords(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::string_view runSet;  // the set of the words not converted yet
+  std::string run;          // their bytes
+  const auto convert = [&] {
+    if (runSet.empty()) return;
+    AppendAsUtf8Replacing(runSet, run, out);
+    runSet = {};
+    run.clear();
+  };
+  Word word;
   std::size_t i = 0;
   bool afterWord = false;
   while (i < text.size()) {
     if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '?') {
-      std::size_t used = DecodeWord(text.substr(i), out);
-      if (used > 0) {
+      if (std::size_t used = ReadWord(text.substr(i), word)) {
+        if (!EqualsNoCase(word.charset, runSet)) convert();
+        runSet = word.charset;
+        run += word.bytes;
         i += used;
         afterWord = true;
         continue;
@@ -98,18 +120,18 @@ std::string DecodeEncodedWords(std::string_view text) {
       // Blanks between two encoded words belong to neither.
       std::size_t next = i;
       while (next < text.size() && IsBlank(text[next])) ++next;
-      if (text.substr(next).starts_with("=?")) {
-        std::string probe;
-        if (DecodeWord(text.substr(next), probe) > 0) {
-          i = next;
-          continue;
-        }
+      Word probe;
+      if (ReadWord(text.substr(next), probe) > 0) {
+        i = next;
+        continue;
       }
     }
+    convert();
     afterWord = false;
     out.push_back(text[i]);
     ++i;
   }
+  convert();
   return out;
 }
 

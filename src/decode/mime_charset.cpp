@@ -6,6 +6,7 @@
 
 #include "decode/scan_text.h"
 #include "platform/charset_convert.h"
+#include "util/utf8.h"
 
 namespace korv {
 namespace {
@@ -79,19 +80,8 @@ std::string_view WiderSet(std::string_view name) {
   return name;
 }
 
-}  // namespace
-
-void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
-  const Charset set = Identify(charset);
-  if (set == Charset::Utf8) {
-    out.append(bytes);
-    return;
-  }
-  if (set == Charset::Other) {
-    // Any other set the C library knows; bytes it can't read stay as they are.
-    if (!ConvertToUtf8(WiderSet(charset), bytes, out)) out.append(bytes);
-    return;
-  }
+// The sets read here byte by byte, where every byte is a character.
+void AppendSingleByteSet(Charset set, std::string_view bytes, std::string& out) {
   for (char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
     uint32_t cp = b;
@@ -101,6 +91,38 @@ void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string&
       cp = kWindows1252High[b - 0x80];
     }
     AppendCodePoint(cp, out);
+  }
+}
+
+}  // namespace
+
+void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
+  const Charset set = Identify(charset);
+  if (set == Charset::Utf8) {
+    out.append(bytes);
+  } else if (set == Charset::Other) {
+    // Any other set the C library knows; bytes it can't read stay as they are.
+    if (!ConvertToUtf8(WiderSet(charset), bytes, out)) out.append(bytes);
+  } else {
+    AppendSingleByteSet(set, bytes, out);
+  }
+}
+
+void AppendAsUtf8Replacing(std::string_view charset, std::string_view bytes, std::string& out) {
+  const Charset set = Identify(charset);
+  if (set == Charset::Utf8) {
+    AppendUtf8Replacing(bytes, out);
+  } else if (set == Charset::Other) {
+    if (ConvertToUtf8Replacing(WiderSet(charset), bytes, out)) return;
+    for (char ch : bytes) {
+      if (static_cast<unsigned char>(ch) < 0x80) {
+        out.push_back(ch);
+      } else {
+        out += kReplacementChar;
+      }
+    }
+  } else {
+    AppendSingleByteSet(set, bytes, out);
   }
 }
 

@@ -15,4 +15,10 @@ namespace korv {
 // set, are kept as they are.
 void AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out);
 
+// As AppendAsUtf8, but what can't be read in `charset` is replaced by U+FFFD
+// and only that: bytes that are no text in it, and every byte above 0x7F in a
+// set nobody here knows (its ASCII is kept). For encoded words, which name
+// their set word by word, so that one bad word spoils only itself.
+void AppendAsUtf8Replacing(std::string_view charset, std::string_view bytes, std::string& out);
+
 }  // namespace korv

@@ -21,9 +21,13 @@ bool IsPlainSetName(std::string_view name) {
   return true;
 }
 
-}  // namespace
+// U+FFFD in UTF-8.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
+// Converts `bytes` from `charset` into `out`; with `replace` a byte that is
+// no text in the set, or a character cut off at the end, becomes U+FFFD
+// instead of failing the whole.
+bool Convert(std::string_view charset, std::string_view bytes, std::string& out, bool replace) {
   if (!IsPlainSetName(charset)) return false;
   const std::string name(charset);
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
@@ -42,8 +46,17 @@ bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string
     const int why = errno;
     drain(to);
     // A full buffer asks for another round; any other stop (a byte that is
-    // no text in the set, a character cut off at the end) fails.
-    if (r == static_cast<std::size_t>(-1) && why != E2BIG) ok = false;
+    // no text in the set, a character cut off at the end) fails, or is
+    // replaced: a wrong byte is passed over, a cut-off end is the last.
+    if (r != static_cast<std::size_t>(-1) || why == E2BIG) continue;
+    if (!replace) {
+      ok = false;
+    } else {
+      converted += kReplacement;
+      const std::size_t skip = why == EILSEQ ? 1 : inLeft;
+      in += skip;
+      inLeft -= skip;
+    }
   }
   if (ok) {
     // Sets with shift states (ISO-2022-JP) may have a last sequence to write.
@@ -56,6 +69,16 @@ bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string
   if (!ok) return false;
   out += converted;
   return true;
+}
+
+}  // namespace
+
+bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
+  return Convert(charset, bytes, out, false);
+}
+
+bool ConvertToUtf8Replacing(std::string_view charset, std::string_view bytes, std::string& out) {
+  return Convert(charset, bytes, out, true);
 }
 
 }  // namespace korv

@@ -14,4 +14,9 @@ namespace korv {
 // (letters, digits, '-', '_', '.', ':'), or the bytes are not text in it.
 bool ConvertToUtf8(std::string_view charset, std::string_view bytes, std::string& out);
 
+// As ConvertToUtf8, but a byte that is no text in the set, and a character
+// cut off at the end, become U+FFFD and the rest is converted. False, with
+// `out` untouched, only when the set is unknown or its name not plain.
+bool ConvertToUtf8Replacing(std::string_view charset, std::string_view bytes, std::string& out);
+
 }  // namespace korv

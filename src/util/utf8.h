@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace korv {
@@ -20,5 +21,16 @@ inline std::size_t CharacterStart(std::string_view s, std::size_t at) {
 // without its continuations, no overlong form, no surrogate, nothing beyond
 // U+10FFFF.
 bool IsUtf8(std::string_view s);
+
+// The length of the well-formed character that starts at s[at] (1 to 4), or
+// 0 when none does.
+std::size_t Utf8CharLength(std::string_view s, std::size_t at);
+
+// Appends `s` to `out` with every byte that starts no well-formed character
+// replaced by U+FFFD.
+void AppendUtf8Replacing(std::string_view s, std::string& out);
+
+// U+FFFD, the replacement character, in UTF-8.
+inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
 
 }  // namespace korv

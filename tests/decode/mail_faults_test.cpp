@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct PeerFile {
   bool asOurs;
   bool operator==(const PeerFile&) const = default;
 };
+
+void PrintTo(const PeerFile& f, std::ostream* os) {
+  *os << "{\"" << f.name << "\", " << f.size << ", " << (f.asOurs ? "true" : "false") << "}";
+}
 
 struct FaultCase {
   const char* label;
@@ -72,6 +77,21 @@ const FaultCase kCases[] = {
       "inside the data.\nThe part written is kept as:\nOUT/data.bin.partial"},
      {{"data.bin", 800, false}},
      {{"data.bin", 372, false}}},
+    // Names of encoded words: one in a set nobody knows spoils only itself;
+    // GB2312 and Shift_JIS names cut into words inside a character are
+    // converted whole. Python converts word by word (the cut characters
+    // are lost); uudeview keeps the raw bytes and blanks.
+    {"EncodedWordsWordByWord",
+     {"encoded_word_names.eml"},
+     "encoded_word_names",
+     false,
+     {},
+     {{"\u65e5\u672ccaf\ufffd.txt", 100, true},
+      {"\u62a5\ufffd\u5ab8\ufffd.doc", 101, false},
+      {"\u5831\ufffd\u968f\ufffd.xls", 102, false}},
+     {{"\x95\xf1\x8d \x90\x8f\x91.xls", 102, false},
+      {"\xb1\xa8\xb8 \xe6\xca\xe9.doc", 101, false},
+      {"\u65e5\u672c caf\xe9.txt", 100, false}}},
     // Attachments sent as they are (7bit, 8bit, inline with a name, marked
     // as an attachment without one, binary) are saved; the message's text
     // is not. Lines end in LF as Python reads them; the binary part keeps

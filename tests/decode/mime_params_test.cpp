@@ -65,15 +65,31 @@ TEST(ParamValue, ReadsWhatMailersWrite) {
 
 TEST(DecodeEncodedWords, KeepsWhatDoesNotDecode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a =?UTF-8?Q?b?= c", "a b c"},                    // blanks next to text stay
-      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},          // blanks between words go
-      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},            // unknown encoding
-      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},            // not Base64
-      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},            // no blanks inside a word
-      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},              // never closed
-      {"=??Q?a?=", "=??Q?a?="},                          // no character set
-      {"=?UTF-8*en?Q?lang?=", "lang"},                   // a language after the set
-      {"=?X-UNKNOWN?B?9MXT1A==?=", "\xF4\xC5\xD3\xD4"},  // a set we don't know: bytes kept
+      {"a =?UTF-8?Q?b?= c", "a b c"},            // blanks next to text stay
+      {"=?UTF-8?Q?a?=  \t=?UTF-8?Q?b?=", "ab"},  // blanks between words go
+      {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},    // unknown encoding
+      {"=?UTF-8?B?w6!?=", "=?UTF-8?B?w6!?="},    // not Base64
+      {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},    // no blanks inside a word
+      {"=?UTF-8?Q?open", "=?UTF-8?Q?open"},      // never closed
+      {"=??Q?a?=", "=??Q?a?="},                  // no character set
+      {"=?UTF-8*en?Q?lang?=", "lang"},           // a language after the set
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(DecodeEncodedWords(in), want) << in;
+}
+
+// Words of one set are converted together, since a character may be cut
+// between them; what can't be converted is replaced, and only that.
+TEST(DecodeEncodedWords, ConvertsWordByWordReplacingOnlyWhatCantBe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=?utf-8?B?5pel5pys?= =?x-unknown?Q?caf=E9.txt?=", "日本caf\uFFFD.txt"},
+      {"=?X-UNKNOWN?B?9MXT1A==?=", "\uFFFD\uFFFD\uFFFD\uFFFD"},   // a set nobody knows
+      {"=?gb2312?B?sai4?= =?gb2312?B?5srp?=.doc", "报告书.doc"},  // 告 cut between words
+      {"=?shift_jis?Q?=95=F1=8D?= =?SHIFT_JIS?Q?=90=8F=91.xls?=", "報告書.xls"},
+      {"=?utf-8?Q?=C3?= =?utf-8?Q?=BC.txt?=", "ü.txt"},
+      {"=?utf-8?Q?a=FFb?=", "a\uFFFDb"},                      // no UTF-8
+      {"=?utf-8?Q?=C3?= =?iso-8859-1?Q?=FC?=", "\uFFFDü"},    // sets differ: no joining
+      {"=?gb2312?Q?=B1=A8?=x=?gb2312?Q?=B8?=", "报x\uFFFD"},  // text between: no joining
+      {"=?euc-kr?Q?=BA=FF?=", "\uFFFD\uFFFD"},                // no text in the set
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(DecodeEncodedWords(in), want) << in;
 }
