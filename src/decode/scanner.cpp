@@ -422,6 +422,12 @@ SectionKind ManualSelection(DecodeContext& ctx) {
   }
   ctx.section.name = model.Name();
   ctx.options.Format = model.Format();
+  // The user's format reads the line picked, not what the scan found the
+  // part to be.
+  SectionValues& s = ctx.section;
+  s.quotedPrintable = s.unencoded = s.binary = s.base64Begin = false;
+  s.boundary.clear();
+  s.md5.clear();
   ctx.lineSelection = model.LineSelection();
   ctx.continueAll = model.ContinueAll();
   return SectionKind::Single;

@@ -106,6 +106,31 @@ TEST(ManualDetect, PageChooseLine57AndDecode) {
   EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "picked.bin"});
 }
 
+// The line picked is read by the format picked, whatever way of sending the
+// scan took the first part for (as it is, quoted-printable).
+TEST(ManualDetect, ThePickedFormatReadsThePickedLine) {
+  const std::string data = Bytes(300);
+  for (const char* encoding : {"7bit", "quoted-printable"}) {
+    SCOPED_TRACE(encoding);
+    OperationRig rig;
+    rig.options.Detect = DetectMode::Manual;
+    ScriptedLineSelect select([](LineSelectModel& m) {
+      m.Select(5);  // the first data line
+      m.SetFormatChoice(static_cast<int>(CodeFormat::MIME));
+      m.SetName("picked.bin");
+      return m.Accept();
+    });
+    rig.lineSelect = &select;
+    rig.AddInput("mail.txt",
+                 "Content-Type: text/plain; name=\"note.txt\"\r\n"
+                 "Content-Transfer-Encoding: " +
+                     std::string(encoding) + "\r\n\r\nThe data:\r\n\r\n" + Join(Base64Lines(data)) +
+                     "\r\n");
+    EXPECT_FALSE(rig.Run());
+    EXPECT_TRUE(HasBytes(rig.dir / "picked.bin", data));
+  }
+}
+
 // "Missing Filename", put right by typing a name: the run still completes.
 TEST(ManualDetect, AMissingNameTypedInAfterTheWarningCompletes) {
   const std::string data = Bytes(1000);
