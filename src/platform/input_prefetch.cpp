@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/input_prefetch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,6 +10,25 @@
 #include "platform/thread_name.h"
 
 namespace korv {
+namespace {
+
+// A file's bytes as they were read ahead. Whether the file was written to
+// since is asked of the file by its name: the one it was read from is
+// closed by now.
+class ReadAheadSource : public MemorySource {
+ public:
+  ReadAheadSource(std::string data, std::string path)
+      : MemorySource(std::move(data)), path_(std::move(path)) {}
+  bool Grew() const override {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > Size();
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
 
 InputPrefetch::InputPrefetch(const std::vector<std::string>& paths) : paths_(paths) {
   if (paths_.size() < kFewestFiles) return;
@@ -37,13 +58,15 @@ void InputPrefetch::TopUp() {
 
 bool InputPrefetch::ReadOne(const Wanted& file, Slot& slot) {
   slot.index = file.index;
+  slot.path = file.path;
   // Taken before the open: a change that begins after this moves the count,
   // and one that ended before it is seen by the open.
   slot.changes = EntryChanges();
   FileCause cause = FileCause::None;
   std::unique_ptr<FileSource> source = FileSource::Open(file.path, cause);
   if (!source || source->Size() > kLargestFile) return false;
-  // One byte more than the size tells a file that grew since it was looked at.
+  // One byte more than the size tells a file of size 0 that holds more; one
+  // that was written to while it was read is read at its turn.
   slot.data.resize(static_cast<std::size_t>(source->Size()) + 1);
   std::size_t got = 0;
   while (got < slot.data.size()) {
@@ -52,7 +75,7 @@ bool InputPrefetch::ReadOne(const Wanted& file, Slot& slot) {
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (got > source->Size()) return false;
+  if (got > source->Size() || source->Grew()) return false;
   slot.data.resize(got);
   return true;
 }
@@ -102,7 +125,7 @@ std::unique_ptr<ByteSource> InputPrefetch::Take(std::size_t i) {
     Slot& front = slots_.front();
     held_ -= front.data.size();
     if (front.index == i && front.changes == EntryChanges())
-      source = std::make_unique<MemorySource>(std::move(front.data));
+      source = std::make_unique<ReadAheadSource>(std::move(front.data), std::move(front.path));
     slots_.pop_front();
   }
   while (!todo_.empty() && todo_.front().index <= i) todo_.pop_front();

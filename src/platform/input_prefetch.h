@@ -51,6 +51,7 @@ class InputPrefetch {
   struct Slot {
     std::size_t index = 0;
     uint64_t changes = 0;  // the change count when the file was opened
+    std::string path;
     std::string data;
   };
   struct Wanted {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +123,22 @@ TEST(InputPrefetch, FilesChangedAfterTheyWereReadAreReadAgain) {
   }
   EXPECT_EQ(ReadFile(paths[5]), "file 5 joined");
   EXPECT_EQ(ReadFile(paths[9]), "replaced");
+}
+
+// A file still being written: one that grew while it was read is read at
+// its turn; one written to after it was read ahead says so, so that a
+// section running into its end is not taken as whole.
+TEST(InputPrefetch, AFileWrittenToAfterItWasReadAheadSaysItGrew) {
+  ScratchDir dir;
+  std::vector<std::string> paths = MakeList(dir, 12);
+  InputPrefetch ahead(paths);
+  LetItRead();
+  std::unique_ptr<ByteSource> got = ahead.Take(3);
+  ASSERT_NE(got, nullptr);
+  EXPECT_FALSE(got->Grew());
+  std::ofstream(paths[3], std::ios::app) << " and more";
+  EXPECT_TRUE(got->Grew());
+  EXPECT_EQ(Contents(*got), "file 3");
 }
 
 }  // namespace
