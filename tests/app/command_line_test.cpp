@@ -101,6 +101,19 @@ TEST(ParseCommandLine, ListsEveryMatchingFileButNoDirectory) {
   EXPECT_THAT(files, IsEmpty());
 }
 
+// A maildir named on the desktop command line is read as a mailbox.
+TEST(ParseCommandLine, AMaildirGivesItsMessages) {
+  ScratchDir dir;
+  dir.Write("Maildir/cur/2.host:2,S", "");
+  dir.Write("Maildir/new/1.host", "");
+  dir.Write("Maildir/tmp/3.host", "");
+  Settings s;
+  FileList files;
+  ScriptedHost host;
+  ParseCommandLine("/D \"" + dir.Path() + "Maildir\" \"out/\"", s, files, host, "/cwd/");
+  EXPECT_THAT(files, ElementsAre(dir / "Maildir/new/1.host", dir / "Maildir/cur/2.host:2,S"));
+}
+
 TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
   ScratchDir dir;
   std::string out = dir.Path() + "out";

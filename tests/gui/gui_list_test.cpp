@@ -48,6 +48,24 @@ TEST_F(GuiTest, DroppedFilesJoinTheListAndTheCounters) {
   EXPECT_EQ(Doc().Files(), (FileList{a, b}));
 }
 
+// A dropped maildir adds its messages in name order (tmp/ left out); any
+// other folder the files directly in it.
+TEST_F(GuiTest, DroppedMaildirAddsItsMessages) {
+  const std::string second = Write("Maildir/cur/1700000002.M2.host:2,S", "2");
+  const std::string first = Write("Maildir/new/1700000001.M1.host", "1");
+  Write("Maildir/tmp/1700000003.M3.host", "3");
+  const std::string plain = Write("notes/a.txt", "a");
+  Write("notes/sub/deeper.txt", "d");
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(Qs(dir_ + "Maildir")), QUrl::fromLocalFile(Qs(dir_ + "notes"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &drop);
+  EXPECT_EQ(Doc().Files(), (FileList{first, second, plain}));
+}
+
 TEST_F(GuiTest, EmptyListCountsZero) {
   EXPECT_EQ(Frame().findChild<QLabel*>("pane59142")->text(), QStringLiteral("Tot: 0"));
   EXPECT_EQ(Frame().findChild<QLabel*>("pane59143")->text(), QStringLiteral("Sel: 0"));
