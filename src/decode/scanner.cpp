@@ -311,12 +311,9 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     DeclareBoundary(ctx, inner);
     ctx.mimeBoundary = std::move(inner);
   }
-  if (!part.Subject().empty()) {
-    subject = part.Subject();
-    // A later part of a split post: data lines right after the header.
-    if (!partialFound && end == BlockEnd::BlankLine && IsLaterSplitPart(subject, input, fmt, found))
-      return SectionKind::Multipart;
-  }
+  // A message/partial header decides which part this is; a Subject's
+  // numbers ("name (2/3)", as mpack writes them beside that header) join
+  // only posts that carry no such header.
   if (!partialFound) {
     std::string id;
     uint32_t number = 0;
@@ -327,10 +324,17 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
       found.number = number;
       if (total) found.total = total;
       if (number > 1) {
+        if (!part.Subject().empty()) subject = part.Subject();
         atData();
         return SectionKind::Multipart;
       }
     }
+  }
+  if (!part.Subject().empty()) {
+    subject = part.Subject();
+    // A later part of a split post: data lines right after the header.
+    if (!partialFound && end == BlockEnd::BlankLine && IsLaterSplitPart(subject, input, fmt, found))
+      return SectionKind::Multipart;
   }
   if (part.Type().starts_with("multipart/")) {
     if (part.Type() == "multipart/appledouble") {

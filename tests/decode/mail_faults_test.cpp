@@ -92,6 +92,32 @@ const FaultCase kCases[] = {
      {{"\x95\xf1\x8d \x90\x8f\x91.xls", 102, false},
       {"\xb1\xa8\xb8 \xe6\xca\xe9.doc", 101, false},
       {"\u65e5\u672c caf\xe9.txt", 100, false}}},
+    // A UU body sent as message/partial parts whose Subject numbers them
+    // "(02/03)", as mpack writes it: the message/partial headers join them,
+    // not the Subject (once only part 1 was written, 180 of 412 bytes). The
+    // same parts under a plain Subject, and in any order. Python joins no
+    // message/partial parts.
+    {"PartialPartsNumberedInTheirSubject",
+     {"mpack_numbered.01", "mpack_numbered.02", "mpack_numbered.03"},
+     "mpack_numbered",
+     false,
+     {},
+     {},
+     {{"payload.bin", 412, true}}},
+    {"PartialPartsNumberedInTheirSubjectOutOfOrder",
+     {"mpack_numbered.03", "mpack_numbered.01", "mpack_numbered.02"},
+     "mpack_numbered",
+     false,
+     {},
+     {},
+     {{"payload.bin", 412, true}}},
+    {"PartialPartsUnderAPlainSubject",
+     {"partial_plain.01", "partial_plain.02", "partial_plain.03"},
+     "partial_plain",
+     false,
+     {},
+     {},
+     {{"payload.bin", 412, true}}},
     // Attachments sent as they are (7bit, 8bit, inline with a name, marked
     // as an attachment without one, binary) are saved; the message's text
     // is not. Lines end in LF as Python reads them; the binary part keeps
