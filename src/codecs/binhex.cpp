@@ -578,7 +578,7 @@ bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
 }
 
 bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
-                  const BinHexTuning& tuning) {
+                  const BinHexTuning& tuning, bool* crcFailed) {
   const CrcFn dataCrc = CrcFor(tuning.crc);
   // The large buffer only for a text that fills it several times (by
   // default): a small section would pay for clearing it and gain nothing.
@@ -650,6 +650,7 @@ bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
   if (crc != storedCrc || truncated) {
     host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.", kCaptionError,
                       Buttons::Ok, Icon::Warning});
+    if (crcFailed && !truncated) *crcFailed = true;
   }
   return !truncated;
 }

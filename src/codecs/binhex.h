@@ -54,10 +54,11 @@ struct BinHexTuning {
 };
 
 // False when the text ends before the data fork and its CRC are all there
-// (a file cut short); a skip request is no such end.
+// (a file cut short); a skip request is no such end. A data fork whose CRC
+// does not match is said in a warning and sets `crcFailed` (when given).
 bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host);
 bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host,
-                  const BinHexTuning& tuning);
+                  const BinHexTuning& tuning, bool* crcFailed = nullptr);
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host);
 
 }  // namespace korv

@@ -43,13 +43,17 @@ void BtoaDecode(const DecodeCall& c) {
   NoteCheck(c, end != BtoaEnd::Mismatch);
 }
 void BinHexDecode(const DecodeCall& c) {
-  NoteEnd(c, DecodeBinHex(c.input, c.output, c.tables.binhex, c.host));
+  bool crcFailed = false;
+  NoteEnd(c, DecodeBinHex(c.input, c.output, c.tables.binhex, c.host, BinHexTuning{}, &crcFailed));
+  NoteCheck(c, !crcFailed);
 }
 
 void YencDecode(const DecodeCall& c) {
-  const YencBody body = DecodeYenc(c.input, c.output, c.host);
+  const YencBody body =
+      DecodeYenc(c.input, c.output, c.host, BestKernelLevel(), c.yencBegin, c.yencWholeFile);
   if (c.yencEnd) *c.yencEnd = body.end;
   NoteEnd(c, body.endFound);
+  NoteCheck(c, !body.damaged);
 }
 
 // The characters of each format's data lines, white space aside.

@@ -42,6 +42,11 @@ struct DecodeCall {
   // Base64: set when a line that is no Base64 text ended the data (the
   // input is left at it). Null when nobody asks.
   bool* endedAtText = nullptr;
+  // yEnc: the "=ybegin" line the scanner read (the input is past it); null
+  // when the decoder is to read it. `yencWholeFile`: the section is written
+  // as a file of its own, whatever part its lines name.
+  const YencBegin* yencBegin = nullptr;
+  bool yencWholeFile = false;
 };
 
 // What an encoder is handed: the whole input file and the name it goes by.

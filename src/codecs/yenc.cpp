@@ -394,40 +394,53 @@ void Warn(CodecHost& host, const std::string& what) {
 
 }  // namespace
 
-YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host, KernelLevel level) {
+YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host, KernelLevel level,
+                    const YencBegin* known, bool wholeFile) {
   YencBegin begin;
   const uint64_t at = input.Tell();
   std::string line;
-  if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) input.Seek(at);
-  const YencBody body = DecodeYencBody(input, output, host, level);
+  if (!input.ReadLine(line, 4096) || !ParseYencBegin(line, begin)) {
+    input.Seek(at);
+    if (known) begin = *known;
+  }
+  YencBody body = DecodeYencBody(input, output, host, level);
   if (host.SkipRequested()) return body;  // cut short on purpose: nothing to check
   const std::string label = PartLabel(begin, body);
   if (!body.endFound) {
     Warn(host, label + ": the data ends without its =yend line!");
     return body;
   }
-  const bool multi = begin.part != 0 || body.partFound || body.end.part != 0;
+  // Lines that name a part make it one, unless it is written as a file of
+  // its own: then the =ybegin size and the CRC-32 are the whole file's.
+  const bool multi = !wholeFile && (begin.part != 0 || body.partFound || body.end.part != 0);
+  // Every size the keyword lines give must be the bytes': the =yend line's,
+  // a part's range, and for a file in one piece the =ybegin line's too. The
+  // first that differs is said.
   uint64_t want = 0;
-  bool haveWant = false;
-  if (body.end.hasSize) {
-    want = body.end.size;
-    haveWant = true;
-  } else if (body.partFound && body.part.end >= body.part.begin) {
-    want = body.part.end - body.part.begin + 1;
-    haveWant = true;
-  } else if (!multi && begin.hasSize) {
-    want = begin.size;
-    haveWant = true;
-  }
-  if (haveWant && want != body.bytes) {
+  bool differs = false;
+  auto expect = [&](bool given, uint64_t size) {
+    if (given && !differs && size != body.bytes) {
+      differs = true;
+      want = size;
+    }
+  };
+  expect(body.end.hasSize, body.end.size);
+  expect(body.partFound && body.part.end >= body.part.begin && (multi || body.part.begin == 1),
+         body.part.end - body.part.begin + 1);
+  expect(!multi && begin.hasSize, begin.size);
+  if (differs) {
     Warn(host, label + ": size is invalid (" + std::to_string(body.bytes) + " bytes, expected " +
                    std::to_string(want) + ")!");
+    body.damaged = true;
   }
   // A part carries its own CRC; the whole file's CRC on the last part can only
   // be checked against the joined file.
   const bool hasCrc = multi ? body.end.hasPcrc32 : (body.end.hasCrc32 || body.end.hasPcrc32);
   const uint32_t crc = multi || !body.end.hasCrc32 ? body.end.pcrc32 : body.end.crc32;
-  if (hasCrc && crc != body.crc) Warn(host, label + ": CRC32 is invalid!");
+  if (hasCrc && crc != body.crc) {
+    Warn(host, label + ": CRC32 is invalid!");
+    body.damaged = true;
+  }
   return body;
 }
 

@@ -55,6 +55,8 @@ struct YencBody {
   YencEnd end;
   bool partFound = false;  // a "=ypart" line opened the body
   YencPart part;
+  // A size or CRC-32 the keyword lines give did not match the data (said).
+  bool damaged = false;
 };
 
 // Decodes from the line after "=ybegin" (a "=ypart" line there is read and
@@ -68,12 +70,16 @@ YencBody DecodeYencBody(TextInput& input, Output& output, CodecHost& host,
                         KernelLevel level = BestKernelLevel());
 
 // A whole section, from its "=ybegin" line when the input is at one (else
-// from the first data line) to "=yend". A size or CRC-32 that does not match
-// the keyword lines is reported with the part it concerns, and the bytes are
-// kept: a damaged part is still worth more than none.
-// Returns what the body decoder found.
+// from the first data line, with `begin` as the line the caller read, when
+// given) to "=yend". A size or CRC-32 that does not match the keyword lines
+// (a file in one piece: the sizes of both) is reported with the part it
+// concerns, and the bytes are kept: a damaged part is still worth more than
+// none. With `wholeFile` the section is written as a file of its own even
+// where its lines name a part (part 1 of 1, say): its bytes must then be the
+// size and CRC-32 of the whole file. Returns what the body decoder found.
 YencBody DecodeYenc(TextInput& input, Output& output, CodecHost& host,
-                    KernelLevel level = BestKernelLevel());
+                    KernelLevel level = BestKernelLevel(), const YencBegin* begin = nullptr,
+                    bool wholeFile = false);
 
 // Writes "=ybegin line=128 size=N name=NAME", the data lines and
 // "=yend size=N crc32=XXXXXXXX", with CR LF line ends.

@@ -140,8 +140,12 @@ struct YencPlace {
   uint32_t part = 0;   // 0: a file in one piece
   uint32_t total = 0;  // 0: not given
   uint64_t size = 0;   // of the whole file
+  bool hasSize = false;
   uint64_t begin = 0;  // the part's first byte, counted from 1; 0: not given
   uint64_t end = 0;
+  // Said to be one of a file's several parts ("=ybegin part=2", or part 1 of
+  // a total above 1), whether or not its place can be used.
+  bool OfSeveral() const { return part != 0 && (total >= 2 || part >= 2); }
   // A part with a place inside its file: one that names no place, or one
   // outside the size the file is said to have, is decoded as a file of its
   // own rather than written somewhere far past the file's end.

@@ -282,6 +282,10 @@ void DecodeOperation::RunSections() {
     ++ctx_.counts.found;
     ++ctx_.outcome.sections;
     SectionValues& s = ctx_.section;
+    if (RefuseYencPart()) {
+      s.Clear();
+      continue;
+    }
     const bool byOffset = JoinsByOffset();
     const std::string yencName = s.name;
     s.name = ctx_.inputDirectory + s.name;
@@ -445,7 +449,8 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     UpdateMultipart(ctx_, std::string());
     return false;
   }
-  if (checkFailed_ && !KeepDespiteCheck(path)) {
+  // A part of a yEnc file in several is checked with its set (NoteYencPart).
+  if (checkFailed_ && !JoinsByOffset() && !KeepDespiteCheck(path)) {
     const std::string kept = out.KeepPartial(path);
     ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
     // The question named PATH.partial; a name taken meanwhile is said.
@@ -802,6 +807,13 @@ void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
   lastYencEnd_ = {};
+  // The scanner read the "=ybegin" line; its sizes are checked with the data.
+  const YencPlace& place = ctx_.section.yenc;
+  YencBegin begin;
+  begin.part = place.part;
+  begin.total = place.total;
+  begin.size = place.size;
+  begin.hasSize = place.hasSize;
   const DecodeCall call{input,
                         output,
                         *ctx_.options.tables,
@@ -811,7 +823,9 @@ void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
                         &endedInsideData_,
                         &checkFailed_,
                         &btoaState_,
-                        &endedAtText_};
+                        &endedAtText_,
+                        &begin,
+                        YencWholeFile()};
   (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
 }
 
@@ -907,6 +921,43 @@ void DecodeOperation::DecodeBefore(TextInput& input, uint64_t end,
                decode);
 }
 
+bool DecodeOperation::YencWholeFile() const {
+  // Joined by offset, in a message/partial set, or put together whatever its
+  // parts (JoinAll) a section is one piece of its file; not joining makes
+  // each part a file of its own, but only a file in one part is all of it.
+  const JoinMode join = ctx_.options.Join;
+  return ctx_.section.id.empty() && !JoinsByOffset() &&
+         (join == JoinMode::AutoJoin ||
+          (join == JoinMode::NoJoin && !ctx_.section.yenc.OfSeveral()));
+}
+
+bool DecodeOperation::RefuseYencPart() {
+  const YencPlace& place = ctx_.section.yenc;
+  if (ctx_.options.Format != CodeFormat::Yenc || ctx_.options.Join != JoinMode::AutoJoin ||
+      !ctx_.section.id.empty() || !(place.OfSeveral() || place.IsPart()))
+    return false;
+  // Only a place this input can't tell needs the others' sizes.
+  std::string problem = YencPlaceProblem(place, ctx_.input->Length());
+  if (!problem.empty()) problem = YencPlaceProblem(place, LargestInput());
+  if (problem.empty()) return false;
+  ++ctx_.outcome.failed;
+  std::string part = "yEnc part " + std::to_string(place.part);
+  if (place.total) part += " of " + std::to_string(place.total);
+  ui_.ShowMessage(
+      {part + " of " + ctx_.section.name + ": " + problem + "!\nThe part was not decoded.",
+       kCaptionError, Buttons::Ok, Icon::Warning});
+  return true;
+}
+
+uint64_t DecodeOperation::LargestInput() {
+  uint64_t most = ctx_.input->Length();
+  if (!largestInput_) {
+    const bool listed = !ctx_.options.ClipboardSource && ctx_.options.Files;
+    largestInput_ = listed ? LargestFile(*ctx_.options.Files) : 0;
+  }
+  return std::max(most, *largestInput_);
+}
+
 bool DecodeOperation::JoinsByOffset() const {
   return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
          ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
@@ -923,6 +974,7 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
     set->hasCrc32 = true;
     set->crc32 = lastYencEnd_.crc32;
   }
+  if (checkFailed_) set->damaged = true;
   // A part whose text ran out before its =yend line is not all there: its
   // bytes stay missing, so the set is reported incomplete at the end.
   if (endedInsideData_) return;
@@ -935,6 +987,11 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
 // the wrong place.
 void DecodeOperation::CheckJoinedYenc() {
   for (const YencSet* set : yencSets_.Complete()) {
+    // A part that failed its own check (said then) leaves the file unlisted.
+    if (set->damaged && ctx_.options.Outputs) {
+      auto& out = *ctx_.options.Outputs;
+      out.erase(std::remove(out.begin(), out.end(), set->outputPath), out.end());
+    }
     if (!set->hasCrc32) continue;
     uint32_t crc = 0;
     if (!ReadBack(set->outputPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }))

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -131,6 +132,13 @@ class DecodeOperation {
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const;
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
+  // A part of a yEnc file in several that can't be written at its place is
+  // passed over, and said why; false when it can.
+  bool RefuseYencPart();
+  // The yEnc section at hand is written as a whole file of its own.
+  bool YencWholeFile() const;
+  // The size of the largest listed input: no part of a file is larger.
+  uint64_t LargestInput();
   void ReportIncomplete();
   void CheckJoinedYenc();
   // Hands the bytes of the file written at `path` to `take`, a chunk at a
@@ -153,6 +161,7 @@ class DecodeOperation {
   YencEnd lastYencEnd_;                   // of the yEnc section decoded last
   bool endedInsideData_ = false;          // its decoder met the end of the text first
   bool checkFailed_ = false;              // its data did not fit its format's check values
+  std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed
   BtoaState btoaState_;                   // of the btoa section at hand
   bool damaged_ = false;                  // its decoder found its data wrong and said so
   bool endedAtText_ = false;              // its Base64 data was ended by a line of text

@@ -192,6 +192,7 @@ std::optional<SectionKind> YencHeader(const HeaderCall& c) {
   c.found.yenc.part = begin.part;
   c.found.yenc.total = begin.total;
   c.found.yenc.size = begin.size;
+  c.found.yenc.hasSize = begin.hasSize;
   const uint64_t data = c.input.Tell();
   std::string next;
   YencPart place;

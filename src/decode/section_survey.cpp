@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "decode/decode_context.h"
 #include "decode/part_numbers.h"
@@ -43,6 +44,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
   YencSets yenc;
   if (!options.Files) return found;
   const FileList& files = *options.Files;
+  std::optional<uint64_t> largest;  // of the files, once a place needs it
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     const FileList* sources = options.SourceNames;
@@ -63,8 +65,15 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       const SectionKind kind = FindNextSection(ctx);
       if (kind == SectionKind::None) break;
       const SectionValues& s = ctx.section;
-      if (ctx.options.Format == CodeFormat::Yenc && s.yenc.IsPart() &&
-          options.Join == JoinMode::AutoJoin) {
+      // A part that names no usable place is not decoded: its set lists it
+      // as missing, as the decode reports it.
+      const bool ofSet = s.yenc.OfSeveral() || s.yenc.IsPart();
+      bool placed = s.yenc.IsPart();
+      if (placed && !YencPlaceProblem(s.yenc, ctx.input->Length()).empty()) {
+        if (!largest) largest = LargestFile(files);
+        placed = YencPlaceProblem(s.yenc, std::max(*largest, ctx.input->Length())).empty();
+      }
+      if (ctx.options.Format == CodeFormat::Yenc && ofSet && options.Join == JoinMode::AutoJoin) {
         const std::string key = "yEnc " + std::to_string(s.yenc.size) + " " + s.name;
         auto it = std::find_if(found.begin(), found.end(),
                                [&](const SurveyedSection& e) { return e.id == key; });
@@ -72,6 +81,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
           found.push_back({CodeFormat::Yenc, s.name, key, s.yenc.total, {}});
           it = found.end() - 1;
         }
+        if (!placed) continue;
         auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.yenc.part);
         if (at == it->parts.end() || *at != s.yenc.part) it->parts.insert(at, s.yenc.part);
         YencSet* set = yenc.Find(s.name, s.yenc);

@@ -2,8 +2,11 @@
 #include "decode/yenc_sets.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "decode/part_numbers.h"
+#include "platform/byte_source.h"
 
 namespace korv {
 
@@ -40,6 +43,35 @@ std::string YencSet::MissingText() const {
   }
   if (covered < size) add("bytes " + std::to_string(covered + 1) + "-" + std::to_string(size));
   return text;
+}
+
+std::string YencPlaceProblem(const YencPlace& place, uint64_t largestInput) {
+  const std::string range = std::to_string(place.begin) + "-" + std::to_string(place.end);
+  if (place.begin == 0 && place.end == 0) return "no =ypart line gives its place in the file";
+  if (place.begin == 0 || place.end < place.begin)
+    return "its =ypart line gives no place in the file (bytes " + range + ")";
+  if (place.end > place.size)
+    return "bytes " + range + " lie beyond the file's size of " + std::to_string(place.size);
+  // n parts of at most `largestInput` bytes each, without overflowing.
+  auto beyond = [&](uint64_t bytes, uint64_t parts) {
+    return parts == 0 ? bytes > 0 : (bytes - 1) / parts >= largestInput && bytes > 0;
+  };
+  if (place.total != 0 && beyond(place.size, place.total))
+    return "the file's size of " + std::to_string(place.size) + " bytes is more than " +
+           std::to_string(place.total) + " parts of this input could hold";
+  if (place.part != 0 && beyond(place.begin - 1, place.part - 1))
+    return "bytes " + range + " lie further out than the parts before it could reach";
+  return std::string();
+}
+
+uint64_t LargestFile(const FileList& files) {
+  uint64_t most = 0;
+  for (const std::string& path : files) {
+    FileCause cause = FileCause::None;
+    if (std::unique_ptr<ByteSource> file = FileSource::Open(path, cause))
+      most = std::max(most, file->Size());
+  }
+  return most;
 }
 
 YencSet* YencSets::Find(const std::string& name, const YencPlace& place) {

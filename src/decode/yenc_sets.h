@@ -24,6 +24,9 @@ struct YencSet {
   std::vector<std::pair<uint64_t, uint64_t>> ranges;  // their bytes, from 0, end exclusive
   bool hasCrc32 = false;  // the whole file's CRC-32, from a part's =yend line
   uint32_t crc32 = 0;
+  // A part's size or CRC-32 did not match its data (said): the file is not
+  // listed as written.
+  bool damaged = false;
   // Whether every part (or, without a total, every byte) arrived.
   bool IsComplete() const;
   // "2, 4" for the parts still missing; the byte ranges when there is no total.
@@ -53,6 +56,16 @@ class YencSets {
   std::vector<YencSet> sets_;
   KeyIndex byName_;  // into sets_
 };
+
+// Why a part of a file in several can't be written at its place: it names
+// none ("=ypart" missing, unreadable, or a range that is none), its bytes lie
+// past the file's size, or the place is further out than the parts could
+// reach. No part holds more bytes than the largest input has characters
+// (`largestInput`), so a file of T parts is at most T times that, and the
+// parts before part N hold at most N - 1 times that. Empty when it can.
+std::string YencPlaceProblem(const YencPlace& place, uint64_t largestInput);
+// The size of the largest of `files` (those that can be opened).
+uint64_t LargestFile(const FileList& files);
 
 // Where a part's first byte goes in its file.
 inline uint64_t YencOffset(const YencPlace& place) { return place.begin ? place.begin - 1 : 0; }

@@ -838,6 +838,68 @@ TEST_F(Unattended, BinHexBtoaAndYencCutOffAreNotPassedOffAsWhole) {
   }
 }
 
+// The same files with one data character changed on the way (or, for btoa,
+// a data line dropped): the check each format carries (BinHex's data CRC,
+// yEnc's CRC-32, btoa's end line) fails, which is said, and the unattended
+// answer keeps the file only as NAME.partial; the run fails.
+TEST_F(Unattended, BinHexBtoaAndYencThatFailTheirChecksAreKeptAsPartial) {
+  const std::string src = dir.Write("src/data.bin", RandomBytes(20000, 13));
+  struct Tool {
+    const char* label;
+    const char* needs;
+    std::string make;
+    const char* said;
+  } tools[] = {
+      {"BinHex (macutils)", "binhex", "binhex -d data.bin > ../enc/data.hqx",
+       "Data CRC is invalid!"},
+      {"yEnc (uuenview)", "uuenview", "uuenview -y data.bin > ../enc/data.yenc",
+       "yEnc: CRC32 is invalid!"},
+      {"btoa (ours)", nullptr,
+       "'" + std::string(KorvBinary()) + "' --console /E /CF-B data.bin ../enc/",
+       "btoa: checksum is invalid!"},
+  };
+  for (const Tool& t : tools) {
+    if (t.needs && !HaveTool(t.needs)) continue;
+    fs::remove_all(dir / "enc");
+    fs::create_directories(dir / "enc");
+    ASSERT_EQ(
+        std::system(("cd " + Quoted(dir / "src") + " && (" + t.make + ") >/dev/null 2>&1").c_str()),
+        0)
+        << t.label;
+    std::string text;
+    for (const auto& e : fs::directory_iterator(dir / "enc")) text = ReadFile(e.path().string());
+    ASSERT_FALSE(text.empty()) << t.label;
+    // A data character in the middle, "A" for "B" or the other way round:
+    // both are in every one of the three alphabets.
+    std::size_t at = text.find_first_of("AB", text.size() / 2);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = text;
+    changed[at] = text[at] == 'A' ? 'B' : 'A';
+    std::vector<std::pair<std::string, std::string>> damaged = {{"changed", changed}};
+    if (!t.needs) {
+      const std::size_t line = text.find('\n', text.size() / 2) + 1;
+      damaged.emplace_back("line dropped",
+                           text.substr(0, line) + text.substr(text.find('\n', line) + 1));
+    }
+    for (const auto& [how, bytes] : damaged) {
+      for (const char* sw : {"/D", "/FD"}) {
+        SCOPED_TRACE(std::string(t.label) + " " + how + " " + sw);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        RunResult r = RunKorv({sw, dir.Write("in/data.txt", bytes), out + "/"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        if (how == std::string("changed")) {
+          EXPECT_THAT(r.err, HasSubstr(t.said));
+        }
+        EXPECT_THAT(r.err, HasSubstr("The data does not fit its check values:"));
+        EXPECT_THAT(r.err, HasSubstr("answered No"));
+        EXPECT_EQ(Names(out), std::set<std::string>{"data.bin.partial"});
+        EXPECT_EQ(r.out, "");
+      }
+    }
+  }
+}
+
 // uuencode -m writes Base64 between "begin-base64 MODE NAME" and "====":
 // decoded to the bytes, text after the end line is no data, a file that
 // ends before it was cut off, and prose that starts so is no section.

@@ -177,16 +177,25 @@ TEST_F(YencCli, TheJoinedFileIsCheckedAgainstTheWholeFilesCrc) {
   EXPECT_TRUE(ReadFile(out + "/data.bin") == data) << "the bytes are kept";
 }
 
-// A part placed far outside the size its file is said to have is not
-// written out there: it becomes a file of its own.
+// A part placed far outside the size its file is said to have, or a size
+// far beyond what the input could hold, is not written out there, nor taken
+// for a whole file: it is refused with the reason, and the run fails.
 TEST_F(YencCli, APartOutsideItsFileIsNotPlacedThere) {
   WriteFile(in + "/far.txt",
             "=ybegin part=2 total=2 line=128 size=4 name=far.bin\n"
             "=ypart begin=1000000000001 end=1000000000002\n"
             "\x8c\x8d\n=yend size=2 part=2\n");
-  RunResult r = RunKorv({"/D", in + "/far.txt", out});
-  ASSERT_EQ(fs::file_size(out + "/far.bin"), 2u) << r.err;
-  EXPECT_EQ(ReadFile(out + "/far.bin"), std::string("bc"));
+  WriteFile(in + "/huge.txt",
+            "=ybegin part=2 total=2 line=128 size=1000000000002 name=huge.bin\n"
+            "=ypart begin=1000000000001 end=1000000000002\n"
+            "\x8c\x8d\n=yend size=2 part=2\n");
+  RunResult r = RunKorv({"/D", in + "/far.txt", in + "/huge.txt", out});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(fs::is_empty(out)) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("yEnc part 2 of 2 of far.bin: bytes 1000000000001-1000000000002 "
+                               "lie beyond the file's size of 4!\n  The part was not decoded."));
+  EXPECT_THAT(r.err, HasSubstr("yEnc part 2 of 2 of huge.bin: the file's size of 1000000000002 "
+                               "bytes is more than 2 parts of this input could hold!"));
 }
 
 TEST_F(YencCli, OursEncodedDecodesWithUudeviewAndWithUs) {

@@ -148,12 +148,25 @@ std::string Digits(std::size_t n) {
   return s;
 }
 
+// The question whose No keeps a file that fails its check as NAME.partial.
+std::string KeepQuestion(const std::string& name) {
+  return "The data does not fit its check values:\n<out>" + name +
+         "\nKeep it under this name all the same? No keeps it as:\n<out>" + name + ".partial";
+}
+
+// A yEnc section of the three bytes "abc" under the given keyword lines.
+std::string YencAbc(const std::string& begin, const std::string& part, const std::string& end) {
+  return begin + "\r\n" + (part.empty() ? "" : part + "\r\n") + "\x8B\x8C\x8D\r\n" + end + "\r\n";
+}
+
+std::string NotPlaced(const std::string& part, const std::string& why) {
+  return "yEnc part " + part + ": " + why + "!\nThe part was not decoded.";
+}
+
 // What a btoa section whose data does not fit its end line says (`what`),
 // and the question whose No keeps it as NAME.partial.
 std::vector<std::string> BtoaMismatch(const std::string& what, const std::string& name) {
-  return {"btoa: " + what + "\nFile might not have decoded correctly.",
-          "The data does not fit its check values:\n<out>" + name +
-              "\nKeep it under this name all the same? No keeps it as:\n<out>" + name + ".partial"};
+  return {"btoa: " + what + "\nFile might not have decoded correctly.", KeepQuestion(name)};
 }
 
 std::string Partial(const std::string& id, uint64_t number, std::optional<uint64_t> total,
@@ -274,6 +287,95 @@ std::vector<HostileCase> Cases() {
                     {{"y.bin", "abc"}},
                     {"Missing parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, and 4294967284 more of "
                      "4294967295 of <out>y.bin"}};
+  });
+  // --- yEnc headers that don't add up ---
+  add("YencPartsWithoutAPlace", [] {
+    // Parts of a set of two that say nowhere where they go: neither is taken
+    // for a whole file.
+    return Expected{
+        {YencAbc("=ybegin part=1 total=2 line=128 size=6 name=a.bin", "", "=yend size=3 part=1") +
+         YencAbc("=ybegin part=2 total=2 line=128 size=6 name=a.bin", "", "=yend size=3 part=2")},
+        {},
+        {NotPlaced("1 of 2 of a.bin", "no =ypart line gives its place in the file"),
+         NotPlaced("2 of 2 of a.bin", "no =ypart line gives its place in the file")}};
+  });
+  add("YencPlacesThatAreNone", [] {
+    const std::string head = "=ybegin part=1 total=2 line=128 size=6 name=";
+    return Expected{
+        {YencAbc(head + "b0.bin", "=ypart begin=0 end=3", "=yend size=3 part=1") +
+         YencAbc(head + "b1.bin", "=ypart begin=-1 end=3", "=yend size=3 part=1") +
+         YencAbc(head + "b2.bin", "=ypart begin=3 end=1", "=yend size=3 part=1") +
+         YencAbc(head + "b3.bin", "=ypart begin=18446744073709551615 end=3",
+                 "=yend size=3 part=1")},
+        {},
+        {NotPlaced("1 of 2 of b0.bin", "its =ypart line gives no place in the file (bytes 0-3)"),
+         NotPlaced("1 of 2 of b1.bin", "no =ypart line gives its place in the file"),
+         NotPlaced("1 of 2 of b2.bin", "its =ypart line gives no place in the file (bytes 3-1)"),
+         NotPlaced("1 of 2 of b3.bin", "no =ypart line gives its place in the file")}};
+  });
+  add("YencPartWithoutAPlaceInASet", [] {
+    // The part that has no place is missing from its set, and said to be.
+    // (Until a set is staged, what arrived stands under the name, unlisted.)
+    Expected e{
+        {YencAbc("=ybegin part=1 total=2 line=128 size=6 name=u.bin", "", "=yend size=3 part=1") +
+         YencAbc("=ybegin part=2 total=2 line=128 size=6 name=u.bin", "=ypart begin=4 end=6",
+                 "=yend size=3 part=2")},
+        {{"u.bin", std::nullopt}},
+        {NotPlaced("1 of 2 of u.bin", "no =ypart line gives its place in the file"),
+         "Missing part 1 of 2 of <out>u.bin"}};
+    e.check = [](const std::string&, const std::string& bytes) {
+      return bytes.size() == 6 && bytes.compare(3, 3, "abc") == 0;
+    };
+    return e;
+  });
+  add("YencSingleSizeBeyondItsData", [] {
+    Expected e{
+        {YencAbc("=ybegin line=128 size=2000 name=s.bin", "", "=yend size=3 crc32=352441c2")},
+        {{"s.bin.partial", "abc"}},
+        {"yEnc: size is invalid (3 bytes, expected 2000)!\nFile might not have decoded "
+         "correctly.",
+         KeepQuestion("s.bin")}};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("YencEndWithoutSize", [] {
+    Expected e{{YencAbc("=ybegin line=128 size=6 name=n.bin", "", "=yend crc32=352441c2")},
+               {{"n.bin.partial", "abc"}},
+               {"yEnc: size is invalid (3 bytes, expected 6)!\nFile might not have decoded "
+                "correctly.",
+                KeepQuestion("n.bin")}};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("YencOneOfOneATerabyteOut", [] {
+    // Part 1 of 1 is the whole file: three bytes are not a terabyte, and
+    // nothing is written out there.
+    Expected e{{YencAbc("=ybegin part=1 total=1 line=128 size=1000000000003 name=t.bin",
+                        "=ypart begin=1000000000001 end=1000000000003", "=yend size=3 part=1")},
+               {{"t.bin.partial", "abc"}},
+               {"yEnc part 1 of 1: size is invalid (3 bytes, expected 1000000000003)!\nFile might "
+                "not have decoded correctly.",
+                KeepQuestion("t.bin")}};
+    e.replies = {Answer::Ok, Answer::No};
+    return e;
+  });
+  add("YencOffsetsATerabyteOut", [] {
+    return Expected{
+        {YencAbc("=ybegin part=2 total=2 line=128 size=1000000000003 name=f.bin",
+                 "=ypart begin=1000000000001 end=1000000000003", "=yend size=3 part=2") +
+         YencAbc("=ybegin part=2 total=2 line=128 size=6 name=g.bin",
+                 "=ypart begin=1000000000001 end=1000000000003", "=yend size=3 part=2") +
+         YencAbc("=ybegin part=2 line=128 size=1000000000003 name=h.bin",
+                 "=ypart begin=1000000000001 end=1000000000003", "=yend size=3 part=2")},
+        {},
+        {NotPlaced("2 of 2 of f.bin",
+                   "the file's size of 1000000000003 bytes is more than 2 parts of this input "
+                   "could hold"),
+         NotPlaced("2 of 2 of g.bin",
+                   "bytes 1000000000001-1000000000003 lie beyond the file's size of 6"),
+         NotPlaced("2 of h.bin",
+                   "bytes 1000000000001-1000000000003 lie further out than the parts before it "
+                   "could reach")}};
   });
   add("TotalBelowNumber", [] {
     auto lines = Base64Lines(std::string(57 * 3, 'q'));
