@@ -72,7 +72,14 @@ const char* FileCauseText(FileCause cause) {
 }
 
 const char* InputCauseText(FileCause cause) {
-  return cause == FileCause::FileNotFound ? "The file does not exist." : FileCauseText(cause);
+  switch (cause) {
+    case FileCause::FileNotFound:
+      return "The file does not exist.";
+    case FileCause::InvalidFile:
+      return "It is not a regular file (a FIFO, device or socket).";
+    default:
+      return FileCauseText(cause);
+  }
 }
 
 }  // namespace korv

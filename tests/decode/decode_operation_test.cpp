@@ -275,11 +275,16 @@ TEST(DecodeOperation, AWarningPutRightLeavesTheRunCompleted) {
 TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   OperationRig rig;
   rig.files.push_back(rig.dir / "missing.txt");
+  ASSERT_EQ(::mkfifo((rig.dir / "fifo").c_str(), 0600), 0);
+  rig.files.push_back(rig.dir / "fifo");
   rig.AddInput("b.txt", UuSection("b.bin", "b"));
   EXPECT_TRUE(rig.Run());
-  ASSERT_EQ(rig.host.messages.size(), 1u);
+  ASSERT_EQ(rig.host.messages.size(), 2u);
   EXPECT_EQ(rig.host.messages[0].text,
             "Error opening: " + (rig.dir / "missing.txt") + "\nThe file does not exist.");
+  EXPECT_EQ(rig.host.messages[1].text,
+            "Error opening: " + (rig.dir / "fifo") +
+                "\nIt is not a regular file (a FIFO, device or socket).");
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
   EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
