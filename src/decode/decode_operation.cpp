@@ -401,12 +401,12 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   // In the run's own open directory of the path, never through the path.
   auto stage = [&] {
     OutputDir dir;
-    const FileCause c = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+    const FileCause c = ctx_.outputDirs.Held(DirectoryPart(path), dir);
     return c == FileCause::None ? out.OpenStaged(dir) : c;
   };
   auto commit = [&] {
     OutputDir dir;
-    const FileCause c = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+    const FileCause c = ctx_.outputDirs.Held(DirectoryPart(path), dir);
     return c == FileCause::None ? out.Commit(dir, NamePart(path), ctx_.section.replace) : c;
   };
   FileCause cause = stage();
@@ -511,7 +511,7 @@ bool DecodeOperation::AppendSection() {
   const std::string& path = ctx_.section.name;
   FileOutput out;
   OutputDir dir;
-  FileCause cause = ctx_.outputDirs.Get(DirectoryPart(path), dir);
+  FileCause cause = ctx_.outputDirs.Held(DirectoryPart(path), dir);
   if (cause == FileCause::None) cause = out.Open(dir, NamePart(path), OpenMode::Append);
   if (cause != FileCause::None) {
     ++ctx_.outcome.failed;

@@ -240,7 +240,7 @@ void EncodeOperation::PutInPlace(CodecHost& host, FileOutput& output, std::strin
   bool replace = choice == EncodeChoice::Replace;
   for (;;) {
     OutputDir dir;
-    FileCause cause = dirs_.Get(DirectoryPart(path), dir);
+    FileCause cause = dirs_.Held(DirectoryPart(path), dir);
     if (cause == FileCause::None) cause = output.Commit(dir, NamePart(path), replace);
     if (cause == FileCause::None) break;
     if (cause != FileCause::FileExists) {

@@ -157,6 +157,13 @@ FileCause OutputDirs::Get(const std::string& dir, OutputDir& out) {
   return FileCause::None;
 }
 
+FileCause OutputDirs::Held(const std::string& dir, OutputDir& out) {
+  auto known = known_.find(dir);
+  if (known == known_.end() || !known->second.open) return Get(dir, out);
+  out.held_ = known->second.open;
+  return FileCause::None;
+}
+
 FileCause OutputDirs::SyncNamed(std::string& failedDir) {
   for (auto& [text, known] : known_) {
     if (!known.open || !known.open->named || !known.open->durable) continue;

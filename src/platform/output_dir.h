@@ -71,6 +71,10 @@ class OutputDirs {
   // (missing or gone), BadPath (not a directory), DirectoryDenied (it, or a
   // directory on its way, can't be searched), DirectoryReplaced.
   FileCause Get(const std::string& dir, OutputDir& out);
+  // The same without looking at the path again when the directory is open
+  // already: for the steps right after a Get, or before a commit (which
+  // looks itself).
+  FileCause Held(const std::string& dir, OutputDir& out);
 
   // Syncs every directory an output was named in since the last call. On a
   // failure `failedDir` names the first directory that failed and the cause
