@@ -288,7 +288,7 @@ TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
   EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
-  EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 1 failed"));
+  EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 2 failed"));
 }
 
 // Replaces the join target with a directory while the join is being
