@@ -113,6 +113,17 @@ const HeaderCase kMimeCases[] = {
     {"the input ends inside the last header line",
      "Content-Transfer-Encoding: base64\nContent-Type: x; name=\"a.bin\"", 1, CodeFormat::MIME,
      "a.bin", "<eof>"},
+    {"lines wrapped without their blank continue the field",
+     "Content-Type: application/zip;\nx-unix-mode=0600;\nname=\"a.zip\"\n"
+     "Content-Transfer-Encoding: base64\n\nQUJD\n",
+     1, CodeFormat::MIME, "a.zip", "QUJD"},
+    {"a line without a colon before the body is the body",
+     "Content-Type: x; name=\"a.bin\"\nContent-Transfer-Encoding: base64\nQUJD\nQUJD\n", 1,
+     CodeFormat::MIME, "a.bin", "QUJD"},
+    // UU data lines may hold a colon early, as a field line does.
+    {"a begin line right after a header is no continuation",
+     "Subject: x\nbegin 644 u.bin\nM9:" + std::string(58, '5') + "\nend\n", 1, CodeFormat::UU,
+     "u.bin", "M9:" + std::string(58, '5')},
 };
 INSTANTIATE_TEST_SUITE_P(Mime, ScanHeaderTable, ::testing::ValuesIn(kMimeCases));
 
