@@ -250,6 +250,16 @@ TEST(DecodeOperation, AnInputWithoutSectionsAmongSeveralIsANote) {
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "b"));
   EXPECT_EQ(rig.host.finalStatus,
             Summary(kCompleted, "1 file written, 1 input without attachments"));
+
+  // When no input holds anything, the run found nothing: it did not complete.
+  OperationRig none;
+  none.AddInput("a.txt", "no attachment\r\n");
+  none.AddInput("b.txt", "none here either\r\n");
+  EXPECT_TRUE(none.Run());
+  EXPECT_TRUE(none.host.messages.empty());
+  EXPECT_EQ(none.host.notices.size(), 2u);
+  EXPECT_EQ(none.host.finalStatus,
+            Summary(kEnded, "No file written, 2 inputs without attachments"));
 }
 
 // A warning the user puts right does not make the run fail once every
