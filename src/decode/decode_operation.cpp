@@ -1097,8 +1097,10 @@ void DecodeOperation::ReportIncomplete() {
     // copy read elsewhere that was joined leaves this one a second copy.
     const std::vector<int> targets = ctx_.sections.WithId(id);
     const bool idSeen = !targets.empty();
-    const bool numberJoined = std::any_of(targets.begin(), targets.end(), [&](int t) {
-      return ctx_.sections[static_cast<std::size_t>(t)].Joined.Contains(number);
+    // The part number is copied in: clang 14 lets no lambda capture a
+    // structured binding.
+    const bool numberJoined = std::any_of(targets.begin(), targets.end(), [&, n = number](int t) {
+      return ctx_.sections[static_cast<std::size_t>(t)].Joined.Contains(n);
     });
     for (const auto& source : orphan.sources) {
       const int holder = ctx_.sections.Holding(source);
