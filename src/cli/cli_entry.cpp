@@ -25,7 +25,6 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/priority.h"
-#include "platform/private_dir.h"
 #include "platform/replace_file.h"
 #include "platform/stop_signals.h"
 #include "platform/temp_file.h"
@@ -176,41 +175,64 @@ bool ResolveInputs(const std::vector<std::string>& names, bool recursive, Termin
   return allThere;
 }
 
-// Standard input into a private temporary file, which is decoded instead.
-bool CopyStandardInput(Random& random, std::string& path) {
-  int fd = -1;
-  if (!MakeTempFileName(random, path, fd)) return false;
+// Standard input into a private copy (see PrivateCopy: no kill leaves it
+// behind), which is decoded instead. False when it could not be read whole,
+// or a stop signal came first.
+bool CopyStandardInput(PrivateCopy& copy, Random& random, TerminalUi& ui) {
+  if (!copy.Create(random)) {
+    ui.Note("standard input could not be read into a temporary file");
+    return false;
+  }
   FileOutput out;
-  out.Adopt(fd, path);
+  out.Adopt(copy.Writer(), copy.Path());
   std::vector<char> block(64 * 1024);
   std::size_t n;
-  while ((n = std::fread(block.data(), 1, block.size(), stdin)) > 0) out.Write(block.data(), n);
+  while (!gInterrupted && (n = std::fread(block.data(), 1, block.size(), stdin)) > 0)
+    out.Write(block.data(), n);
+  if (gInterrupted) {
+    ui.Note("stopped while reading standard input: nothing was decoded");
+    return false;
+  }
   bool ok = !std::ferror(stdin);
   ok = out.Close() && ok;
+  if (!ok) ui.Note("standard input could not be read into a temporary file");
   return ok;
 }
 
-// Sends the one file the encode wrote into `dir` to stdout, and removes it.
-bool SendToStdout(const std::string& dir, TerminalUi& ui) {
-  bool sent = false;
-  for (const DirEntry& e : ListMatching(dir + "*")) {
-    const std::string path = dir + e.name;
-    if (!e.isDirectory && !sent) {
-      BinaryInput in;
-      if (in.Open(path) == FileCause::None) {
-        std::vector<char> block(64 * 1024);
-        std::size_t n;
-        sent = true;
-        while ((n = in.Read(block.data(), block.size())) > 0)
-          sent = std::fwrite(block.data(), 1, n, stdout) == n && sent;
-        sent = std::fflush(stdout) == 0 && in.ErrorCause() == FileCause::None && sent;
-      }
+// Sends the encoded text, whole, to stdout. A stop signal or a reader that
+// went away (EPIPE) ends it; the text sent so far is then cut short, and
+// the run says so.
+bool SendToStdout(FileOutput& encoded, TerminalUi& ui) {
+  bool stopped = false;
+  bool written = true;
+  const bool read = encoded.ReadWritten([&](const char* p, std::size_t n) {
+    if (gInterrupted) {
+      stopped = true;
+      return false;
     }
-    RemoveFile(path);
+    written = std::fwrite(p, 1, n, stdout) == n;
+    return written;
+  });
+  written = std::fflush(stdout) == 0 && written;
+  if (read && written) return true;
+  if (stopped) {
+    ui.Note("stopped: the encoded text on standard output is cut short");
+  } else if (!written) {
+    ui.Note("the encoded text could not be written to standard output: " +
+            std::string(std::strerror(errno)));
+  } else {
+    ui.Note("the encoded text could not be read back for standard output");
   }
-  RemoveDirectory(dir);
-  if (!sent) ui.Note("the encoded text could not be written to standard output");
-  return sent;
+  return false;
+}
+
+// Whatever went to stdout reached it; else says so. A write to a pipe whose
+// reader went away fails (EPIPE) rather than ending the program, so the run
+// gets here and ends with its status.
+bool StdoutLost(TerminalUi& ui) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return false;
+  ui.Note(std::string("standard output could not be written: ") + std::strerror(errno));
+  return true;
 }
 
 const char* FormatName(CodeFormat f) { return FormatOf(f).helpName.data(); }
@@ -364,31 +386,21 @@ int RunTerminal(int argc, char** argv) {
     if (allThere) ui.Note("no input file found");
     return 1;
   }
-  std::string stdinCopy;
+  // Lives until the run is over: the decode reads standard input's copy by
+  // the name of the descriptor it holds.
+  PrivateCopy stdinCopy;
   for (std::string& input : inputs) {
     if (input != "-") continue;
-    if (!CopyStandardInput(startup, stdinCopy)) {
-      if (!stdinCopy.empty()) RemoveFile(stdinCopy);
-      ui.Note("standard input could not be read into a temporary file");
-      return 1;
-    }
-    input = stdinCopy;
+    if (!CopyStandardInput(stdinCopy, startup, ui)) return 1;
+    input = stdinCopy.Path();
     // Outputs of standard input go to the working directory, never beside the copy.
     if (outDir.empty()) outDir = CurrentDirectory();
   }
-  struct RemoveAtEnd {
-    std::string path;
-    ~RemoveAtEnd() {
-      if (!path.empty()) RemoveFile(path);
-    }
-  } removeStdinCopy{stdinCopy};
 
   if (toStdout) {
-    outDir = MakePrivateDirectory();
-    if (outDir.empty()) {
-      ui.Note("no temporary directory for the encoded text");
-      return 1;
-    }
+    // The encoded text is staged without a name in the temporary directory
+    // and handed to stdout once whole (TerminalHost::HandEncodedTextTo).
+    outDir = TempDirectory();
   } else if (!outDir.empty() && !IsDirectory(outDir)) {
     int err = 0;
     if (!MakeDirectories(outDir, 0777, &err)) {
@@ -398,14 +410,16 @@ int RunTerminal(int argc, char** argv) {
   }
 
   TerminalHost host(ui, startup);
+  if (toStdout) host.HandEncodedTextTo([&ui](FileOutput& out) { return SendToStdout(out, ui); });
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
 
   CommandLineText text = BuildCommandLine(switches, std::move(inputs), outDir);
-  text.standardInputCopy = stdinCopy;
+  text.standardInputCopy = stdinCopy.Path();
   text.moreFilesChecked = true;  // ResolveInputs read or left out the directories
   if (args.list) {
     int status = ListSections(doc, text, ui);
+    if (StdoutLost(ui)) return 1;
     return status == 0 && !allThere ? 1 : status;
   }
   const CommandOutcome outcome = doc.OpenCommandLine(std::move(text));
@@ -413,13 +427,14 @@ int RunTerminal(int argc, char** argv) {
     std::fputs(kTryHelp, stderr);
     return 2;
   }
-  bool sent = true;
-  if (toStdout) sent = SendToStdout(outDir, ui);
+  // The list of written files goes to stdout; a reader that went away has
+  // not seen it (encoding to stdout says so itself).
+  const bool lost = !toStdout && StdoutLost(ui);
   if (outcome == CommandOutcome::NoFiles) {
     ui.Note("no input file found");
     return 1;
   }
-  return outcome == CommandOutcome::Failed || !allThere || !sent ? 1 : 0;
+  return outcome == CommandOutcome::Failed || !allThere || lost ? 1 : 0;
 }
 
 }  // namespace korv

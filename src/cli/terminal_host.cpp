@@ -20,8 +20,9 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
 }
 
 RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {
-  EncodeOperation op(options,
-                     EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
+  EncodeOptions handed = options;
+  if (handOver_) handed.HandOver = handOver_;
+  EncodeOperation op(handed, EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();
   // Both are read: taking the skip mark also clears it for the next run.
@@ -29,17 +30,14 @@ RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random)
   return op.Failed() || skipped ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
-TerminalHost::~TerminalHost() {
-  for (const std::string& path : privateCopies_) RemoveFile(path);
-}
+TerminalHost::~TerminalHost() = default;
 
 bool TerminalHost::RunConversion(ConvertTextModel& model) {
   return ui_.RunConversion(model, [this](FileOutput& copy) {
-    std::string path;
-    int fd = -1;
-    if (!MakeTempFileName(*random_, path, fd)) return false;
-    copy.Adopt(fd, path);
-    privateCopies_.push_back(path);
+    auto made = std::make_unique<PrivateCopy>();
+    if (!made->Create(*random_)) return false;
+    copy.Adopt(made->Writer(), made->Path());
+    privateCopies_.push_back(std::move(made));
     return true;
   });
 }

@@ -4,9 +4,15 @@
 // clipboard.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "app/document_host.h"
 #include "cli/terminal_ui.h"
 #include "platform/clock.h"
+#include "platform/output.h"
+#include "platform/temp_file.h"
 
 namespace korv {
 
@@ -14,7 +20,7 @@ class TerminalHost : public DocumentHost {
  public:
   // `random` names the private converted copies.
   TerminalHost(TerminalUi& ui, Random& random) : ui_(ui), random_(&random) {}
-  // Removes the private converted copies this run made.
+  // The private converted copies this run made go with it.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -27,6 +33,9 @@ class TerminalHost : public DocumentHost {
   void ShowOutputList(const OutputList& outputs, int mode) override;
   // Into a private temporary copy unless the user asks to keep one.
   bool RunConversion(ConvertTextModel& model) override;
+  // An encode's one message is handed to `send` instead of being named
+  // (encoding to standard output).
+  void HandEncodedTextTo(std::function<bool(FileOutput&)> send) { handOver_ = std::move(send); }
   void OpenHelp() override {}
   bool ClipboardHasText() override { return false; }
   bool ViewExists() override { return false; }
@@ -38,7 +47,8 @@ class TerminalHost : public DocumentHost {
   TerminalUi& ui_;
   Clock clock_;
   Random* random_;
-  std::vector<std::string> privateCopies_;
+  std::vector<std::unique_ptr<PrivateCopy>> privateCopies_;
+  std::function<bool(FileOutput&)> handOver_;
 };
 
 }  // namespace korv

@@ -186,26 +186,26 @@ void DecodeOperation::RunClipboard() {
   ctx_.doneMarks.clear();  // every listed file counts as unmarked for the search
   std::string text;
   if (ReadClipboardText(text)) {
-    std::string tempPath;
-    int fd = -1;
+    // The text's copy has a name only for the user to see: it is removed
+    // at once, and the copy is read through the descriptor kept for it.
+    PrivateCopy temp;
     bool tempExists = false;
-    if (MakeTempFileName(services_.random, tempPath, fd)) {
+    if (temp.CreateNamed(services_.random)) {
       ui_.SetStatus("Saving Clipboard Buffer to Temporary File...");
-      FileOutput temp;
-      temp.Adopt(fd, tempPath);
-      temp.Write(text);
-      tempExists = temp.Close();
+      FileOutput out;
+      out.Adopt(temp.Writer(), temp.Path());
+      out.Write(text);
       // A temporary file that could not be written whole is no use.
-      if (!tempExists) RemoveFile(tempPath);
+      tempExists = out.Close();
     }
     if (!tempExists) ctx_.run.RequestSkip();
     std::string().swap(text);
 
     if (!ctx_.run.skipRequested) {
       auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
-      if (input->Open(tempPath) == FileCause::None) {
+      if (input->Open(temp.Path()) == FileCause::None) {
         ctx_.input = std::move(input);
-        ctx_.inputTitle = NamePart(tempPath) + " - (Temporary File)";
+        ctx_.inputTitle = NamePart(temp.Name()) + " - (Temporary File)";
         // Outputs of clipboard text go to the working directory (the program's
         // own directory is a system directory here).
         ctx_.inputDirectory = CurrentDirectory();
@@ -219,9 +219,7 @@ void DecodeOperation::RunClipboard() {
         ctx_.input.reset();
       }
     }
-    if (tempExists) {
-      RemoveFile(tempPath);
-    } else {
+    if (!tempExists) {
       ++ctx_.outcome.failed;
       ui_.ShowMessage({"Unable to create temporary file for decoding!", kCaptionFileError,
                        Buttons::Ok, Icon::Warning});

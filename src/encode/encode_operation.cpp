@@ -30,6 +30,8 @@ constexpr const char* kInputReadError = "Error reading input file:\n";
 constexpr const char* kOutputIsInput = "Cannot encode the output file into itself:\n";
 constexpr const char* kNoTempFile = "Unable to create temporary file for encoding!";
 constexpr const char* kNoClipboard = "Cannot gain access to clipboard!";
+// What a message handed on (to standard output) is called in messages.
+constexpr const char* kSentOn = "(standard output)";
 
 // The input's name as it goes into the headers and begin lines. A line break
 // (or any control character) in a file name would end the header line early
@@ -42,18 +44,6 @@ std::string HeaderName(const std::string& path) {
   }
   return name;
 }
-
-// Removes the temporary file on every way out of the clipboard encoding.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() { RemoveFile(path_); }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-
- private:
-  std::string path_;
-};
 
 // Reads all of the file behind `file` into `text`. The buffer comes from the
 // allocator first so that a shortage is reported like any other.
@@ -136,9 +126,15 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   const std::string& first = options_.Files->front();
   std::string outputPath =
       DefaultEncodeName(DirectoryPart(first), NamePart(first), options_.Format);
-  // With one output for everything, leaving it out leaves nothing to do.
-  const EncodeChoice choice =
-      ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
+  // With one output for everything, leaving it out leaves nothing to do. A
+  // message handed on is never named: it is only staged in the directory
+  // given, and there is no name to settle.
+  EncodeChoice choice = EncodeChoice::Proceed;
+  if (!options_.HandOver) {
+    choice = ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
+  } else if (!options_.DefaultDirectory.empty()) {
+    outputPath = options_.DefaultDirectory + NamePart(outputPath);
+  }
   if (!Writes(choice)) {
     state_.abortRequested = true;
     failed_ = true;
@@ -161,8 +157,36 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
     failed_ = true;
     return;
   }
-  PutInPlace(host, output, outputPath, choice,
-             (state_.abortRequested && !abortedBefore) || readFailed_);
+  const bool cutShort = (state_.abortRequested && !abortedBefore) || readFailed_;
+  if (options_.HandOver) {
+    HandOver(host, output, cutShort);
+  } else {
+    PutInPlace(host, output, outputPath, choice, cutShort);
+  }
+}
+
+// A whole message is handed on and then removed; one cut short (by a stop or
+// a failed write) is neither handed on nor kept: nothing cut reaches the
+// reader, and the inputs are there to be encoded again.
+void EncodeOperation::HandOver(CodecHost& host, FileOutput& output, bool cutShort) {
+  output.Flush();
+  if (output.Failed() || cutShort) {
+    failed_ = true;
+    const FileCause cause = output.Cause();
+    output.Discard();
+    if (cause != FileCause::None) {
+      ShowFileError(
+          host, WithCause(kOutputWriteError + std::string(kSentOn), cause) + "\nNothing was kept.");
+    } else {
+      ShowFileError(
+          host,
+          "Encoding stopped before the end of:\n" + std::string(kSentOn) + "\nNothing was kept.",
+          Icon::Warning);
+    }
+    return;
+  }
+  if (!options_.HandOver(output)) failed_ = true;
+  output.Discard();
 }
 
 void EncodeOperation::EncodeEach(CodecHost& host) {
@@ -272,9 +296,10 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
     ShowFileError(host, kNoTempFile, Icon::Warning);
     return;
   }
-  TempFileGuard removeTemp(tempPath);
   // The text is read back through a descriptor of our own rather than by
-  // opening the name again, which someone could have replaced meanwhile.
+  // opening the name again, which someone could have replaced meanwhile; so
+  // the name is removed at once, and no kill leaves the file behind.
+  RemoveFile(tempPath);
   const FileReadBack readBack(fd);
   FileOutput output;
   output.Adopt(fd, tempPath);

@@ -62,6 +62,8 @@ class EncodeOperation {
   bool RefusedByBinHex(CodecHost& host, BinaryInput& input, const std::string& name);
   void PutInPlace(CodecHost& host, FileOutput& output, std::string& path, EncodeChoice choice,
                   bool cutShort);
+  // The message for standard output, handed on when whole (options_.HandOver).
+  void HandOver(CodecHost& host, FileOutput& output, bool cutShort);
   // Opens `output` staged in the run's open directory of `path`.
   FileCause Stage(FileOutput& output, const std::string& path);
   void Finish(CodecHost& host, const char* completed, const char* aborted);

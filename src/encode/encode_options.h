@@ -2,11 +2,13 @@
 // The options one encode operation runs with, copied from the settings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "codecs/code_format.h"
 #include "decode/decode_options.h"
 #include "host/types.h"
+#include "platform/output.h"
 #include "platform/priority.h"
 
 namespace korv {
@@ -22,6 +24,10 @@ struct EncodeOptions {
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;  // null for the clipboard
   WorkPriority Priority;          // the work's own thread and level, where it has one
+  // Encoding to standard output: all files go into one message, which is
+  // never named; once whole it is handed to this, which sends it on (false:
+  // it could not be sent). A message cut short is not handed on.
+  std::function<bool(FileOutput&)> HandOver = {};
 };
 
 }  // namespace korv

@@ -450,4 +450,31 @@ bool FileOutput::Close() {
   return !Failed();
 }
 
+bool FileOutput::ReadWritten(const std::function<bool(const char*, std::size_t)>& take) {
+  if (fd_ < 0 || !Flush()) return false;
+  // The output may be open for writing only: it is opened again, by its
+  // descriptor, to be read.
+  char self[48];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  const int in = ::open(self, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, block.get(), kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!take(block.get(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  return ok;
+}
+
 }  // namespace korv

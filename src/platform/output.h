@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,6 +128,10 @@ class FileOutput : public Output {
   // failed). A staged output stays under its temporary name (an unnamed one
   // is given one first).
   bool Close();
+  // Hands what was written, from its start, to `take` a block at a time, the
+  // output staying open (encoded text sent on rather than named). False when
+  // it can't be read back, or `take` returned false (it stopped).
+  bool ReadWritten(const std::function<bool(const char*, std::size_t)>& take);
 
  private:
   bool WriteThrough(const char* p, std::size_t n);

@@ -37,9 +37,12 @@ void CatchStopSignals(volatile std::sig_atomic_t* flag) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   IgnoreFileSizeSignal();
+  IgnoreBrokenPipeSignal();
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
 
 void NoteStagedOutput(const char* path) {
   if (!path || std::strlen(path) >= PATH_MAX) {

@@ -17,6 +17,11 @@ void CatchStopSignals(volatile std::sig_atomic_t* flag);
 // killing the process. Called before the first output is opened.
 void IgnoreFileSizeSignal();
 
+// A write to a pipe whose reader has gone fails with EPIPE instead of
+// killing the process, so that the run ends as it would on any failed write:
+// its temporary copies removed, its exit status 1.
+void IgnoreBrokenPipeSignal();
+
 // The staged (temporary) output being written now, removed by a hard stop;
 // null when there is none.
 void NoteStagedOutput(const char* path);

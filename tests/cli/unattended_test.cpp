@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "run_korv.h"
+#include "support/tmpdir_override.h"
 
 namespace korv::test {
 namespace {
@@ -456,6 +457,136 @@ TEST_F(Unattended, StopSignalsLeaveOnlyAPartialFile) {
 
 // `ulimit -f`: a write error that names its cause, not a death by SIGXFSZ;
 // the next input is still decoded.
+// Standard input and output and the temporary copies they need. A copy
+// has no name while it is used, so no kill leaves one in $TMPDIR; a reader
+// that goes away ends the run with exit status 1 and nothing left behind;
+// a stopped encode to stdout sends nothing cut and keeps nothing.
+TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
+  const std::string tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  TmpDirOverride tmpdir(tmp);
+  // 40 MB to encode, 8 MB of UU text for standard input, 8 MB of old Mac
+  // text to convert: each takes long enough to be caught at work.
+  const std::string big = dir.Write("src/big.bin", RandomBytes(40 << 20, 3));
+  std::string uu = UuSection("piped.bin", RandomBytes(6 << 20, 4));
+  const std::string mac = [&] {
+    std::string text = uu;
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return dir.Write("in/mac.txt", text);
+  }();
+  // Feeding a run that was killed must not end this test.
+  struct IgnoreBrokenPipe {
+    void (*old)(int) = ::signal(SIGPIPE, SIG_IGN);
+    ~IgnoreBrokenPipe() { ::signal(SIGPIPE, old); }
+  } ignore;
+  enum class Out : uint8_t { Null, ReadAll, QuitAfter10 };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool pipedInput;  // stdin a pipe that gets `uu` and is held open
+    Out out;
+    int signal;  // sent once the run writes into $TMPDIR; 0: none
+    int status;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"kill -9 while standard input is copied",
+       {"/D", "-", out + "/"},
+       true,
+       Out::Null,
+       SIGKILL,
+       -1,
+       ""},
+      {"kill -9 while old Mac text is converted",
+       {"/D", mac, out + "/"},
+       false,
+       Out::Null,
+       SIGKILL,
+       -1,
+       ""},
+      {"a reader of the encoded text that quits early",
+       {"--encode", big, "-"},
+       false,
+       Out::QuitAfter10,
+       0,
+       1,
+       "could not be written to standard output"},
+      {"SIGTERM while encoding to standard output",
+       {"--encode", big, "-"},
+       false,
+       Out::ReadAll,
+       SIGTERM,
+       1,
+       "Encoding stopped before the end of:\n  (standard output)\n  Nothing was kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    int in[2] = {-1, -1}, stdoutPipe[2] = {-1, -1};
+    ASSERT_TRUE(!c.pipedInput || ::pipe2(in, O_CLOEXEC) == 0);
+    ASSERT_TRUE(c.out == Out::Null || ::pipe2(stdoutPipe, O_CLOEXEC) == 0);
+    pid_t pid = Spawn(c.args, dir / "err", [&] {
+      ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this test ignores
+      if (in[0] >= 0) ::dup2(in[0], 0);
+      if (stdoutPipe[1] >= 0) ::dup2(stdoutPipe[1], 1);
+    });
+    if (in[0] >= 0) ::close(in[0]);
+    if (stdoutPipe[1] >= 0) ::close(stdoutPipe[1]);
+    std::thread feed;
+    if (c.pipedInput)
+      feed = std::thread([&] {
+        for (std::size_t at = 0; at < uu.size();) {
+          const ssize_t n = ::write(in[1], uu.data() + at, uu.size() - at);
+          if (n <= 0) break;
+          at += static_cast<std::size_t>(n);
+        }
+      });
+    std::string sent;
+    std::thread reader;
+    if (c.out == Out::ReadAll)
+      reader = std::thread([&] {
+        char block[65536];
+        for (ssize_t n; (n = ::read(stdoutPipe[0], block, sizeof block)) > 0;)
+          sent.append(block, static_cast<std::size_t>(n));
+      });
+    if (c.out == Out::QuitAfter10) {
+      char first[10];
+      std::size_t got = 0;
+      for (ssize_t n;
+           got < sizeof first && (n = ::read(stdoutPipe[0], first + got, sizeof first - got)) > 0;)
+        got += static_cast<std::size_t>(n);
+      EXPECT_EQ(std::string(first, got), "MIME-Versi");
+      ::close(stdoutPipe[0]);
+    }
+    if (c.signal != 0) {
+      bool writing = false;
+      for (int i = 0; i < 50000 && !writing; ++i) {
+        writing = WritesInto(pid, tmp);
+        if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      EXPECT_TRUE(writing);
+      // While it is used, the copy has no name in the directory.
+      EXPECT_TRUE(Names(tmp).empty());
+      ::kill(pid, c.signal);
+    }
+    EXPECT_EQ(Wait(pid), c.status);
+    if (c.pipedInput) {
+      ::close(in[1]);
+      feed.join();
+    }
+    if (reader.joinable()) {
+      reader.join();
+      ::close(stdoutPipe[0]);
+      EXPECT_TRUE(sent.empty()) << sent.size() << " bytes sent";
+    }
+    const std::string err = ReadFile(dir / "err");
+    EXPECT_THAT(err, HasSubstr(c.said));
+    EXPECT_TRUE(Names(tmp).empty()) << err;
+    EXPECT_TRUE(Names(out).empty());
+  }
+}
+
 TEST_F(Unattended, FileSizeLimitIsAWriteError) {
   dir.Write("in/1.uue", UuSection("big.bin", RandomBytes(200000, 3)));
   dir.Write("in/2.uue", UuSection("small.bin", "small"));

@@ -14,6 +14,7 @@
 #include "host/codec_host.h"
 #include "operation_fixture.h"
 #include "platform/binary_input.h"
+#include "support/open_copies.h"
 #include "support/tmpdir_override.h"
 
 namespace korv::test {
@@ -550,9 +551,14 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
   const std::string data = Bytes(4000);
   const std::string text = MimeMessage("clip.bin", data);  // CR LF line ends
   rig.clipboard.text = text;
+  // The copy is read through its descriptor: its name is gone at once.
   std::optional<std::string> seenTemp;
+  bool named = false;
   rig.host.onPump = [&](ScriptedHost&) {
-    if (!seenTemp) seenTemp = TryReadFile(tmp / TempName(1, 0, 0));
+    named = named || fs::exists(tmp / TempName(1, 0, 0));
+    const auto open = RemovedButOpen(tmp.Path());
+    if (const auto it = open.find(TempName(1, 0, 0)); !seenTemp && it != open.end())
+      seenTemp = TryReadFile(it->second);
   };
   const fs::path oldCwd = fs::current_path();
   fs::current_path(cwd.Path());
@@ -561,6 +567,7 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
 
   EXPECT_FALSE(failed);
   EXPECT_EQ(seenTemp, text);  // written unchanged
+  EXPECT_FALSE(named);
   EXPECT_TRUE(Tree(tmp.Path()).empty());
   // Without a default directory the output goes to the working directory.
   EXPECT_TRUE(HasBytes(cwd / "clip.bin", data));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The temporary files of both clipboard operations: made afresh with mode
 // 0600 at a name nobody else holds, never by opening or following what
-// someone planted at the first names, and gone when the operation ends,
-// whether it completed or was aborted.
+// someone planted at the first names; the name is removed as soon as the
+// file is open (it is used through its descriptor), so nothing is left when
+// the operation ends, whether it completed, was aborted or was killed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "encode/encode_operation.h"
 #include "platform/clock.h"
 #include "robust_fixture.h"
+#include "support/open_copies.h"
 #include "support/tmpdir_override.h"
 
 namespace korv::test {
@@ -36,7 +38,8 @@ std::string Candidate(int n) {
   return buf;
 }
 
-// Notes the mode of every temporary file of ours seen while the run pumps.
+// Notes, while the run pumps, every entry of ours in the directory and the
+// mode of every temporary file the run holds open without its name.
 class WatchingHost : public ScriptedHost {
  public:
   WatchingHost(std::string dir, std::set<std::string> planted)
@@ -44,12 +47,15 @@ class WatchingHost : public ScriptedHost {
   void PumpMessages() override {
     for (const auto& e : fs::directory_iterator(dir_)) {
       const std::string name = e.path().filename().string();
-      if (planted_.count(name)) continue;
+      if (!planted_.count(name)) named.insert(name);
+    }
+    for (const auto& [name, path] : RemovedButOpen(dir_)) {
       struct stat st {};
-      if (::lstat(e.path().c_str(), &st) == 0) seen[name] = st.st_mode;
+      if (::stat(path.c_str(), &st) == 0) seen[name] = st.st_mode;
     }
     ScriptedHost::PumpMessages();
   }
+  std::set<std::string> named;
   std::map<std::string, mode_t> seen;
 
  private:
@@ -119,7 +125,9 @@ TEST_P(TempFiles, FreshPrivateAndGoneAfterwards) {
     }
   }
 
-  // One temporary file was used, the next free name, readable by its owner only.
+  // One temporary file was used, made under the next free name, readable by
+  // its owner only, and never seen under that name while it was used.
+  EXPECT_TRUE(host.named.empty());
   ASSERT_EQ(host.seen.size(), 1u);
   EXPECT_EQ(host.seen.begin()->first, Candidate(3));
   EXPECT_TRUE(S_ISREG(host.seen.begin()->second));
