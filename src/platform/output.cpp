@@ -108,6 +108,31 @@ std::string PartialName(const std::string& name, int n) {
 
 }  // namespace
 
+FileCause PlaceFile(const OutputDir& dir, const std::string& from, const std::string& to,
+                    bool replace) {
+  // The name would land where the path no longer leads.
+  if (const FileCause moved = dir.StillThere(); moved != FileCause::None) return moved;
+  if (dir.Durable()) {
+    const int fd = ::openat(dir.Descriptor(), from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return CauseFromErrno(errno);
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0) return CauseFromErrno(err);
+  }
+  if (replace) {
+    // The old file is there until the new one takes its name.
+    EntryChangeScope change;
+    if (::renameat(dir.Descriptor(), from.c_str(), dir.Descriptor(), to.c_str()) != 0)
+      return CauseFromErrno(errno);
+  } else if (const FileCause cause = PlaceNoReplace(dir, from, dir, to);
+             cause != FileCause::None) {
+    return cause;
+  }
+  dir.NoteNamed();
+  return FileCause::None;
+}
+
 FileOutput::~FileOutput() {
   if (staged_) {
     Discard();
@@ -129,7 +154,8 @@ FileCause FileOutput::Open(const OutputDir& dir, const std::string& name, OpenMo
   ResetFailure();
   PrepareForWrites();
   if (name.empty()) return FileCause::BadPath;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  if (mode != OpenMode::AppendExisting) flags |= O_CREAT;
   if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
   if (mode == OpenMode::CreateNew) flags |= O_EXCL;
   // A file that may be there already is written in place: counted as a
@@ -144,7 +170,8 @@ FileCause FileOutput::Open(const OutputDir& dir, const std::string& name, OpenMo
       return FileCause::IsLink;
     return cause;
   }
-  if (mode == OpenMode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
+  const bool append = mode == OpenMode::Append || mode == OpenMode::AppendExisting;
+  if (append && ::lseek(fd, 0, SEEK_END) < 0) {
     int err = errno;
     ::close(fd);
     NoteEntryChange();
