@@ -57,6 +57,12 @@ struct SectionEntry {
   // A part's data did not fit the check values of its format: the file is
   // not listed as written.
   bool CheckFailed = false;
+  // Where the parts joined so far are (NAME.partial, named when part 1 was
+  // decoded): the set gets its final name, OutputPath, only once it is whole
+  // and checked. Empty once it has it.
+  std::string StagedPath = {};
+  // The user chose to replace a file at OutputPath.
+  bool Replace = false;
 };
 
 // What became of the sections of one operation. Every section found by the
@@ -183,6 +189,9 @@ struct SectionValues {
   // The index in the SectionList of the target this section belongs to; -1
   // when none.
   int target = -1;
+  // The file a section that continues a join is written into: its set's
+  // NAME.partial.
+  std::string joinFile;
   void Clear() {
     name.clear();
     id.clear();
@@ -199,6 +208,7 @@ struct SectionValues {
     base64Begin = false;
     splitPost = false;
     target = -1;
+    joinFile.clear();
   }
 };
 

@@ -17,6 +17,7 @@
 #include "decode/encoded_words.h"
 #include "decode/line_select.h"
 #include "decode/mailbox.h"
+#include "decode/mime_part_header.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/scan_text.h"
@@ -289,7 +290,15 @@ void DecodeOperation::RunSections() {
     s.name = ctx_.inputDirectory + s.name;
     if (byOffset) {
       if (YencSet* set = yencSets_.Find(yencName, s.yenc); set && !set->outputPath.empty()) {
+        // A part of a file that is whole already is a copy of one it holds;
+        // the named file is never written again.
+        if (set->done) {
+          ++ctx_.counts.metAgain;
+          s.Clear();
+          continue;
+        }
         s.name = set->outputPath;
+        s.joinFile = set->stagedPath;
         action = OutputAction::Append;
       }
     }
@@ -298,7 +307,10 @@ void DecodeOperation::RunSections() {
     bool namesTarget = false;
     // A file sent as it is, beside the encoded ones, is never part of their join.
     const bool joinsAll = joinAll && !s.unencoded;
-    if (!byOffset && (kind == SectionKind::Multipart || joinsAll)) {
+    // Without joining, every part is a file of its own: no target, no
+    // search for the parts around it.
+    const bool joins = ctx_.options.Join != JoinMode::NoJoin;
+    if (!byOffset && joins && (kind == SectionKind::Multipart || joinsAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.options.Format;
       const std::size_t targets = ctx_.sections.size();
@@ -325,17 +337,16 @@ void DecodeOperation::RunSections() {
         namesTarget = true;
       }
     }
-    if (ctx_.options.Join == JoinMode::NoJoin) {
-      action = OutputAction::NewFile;
-      s.id.clear();
-    }
+    if (!joins) NameUnjoinedPart();
     std::string path = s.name;
+    const bool continues = action == OutputAction::Append;
     ResolveResult go = ResolveOutputName(ctx_, path, action);
     if (go == ResolveResult::Abort) {
       ctx_.run.RequestAbort();
       break;
     }
     if (go == ResolveResult::Go) {
+      if (continues && action == OutputAction::NewFile) LeaveSetBehind(yencName);
       UpdateMultipart(ctx_, path);
       s.name = path;
       if (s.unencoded)
@@ -344,6 +355,7 @@ void DecodeOperation::RunSections() {
       else if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
+      setFile_.clear();
       if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
       if (joinsAll) ++ctx_.joinCount;
     } else {
@@ -447,6 +459,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     UpdateMultipart(ctx_, std::string());
     return false;
   }
+  if (StartsSet()) return StageSet(out, path);
   // A part of a yEnc file in several is checked with its set (NoteYencPart).
   if (checkFailed_ && !JoinsByOffset() && !KeepDespiteCheck(path)) {
     const std::string kept = out.KeepPartial(path);
@@ -503,14 +516,149 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   return true;
 }
 
+// The user sent a part of a set being joined to a file of its own: the rest
+// of the set follows it there, from this part on. The file of the parts
+// before it is kept, and named at the end.
+void DecodeOperation::LeaveSetBehind(const std::string& yencName) {
+  if (JoinsByOffset()) {
+    YencSet* set = yencSets_.Find(yencName, ctx_.section.yenc);
+    if (!set || set->stagedPath.empty()) return;
+    leftBehind_.emplace_back(set->outputPath, set->stagedPath);
+    set->stagedPath.clear();
+    set->parts = {};
+    set->ranges.clear();
+    set->hasCrc32 = false;
+    set->damaged = false;
+    return;
+  }
+  SectionEntry* e = JoinTarget();
+  if (!e || e->StagedPath.empty()) return;
+  leftBehind_.emplace_back(e->OutputPath, e->StagedPath);
+  e->StagedPath.clear();
+  e->Joined = {};
+  e->CheckFailed = false;
+}
+
+// Without joining, a part of a set is a file of its own. A later part names
+// no file: it takes the name (and format) of its set's first part when that
+// was met, else the name a section without one gets. A part's digest is the
+// whole set's, which one part never matches.
+void DecodeOperation::NameUnjoinedPart() {
+  SectionValues& s = ctx_.section;
+  if (s.id.empty()) return;
+  if (s.number <= 1) {
+    if (!NamePart(s.name).empty()) unjoinedNames_[s.id] = {NamePart(s.name), ctx_.options.Format};
+  } else if (const auto it = unjoinedNames_.find(s.id); it != unjoinedNames_.end()) {
+    s.name = ctx_.inputDirectory + it->second.first;
+    ctx_.options.Format = it->second.second;
+  } else {
+    s.name = ctx_.inputDirectory + GeneratedName({});
+    s.nameGenerated = true;
+  }
+  if (s.total != 1) s.md5.clear();
+}
+
+bool DecodeOperation::StartsSet() const { return JoinsByOffset() || ctx_.section.target >= 0; }
+
+// What the part just joined hands on to its set: the btoa state for the
+// next part, and whether its data failed its check values or its decoder
+// found it wrong (said then): such a set is not given its final name.
+void DecodeOperation::NoteChecks() {
+  SectionEntry* joined = JoinTarget();
+  if (!joined) return;
+  joined->Btoa = btoaState_;
+  if (checkFailed_ || damaged_) joined->CheckFailed = true;
+}
+
+// The first part of a set is kept as NAME.partial (the next free such name),
+// and the later parts are joined to it there; the set takes its final name
+// once it is whole and checked.
+bool DecodeOperation::StageSet(FileOutput& out, const std::string& path) {
+  const std::string kept = out.KeepPartial(path);
+  if (kept.empty()) {
+    ++ctx_.outcome.failed;
+    ShowFileFailure(kOutputWriteError, path, FileCause::Generic, "Nothing was kept.");
+    UpdateMultipart(ctx_, std::string());
+    return false;
+  }
+  setFile_ = kept;
+  UpdateMultipart(ctx_, path);
+  if (SectionEntry* e = JoinTarget()) {
+    e->StagedPath = kept;
+    e->Replace = ctx_.section.replace;
+  }
+  NoteJoined(ctx_);
+  NoteChecks();
+  PlaceIfWhole();
+  return true;
+}
+
+// A message/partial set (or split post) whose parts are all in is checked
+// against the digest its first part gives, and named.
+void DecodeOperation::PlaceIfWhole() {
+  SectionEntry* e = JoinTarget();
+  if (!e || ctx_.options.Join == JoinMode::JoinAll || e->StagedPath.empty()) return;
+  if (!e->Joined.HasAll(e->Total)) return;
+  if (e->CheckFailed || (e->Format == CodeFormat::MIME && !ContentMd5Fits(e->StagedPath, e->Md5))) {
+    ++ctx_.outcome.failed;  // said; kept as it is
+    return;
+  }
+  if (PlaceSet(e->StagedPath, e->OutputPath, e->Replace)) e->StagedPath.clear();
+}
+
+// A whole, checked set takes its final name, never over a file the user did
+// not choose to replace; a name taken meanwhile (another run) is settled
+// again, as for any taken name. False when it stays under its staged name.
+bool DecodeOperation::PlaceSet(std::string& staged, std::string& path, bool replace) {
+  OutputDir from;
+  FileCause made = ctx_.outputDirs.Get(DirectoryPart(staged), from);
+  // Only the regular file this run made is named: not what another process
+  // may have put in its place (a link, a directory).
+  if (made == FileCause::None) made = from.Probe(NamePart(staged));
+  if (made != FileCause::None) {
+    ++ctx_.outcome.failed;
+    ShowFileFailure(kOutputOpenError, staged, made);
+    staged.clear();
+    return false;
+  }
+  for (;;) {
+    OutputDir to;
+    FileCause cause = ctx_.outputDirs.Get(DirectoryPart(path), to);
+    if (cause == FileCause::None)
+      cause = PlaceFile(from, NamePart(staged), to, NamePart(path), replace);
+    if (cause == FileCause::None) break;
+    if (cause != FileCause::FileExists) {
+      ++ctx_.outcome.failed;
+      ShowFileFailure(kOutputWriteError, path, cause, "The file is kept as:\n" + staged);
+      return false;
+    }
+    OutputAction retry = OutputAction::NewFile;
+    ctx_.section.replace = false;
+    const ResolveResult r = SettleOutputName(ctx_, path, retry);
+    replace = ctx_.section.replace;
+    if (r != ResolveResult::Go) {
+      ++ctx_.outcome.skipped;
+      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
+      return false;
+    }
+  }
+  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
+  ctx_.outcome.Written(path);
+  return true;
+}
+
 // A section that continues a join target is appended to it; when it does
 // not end well it is taken out again, so the file keeps the parts before it.
 bool DecodeOperation::AppendSection() {
-  const std::string& path = ctx_.section.name;
+  // A set's parts go to its NAME.partial, which is never made anew here: a
+  // set is not rebuilt from its later parts.
+  const bool staged = !ctx_.section.joinFile.empty();
+  const std::string& path = staged ? ctx_.section.joinFile : ctx_.section.name;
   FileOutput out;
   OutputDir dir;
   FileCause cause = ctx_.outputDirs.Held(DirectoryPart(path), dir);
-  if (cause == FileCause::None) cause = out.Open(dir, NamePart(path), OpenMode::Append);
+  if (cause == FileCause::None)
+    cause = out.Open(dir, NamePart(path), staged ? OpenMode::AppendExisting : OpenMode::Append);
   if (cause != FileCause::None) {
     ++ctx_.outcome.failed;
     ShowFileFailure(kOutputOpenError, path, cause);
@@ -522,16 +670,10 @@ bool DecodeOperation::AppendSection() {
   if (!out.Failed() && !cutShort && readCause == FileCause::None) {
     if (out.Close()) {
       NoteJoined(ctx_);
-      SectionEntry* joined = JoinTarget();
-      if (joined) {
-        joined->Btoa = btoaState_;
-        // The joined file fails its check (said): it is not listed as
-        // written, and is counted as failed once the set is looked at.
-        if (checkFailed_) joined->CheckFailed = true;
-      }
-      // A part whose data its decoder found wrong spoils the file it joins.
-      if (damaged_ && !(joined && checkFailed_))
-        ctx_.outcome.NotWhole(path, &DecodeOutcome::failed);
+      // A part whose data fails its check, or that its decoder found wrong,
+      // spoils the set it joins (counted once the set is whole).
+      NoteChecks();
+      PlaceIfWhole();
       return true;
     }
   }
@@ -541,6 +683,11 @@ bool DecodeOperation::AppendSection() {
   ++ctx_.outcome.failed;
   skipCounted_ = skipCounted_ || cutShort;
   NotePassedOver(ctx_);
+  // The set's file ends with the part before this one again: the part after
+  // it is not to be appended there.
+  if (SectionEntry* e = JoinTarget();
+      e && ctx_.section.number > 0 && e->LastPart == ctx_.section.number)
+    e->LastPart = ctx_.section.number - 1;
   const std::string kept = restored
                                ? "The section was not joined; the file holds the parts before it."
                                : "The section was cut short inside the file.";
@@ -966,8 +1113,13 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
   const YencPlace& place = ctx_.section.yenc;
   YencSet* set = yencSets_.Find(yencName, place);
   if (!set) set = &yencSets_.Add(yencName, place, path);
-  if (action == OutputAction::NewFile)
-    set->outputPath = path;  // the first part, or one the user sent elsewhere
+  if (action == OutputAction::NewFile) {
+    // The first part, or one the user sent elsewhere: the set's bytes are
+    // now in the file this part was kept in.
+    set->outputPath = path;
+    set->stagedPath = setFile_;
+    set->replace = ctx_.section.replace;
+  }
   if (lastYencEnd_.hasCrc32) {
     set->hasCrc32 = true;
     set->crc32 = lastYencEnd_.crc32;
@@ -976,30 +1128,38 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
   // A part whose text ran out before its =yend line is not all there: its
   // bytes stay missing, so the set is reported incomplete at the end.
   if (endedInsideData_) return;
+  // A part its decoder found wrong (its CRC, its size) spoils the file.
+  if (damaged_) set->damaged = true;
   const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
   YencSets::NoteWritten(*set, place, bytes);
+  PlaceYencIfWhole(*set);
 }
 
-// A file whose parts all arrived is checked against the CRC-32 its last
-// part gives for the whole: each part's own CRC can't tell a part written at
-// the wrong place.
-void DecodeOperation::CheckJoinedYenc() {
-  for (const YencSet* set : yencSets_.Complete()) {
-    // A part that failed its own check (said then) leaves the file unlisted.
-    if (set->damaged && ctx_.options.Outputs) {
-      auto& out = *ctx_.options.Outputs;
-      out.erase(std::remove(out.begin(), out.end(), set->outputPath), out.end());
-    }
-    if (!set->hasCrc32) continue;
-    uint32_t crc = 0;
-    if (!ReadBack(set->outputPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }))
-      continue;
-    if (crc == set->crc32) continue;
-    ctx_.outcome.NotWhole(set->outputPath, &DecodeOutcome::failed);
-    ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set->outputPath +
-                         "\nFile might not have decoded correctly.",
-                     kCaptionError, Buttons::Ok, Icon::Warning});
+// A file whose parts all arrived is checked against the CRC-32 a part gives
+// for the whole (each part's own CRC can't tell a part written at the wrong
+// place), and named.
+void DecodeOperation::PlaceYencIfWhole(YencSet& set) {
+  // Counted first: the full check runs only when the count says it may pass.
+  if (set.done || set.stagedPath.empty() || (set.total != 0 && set.parts.size() < set.total) ||
+      !set.IsComplete())
+    return;
+  set.done = true;
+  if (set.damaged) {
+    ++ctx_.outcome.failed;  // said when the part was decoded
+    return;
   }
+  if (set.hasCrc32) {
+    uint32_t crc = 0;
+    if (ReadBack(set.stagedPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }) &&
+        crc != set.crc32) {
+      ++ctx_.outcome.failed;
+      ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set.stagedPath +
+                           "\nFile might not have decoded correctly.",
+                       kCaptionError, Buttons::Ok, Icon::Warning});
+      return;
+    }
+  }
+  if (PlaceSet(set.stagedPath, set.outputPath, set.replace)) set.stagedPath.clear();
 }
 
 bool DecodeOperation::ReadBack(const std::string& path,
@@ -1028,7 +1188,17 @@ bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string&
 
 void DecodeOperation::ReportIncomplete() {
   constexpr std::size_t kMostLines = 20;
+  // The first lines are shown, every further one is counted.
   std::vector<std::string> lines;
+  uint64_t more = 0;
+  auto add = [&](std::string line) {
+    if (lines.size() < kMostLines) {
+      lines.push_back(std::move(line));
+    } else {
+      ++more;
+    }
+  };
+  auto room = [&] { return kMostLines - std::min(kMostLines, lines.size()); };
   DecodeOutcome& outcome = ctx_.outcome;
   const uint64_t problemsBefore = outcome.incomplete + outcome.skipped + outcome.failed;
   auto name = [](const SectionEntry& e) {
@@ -1037,54 +1207,71 @@ void DecodeOperation::ReportIncomplete() {
   auto of = [](uint32_t n, uint32_t total) {
     return std::to_string(n) + " of " + (total ? std::to_string(total) : std::string("?"));
   };
-  // The outputs of sets not whole, taken out of the list of written files.
-  std::unordered_set<std::string> unlisted;
+  // Where a set's bytes are kept: said only while that is still the regular
+  // file this run made.
+  auto kept = [&](const std::string& path, const std::string& staged) {
+    if (!staged.empty() && ProbeFile(staged) == FileCause::None)
+      add("What was joined of " + path + " is kept as " + staged);
+  };
+  // Joining all ends with the run: what was joined is the file, unless the
+  // run was stopped before its end.
+  if (ctx_.options.Join == JoinMode::JoinAll && !ctx_.sections.empty()) {
+    SectionEntry& e = ctx_.sections.front();
+    if (!e.StagedPath.empty() && !e.OutputPath.empty() && !ctx_.run.abortRequested) {
+      if (e.CheckFailed) {
+        ++outcome.failed;  // said when the part was decoded
+      } else if (PlaceSet(e.StagedPath, e.OutputPath, e.Replace)) {
+        e.StagedPath.clear();
+      }
+    }
+  }
+  for (const auto& [path, staged] : leftBehind_) {
+    ++outcome.incomplete;
+    kept(path, staged);
+  }
+  leftBehind_.clear();
   for (const SectionEntry& e : ctx_.sections) {
     // A set whose first part the user passed over (or that failed, which was
     // reported then) has nothing to add.
-    if (e.Id.empty() || e.OutputPath.empty()) continue;
+    if (e.OutputPath.empty()) continue;
+    kept(e.OutputPath, e.StagedPath);
+    if (e.Id.empty()) continue;
     const bool complete = IsComplete(e);
     if (e.Total == 0) {
-      lines.push_back("Missing the last part of " + name(e) +
-                      " (parts received: " + std::to_string(e.Joined.size()) + ")");
+      add("Missing the last part of " + name(e) +
+          " (parts received: " + std::to_string(e.Joined.size()) + ")");
     }
-    for (uint32_t n = 1; !complete && n <= e.Total && lines.size() <= kMostLines; ++n) {
-      if (e.Joined.Contains(n)) continue;
-      const bool met = e.Passed.Contains(n) || e.SetAside.Contains(n);
-      lines.push_back(met ? "Part " + of(n, e.Total) + " of " + name(e) + " was not joined"
-                          : "Missing part " + of(n, e.Total) + " of " + name(e));
+    if (!complete && e.Total != 0) {
+      const MissingParts missing = FindMissingParts(e.Joined, e.Total, room());
+      for (uint32_t n : missing.first) {
+        const bool met = e.Passed.Contains(n) || e.SetAside.Contains(n);
+        add(met ? "Part " + of(n, e.Total) + " of " + name(e) + " was not joined"
+                : "Missing part " + of(n, e.Total) + " of " + name(e));
+      }
+      more += missing.count - missing.first.size();
     }
     for (uint32_t n : e.Passed) {
       if (e.Total != 0 && n > e.Total) {
         ++outcome.skipped;
-        lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
-                        " is numbered above the total: not joined");
+        add("Part " + of(n, e.Total) + " of " + name(e) +
+            " is numbered above the total: not joined");
       } else if (e.Joined.Contains(n)) {
         ++outcome.skipped;
-        lines.push_back("Part " + of(n, e.Total) + " of " + name(e) +
-                        " was met a second time: not joined again");
+        add("Part " + of(n, e.Total) + " of " + name(e) +
+            " was met a second time: not joined again");
       }
     }
-    // A whole set is checked against the digest its first part gives.
-    const bool fits =
-        !complete ||
-        (!e.CheckFailed && (e.Format != CodeFormat::MIME || ContentMd5Fits(e.OutputPath, e.Md5)));
-    if (!complete) outcome.NotWhole(e.OutputPath, &DecodeOutcome::incomplete);
-    if (!fits) outcome.NotWhole(e.OutputPath, &DecodeOutcome::failed);
-    if (!complete || !fits) unlisted.insert(e.OutputPath);
+    if (!complete) ++outcome.incomplete;
   }
-  CheckJoinedYenc();
-  // yEnc files posted in parts: each part lands at its offset, so only the
-  // missing ones are named; what arrived stays in the file.
+  // yEnc files posted in parts: what arrived is in the file kept, and only
+  // the missing parts are named.
+  // A whole one that failed its check (said then) is kept where it is.
+  for (const YencSet* set : yencSets_.Complete()) kept(set->outputPath, set->stagedPath);
   for (const YencSet* set : yencSets_.Incomplete()) {
-    outcome.NotWhole(set->outputPath, &DecodeOutcome::incomplete);
-    lines.push_back(YencSets::MissingLine(*set));
-    unlisted.insert(set->outputPath);
+    ++outcome.incomplete;
+    kept(set->outputPath, set->stagedPath);
+    add(YencSets::MissingLine(*set));
   }
-  // Taken out of the list of written files in one pass, however many there are.
-  if (ctx_.options.Outputs && !unlisted.empty())
-    std::erase_if(*ctx_.options.Outputs,
-                  [&](const std::string& path) { return unlisted.contains(path); });
   yencSets_.Clear();
   std::set<std::string> said;
   for (const auto& [key, orphan] : ctx_.orphans) {
@@ -1106,15 +1293,17 @@ void DecodeOperation::ReportIncomplete() {
         const SectionEntry& e = ctx_.sections[static_cast<std::size_t>(holder)];
         if (e.Id == id && e.Joined.Contains(number)) continue;  // joined here after all
       }
-      std::string line = !idSeen ? "Missing part " + of(1, total) + " of message \"" + id + "\""
+      std::string line = number == 0 ? "Part " + of(number, total) + " of message \"" + id +
+                                           "\" has no part number: not joined"
+                         : !idSeen ? "Missing part " + of(1, total) + " of message \"" + id + "\""
                          : numberJoined ? "Part " + of(number, total) + " of message \"" + id +
                                               "\" was met a second time: not joined again"
                                         : "Part " + of(number, total) + " of message \"" + id +
                                               "\" was not joined (no part 1 before it)";
       if (said.insert(line).second) {
         // A message none of whose parts could be joined; or a part passed over.
-        ++(idSeen ? outcome.skipped : outcome.incomplete);
-        lines.push_back(std::move(line));
+        ++(idSeen || number == 0 ? outcome.skipped : outcome.incomplete);
+        add(std::move(line));
       }
     }
   }
@@ -1122,10 +1311,8 @@ void DecodeOperation::ReportIncomplete() {
   // Whatever is reported makes the run incomplete, counted above or not.
   if (outcome.incomplete + outcome.skipped + outcome.failed == problemsBefore) ++outcome.incomplete;
   std::string text;
-  for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i)
-    text += (i ? "\n" : "") + lines[i];
-  if (lines.size() > kMostLines)
-    text += "\n... and " + std::to_string(lines.size() - kMostLines) + " more";
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  if (more > 0) text += "\n... and " + std::to_string(more) + " more";
   ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
 }
 

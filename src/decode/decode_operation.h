@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "codecs/decode_tables.h"
 #include "codecs/yenc.h"
@@ -78,6 +81,16 @@ class DecodeOperation {
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
   bool AppendSection();
+  // The section at hand is the first of a set: a message/partial set, a
+  // split post, a yEnc file in parts, or everything when joining all.
+  bool StartsSet() const;
+  void LeaveSetBehind(const std::string& yencName);
+  void NameUnjoinedPart();
+  void NoteChecks();
+  bool StageSet(FileOutput& out, const std::string& path);
+  void PlaceIfWhole();
+  bool PlaceSet(std::string& staged, std::string& path, bool replace);
+  void PlaceYencIfWhole(YencSet& set);
   bool DecodeInto(FileOutput& out);
   // The section's input ends inside its data, before its end: a UU or XX
   // body inside its full data lines with no end line, a Base64 part of a
@@ -140,7 +153,6 @@ class DecodeOperation {
   // The size of the largest listed input: no part of a file is larger.
   uint64_t LargestInput();
   void ReportIncomplete();
-  void CheckJoinedYenc();
   // Hands the bytes of the file written at `path` to `take`, a chunk at a
   // time; false when it can't be read back.
   bool ReadBack(const std::string& path, const std::function<void(const char*, std::size_t)>& take);
@@ -158,7 +170,12 @@ class DecodeOperation {
   DecodeContext ctx_;
   PartIndex partIndex_;
   YencSets yencSets_;
-  YencEnd lastYencEnd_;                   // of the yEnc section decoded last
+  YencEnd lastYencEnd_;  // of the yEnc section decoded last
+  std::string setFile_;  // where the first part of a set was kept
+  // Sets the user sent elsewhere part of the way (final name, file kept).
+  std::vector<std::pair<std::string, std::string>> leftBehind_;
+  // Without joining: the name and format each set's first part gave, by id.
+  std::map<std::string, std::pair<std::string, CodeFormat>> unjoinedNames_;
   bool endedInsideData_ = false;          // its decoder met the end of the text first
   bool checkFailed_ = false;              // its data did not fit its format's check values
   std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed

@@ -112,6 +112,7 @@ MultipartResult Continue(DecodeContext& ctx, int t) {
   target.LastPart = s.number;
   ctx.sections.NoteSource(t, CurrentSource(ctx));
   s.name = target.OutputPath;
+  s.joinFile = target.StagedPath;
   ctx.options.Format = target.Format;
   return MultipartResult::Continue;
 }
@@ -193,8 +194,15 @@ std::vector<std::size_t> PartIndex::WithinParts(DecodeContext& ctx, const std::s
 MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   if (HasNothingToJoin(ctx)) return MultipartResult::New;
   SectionValues& s = ctx.section;
-  // Part "0" names no place in a message: the section stands on its own.
-  if (s.number == 0 && ctx.options.Join != JoinMode::JoinAll) return MultipartResult::New;
+  // Part "0" names no place in a message: a message of one part stands on
+  // its own; one of several can go nowhere, and is named at the end.
+  if (s.number == 0 && ctx.options.Join != JoinMode::JoinAll) {
+    if (s.total == 1) return MultipartResult::New;
+    OrphanPart& orphan = ctx.orphans[std::make_pair(s.id, 0u)];
+    if (orphan.sources.empty()) orphan.total = s.total;
+    orphan.sources.push_back(CurrentSource(ctx));
+    return MultipartResult::Pass;
+  }
   if (ctx.options.Join == JoinMode::JoinAll) {
     if (ctx.sections.empty()) {
       ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
@@ -215,6 +223,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     if (search) ++ctx.counts.setAside;
     target.LastPart = s.number;
     s.name = target.OutputPath;
+    s.joinFile = target.StagedPath;
     ctx.options.Format = target.Format;
     return MultipartResult::Continue;
   }

@@ -74,9 +74,12 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
   FileCause probe = ProbeOutput(ctx, dir, name);
   std::string prompt;
   if (action == OutputAction::Append) {
-    // A join target is a file this run made, checked when it was named; it
-    // can still be the file being read when that file names itself.
-    if (probe == FileCause::None && !IsCurrentInput(ctx, path)) {
+    // A join target is a file this run made, checked when it was named (a
+    // set being joined: its NAME.partial, the final name comes when it is
+    // whole); it can still be the file being read when that file names itself.
+    const std::string& joined = ctx.section.joinFile.empty() ? path : ctx.section.joinFile;
+    if (!ctx.section.joinFile.empty()) probe = ProbeFile(joined);
+    if (probe == FileCause::None && !IsCurrentInput(ctx, joined)) {
       if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
       Answer a = ctx.ui.ShowMessage(
           {"Join sections:\n" + path +

@@ -27,6 +27,11 @@ struct YencSet {
   // A part's size or CRC-32 did not match its data (said): the file is not
   // listed as written.
   bool damaged = false;
+  // Where the parts written so far are (NAME.partial): the file gets its
+  // final name, outputPath, only once every part is in and its CRC fits.
+  std::string stagedPath = {};
+  bool replace = false;  // the user chose to replace a file at outputPath
+  bool done = false;     // whole: named, or kept after its check failed
   // Whether every part (or, without a total, every byte) arrived.
   bool IsComplete() const;
   // "2, 4" for the parts still missing; the byte ranges when there is no total.

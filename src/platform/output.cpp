@@ -108,12 +108,12 @@ std::string PartialName(const std::string& name, int n) {
 
 }  // namespace
 
-FileCause PlaceFile(const OutputDir& dir, const std::string& from, const std::string& to,
-                    bool replace) {
+FileCause PlaceFile(const OutputDir& fromDir, const std::string& from, const OutputDir& dir,
+                    const std::string& to, bool replace) {
   // The name would land where the path no longer leads.
   if (const FileCause moved = dir.StillThere(); moved != FileCause::None) return moved;
   if (dir.Durable()) {
-    const int fd = ::openat(dir.Descriptor(), from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::openat(fromDir.Descriptor(), from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return CauseFromErrno(errno);
     const int synced = ::fsync(fd);
     const int err = errno;
@@ -123,9 +123,9 @@ FileCause PlaceFile(const OutputDir& dir, const std::string& from, const std::st
   if (replace) {
     // The old file is there until the new one takes its name.
     EntryChangeScope change;
-    if (::renameat(dir.Descriptor(), from.c_str(), dir.Descriptor(), to.c_str()) != 0)
+    if (::renameat(fromDir.Descriptor(), from.c_str(), dir.Descriptor(), to.c_str()) != 0)
       return CauseFromErrno(errno);
-  } else if (const FileCause cause = PlaceNoReplace(dir, from, dir, to);
+  } else if (const FileCause cause = PlaceNoReplace(fromDir, from, dir, to);
              cause != FileCause::None) {
     return cause;
   }

@@ -60,15 +60,14 @@ enum class OpenMode {
   AppendExisting,  // an existing file kept and written at its end; FileNotFound when missing
 };
 
-
-// Gives the finished, closed file `from` in `dir` the name `to` there.
-// Without `replace` no existing entry is ever replaced (FileExists: pick
-// another name and place it again); with it an existing file is swapped for
-// this one by one rename. A directory no longer at its path is not named
-// into (see OutputDir::StillThere); in a durable one the data reaches the
-// disk before the name is given.
-FileCause PlaceFile(const OutputDir& dir, const std::string& from, const std::string& to,
-                    bool replace);
+// Gives the finished, closed file `from` in `fromDir` the name `to` in `dir`
+// (on the same file system). Without `replace` no existing entry is ever
+// replaced (FileExists: pick another name and place it again); with it an
+// existing file is swapped for this one by one rename. A directory no longer
+// at its path is not named into (see OutputDir::StillThere); in a durable
+// one the data reaches the disk before the name is given.
+FileCause PlaceFile(const OutputDir& fromDir, const std::string& from, const OutputDir& dir,
+                    const std::string& to, bool replace);
 
 // Writes to a file through a write-combining buffer, so that the codecs' small
 // batches reach the system as large writes. Flush() and Close() empty it.

@@ -665,7 +665,7 @@ TEST_F(Unattended, LongFreeNameIsCutBetweenCharacters) {
 }
 
 // Incomplete message/partial sets are named at the end and fail the run;
-// what was joined keeps its name but is not listed as written.
+// what was joined is kept as NAME.partial, said, and not listed as written.
 TEST_F(Unattended, IncompleteSetsAreReported) {
   const std::string data = RandomBytes(3000, 5);
   const std::string b64 = Base64(data);
@@ -682,7 +682,12 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
     std::string listed;              // on stdout: names in the output directory
   };
   const std::vector<Case> cases = {
-      {"MissingMiddle", {p1, p3}, "Missing part 2 of 3 of " + out + "/set.bin", {"set.bin"}, ""},
+      {"MissingMiddle",
+       {p1, p3},
+       "What was joined of " + out + "/set.bin is kept as " + out +
+           "/set.bin.partial\n  Missing part 2 of 3 of " + out + "/set.bin",
+       {"set.bin.partial"},
+       ""},
       {"MissingFirst", {p2, p3}, "Missing part 1 of 3 of message \"set@x\"", {}, ""},
       // A later part met before part 1 was there all along: it is named as
       // not joined, not as missing.
@@ -690,7 +695,7 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
        {p3, p1},
        "Missing part 2 of 3 of " + out + "/set.bin\n  Part 3 of 3 of " + out +
            "/set.bin was not joined\n",
-       {"set.bin"},
+       {"set.bin.partial"},
        ""},
       // A copy of part 2 read before part 1 in one file (a set sent twice,
       // one mailbox): part 1 is taken from further on, the first copy joins
@@ -722,14 +727,15 @@ TEST_F(Unattended, IncompleteSetsAreReported) {
     EXPECT_EQ(Names(out), c.files);
     EXPECT_EQ(r.out, c.listed.empty() ? "" : out + "/" + c.listed + "\n");
   }
-  // The joined part stays: part 1's bytes under the set's name.
+  // The joined part stays: part 1's bytes, as the set's partial file.
   fs::remove_all(out);
   fs::create_directories(out);
   RunResult r = RunKorv({"/D", dir.Write("in/a.eml", p1), out + "/"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("Missing part 2 of 3 of " + out +
                                "/set.bin\n  Missing part 3 of 3 of " + out + "/set.bin"));
-  const std::string kept = ReadFile(out + "/set.bin");
+  EXPECT_EQ(Names(out), std::set<std::string>{"set.bin.partial"});
+  const std::string kept = ReadFile(out + "/set.bin.partial");
   EXPECT_TRUE(!kept.empty() && data.compare(0, kept.size(), kept) == 0);
 }
 
@@ -846,9 +852,10 @@ TEST_F(Unattended, MpackContentMd5TellsACutOrDamagedFile) {
   WriteFile(last, whole.substr(0, whole.find('\n', whole.size() / 2) + 1));
   RunResult r = RunKorv({"/D", in + "/part.*", out + "/"});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("Content-MD5 of the decoded file does not match:"));
+  EXPECT_THAT(r.err, HasSubstr("Content-MD5 of the decoded file does not match:\n  " + out +
+                               "/data.bin.partial"));
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(fs::exists(out + "/data.bin"));
+  EXPECT_EQ(Names(out), std::set<std::string>{"data.bin.partial"});
 
   // One message: one data character changed.
   fs::remove_all(in);

@@ -110,7 +110,9 @@ TEST_F(YencCli, AMissingPartIsReportedAndTheRestKept) {
   RunResult r = RunKorv({"/D", in + "/*.txt", out});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("Missing part bytes 25601-51200 of " + out));
-  const std::string got = ReadFile(out + "/data.bin");
+  // The hole is never under the final name.
+  EXPECT_FALSE(fs::exists(out + "/data.bin"));
+  const std::string got = ReadFile(out + "/data.bin.partial");
   ASSERT_EQ(got.size(), data.size());
   EXPECT_TRUE(got.substr(0, 25600) == data.substr(0, 25600));
   EXPECT_TRUE(got.substr(51200) == data.substr(51200));
@@ -152,7 +154,9 @@ TEST_F(YencCli, ADamagedPartIsNamedAndItsBytesKept) {
   RunResult r = RunKorv({"/D", in + "/*.txt", out});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("yEnc part 2: CRC32 is invalid!"));
-  const std::string got = ReadFile(out + "/data.bin");
+  // The whole file's CRC does not fit either: it does not get its name.
+  EXPECT_FALSE(fs::exists(out + "/data.bin"));
+  const std::string got = ReadFile(out + "/data.bin.partial");
   ASSERT_EQ(got.size(), data.size());
   std::size_t differ = 0;
   for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != data[i];
@@ -173,8 +177,10 @@ TEST_F(YencCli, TheJoinedFileIsCheckedAgainstTheWholeFilesCrc) {
     WriteFile(in + "/p" + std::to_string(i) + ".txt", parts[i]);
   RunResult r = RunKorv({"/D", in + "/*.txt", out});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("yEnc: CRC32 of the joined file is invalid:"));
-  EXPECT_TRUE(ReadFile(out + "/data.bin") == data) << "the bytes are kept";
+  EXPECT_THAT(r.err, HasSubstr("yEnc: CRC32 of the joined file is invalid:\n  " + out +
+                               "/data.bin.partial"));
+  EXPECT_FALSE(fs::exists(out + "/data.bin"));
+  EXPECT_TRUE(ReadFile(out + "/data.bin.partial") == data) << "the bytes are kept";
 }
 
 // A part placed far outside the size its file is said to have, or a size

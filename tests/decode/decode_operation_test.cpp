@@ -170,10 +170,14 @@ TEST(DecodeOperation, BtoaPartsJoinAcrossGroupsAndAreCheckedWhole) {
         EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "out.bin"});
         EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{});
       } else {
+        // The set failed its check: it never gets its final name.
         EXPECT_TRUE(rig.outputs.empty());
+        EXPECT_FALSE(fs::exists(rig.dir / "out.bin"));
         EXPECT_EQ(rig.host.MessageTexts(),
-                  std::vector<std::string>{
-                      "btoa: checksum is invalid!\nFile might not have decoded correctly."});
+                  (std::vector<std::string>{
+                      "btoa: checksum is invalid!\nFile might not have decoded correctly.",
+                      "What was joined of " + (rig.dir / "out.bin") + " is kept as " +
+                          (rig.dir / "out.bin.partial")}));
       }
     }
   }
@@ -302,13 +306,14 @@ TEST(DecodeOperation, InputThatCannotBeOpenedIsReportedAndPassedOver) {
   EXPECT_EQ(rig.host.finalStatus, Summary(kEnded, "1 file written, 2 failed"));
 }
 
-// Replaces the join target with a directory while the join is being
-// confirmed, so that the output cannot be opened afterwards.
+// Replaces the file being joined (NAME.partial until the join is done) with
+// a directory while the join is being confirmed, so that it cannot be
+// opened afterwards.
 class TargetSwapHost : public ScriptedHost {
  public:
   Answer ShowMessage(const Message& m) override {
     if (m.text.starts_with("Join sections:\n")) {
-      std::string path = m.text.substr(15, m.text.find('\n', 15) - 15);
+      std::string path = m.text.substr(15, m.text.find('\n', 15) - 15) + ".partial";
       fs::remove(path);
       fs::create_directory(path);
     }
@@ -325,15 +330,18 @@ TEST(DecodeOperation, OutputThatCannotBeOpenedIsReportedAndScanningGoesOn) {
   rig.AddInput("a.txt", UuSection("t.bin", "first"));
   rig.AddInput("b.txt", UuSection("u.bin", "second") + UuSection("v.bin", "third"));
   EXPECT_TRUE(rig.Run());
-  ASSERT_FALSE(ui.messages.empty());
-  const Message& error = ui.messages.back();
-  EXPECT_EQ(error.text,
-            "Error opening output file:\n" + (rig.dir / "t.bin") + "\nThe path can't be used.");
+  ASSERT_GE(ui.messages.size(), 2u);
+  const Message& error = ui.messages[1];
+  EXPECT_EQ(error.text, "Error opening output file:\n" + (rig.dir / "t.bin.partial") +
+                            "\nThe path can't be used.");
   EXPECT_EQ(error.caption, "File Error:");
   EXPECT_EQ(error.icon, Icon::Error);
-  // The scan went on: the next section met the directory in its place.
+  // The scan went on: the next section met the directory in its place. What
+  // stands there now is not the file that was joined, and is never named.
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"Invalid filepath!"});
-  EXPECT_EQ(ui.finalStatus, Summary(kEnded, "1 file written, 1 section skipped, 1 failed"));
+  EXPECT_EQ(ui.messages.back().text, error.text);
+  EXPECT_FALSE(fs::exists(rig.dir / "t.bin"));
+  EXPECT_EQ(ui.finalStatus, Summary(kEnded, "No file written, 1 section skipped, 2 failed"));
 }
 
 // A part that fails while it is appended to its join target is cut out
@@ -362,10 +370,12 @@ TEST(DecodeOperation, AppendThatFailsLeavesTheEarlierParts) {
   EXPECT_EQ(rig.host.MessageTexts(),
             (std::vector<std::string>{
                 "Error writing output file:\n" + path +
-                    "\nThe file is too large (file size limit).\n"
+                    ".partial\nThe file is too large (file size limit).\n"
                     "The section was not joined; the file holds the parts before it.",
-                "Part 2 of 2 of " + path + " was not joined"}));
-  auto out = TryReadFile(path);
+                "What was joined of " + path + " is kept as " + path + ".partial\nPart 2 of 2 of " +
+                    path + " was not joined"}));
+  EXPECT_FALSE(fs::exists(path));
+  auto out = TryReadFile(path + ".partial");
   ASSERT_TRUE(out);
   // Exactly part 1's share of the 57-byte lines.
   const std::size_t lines = (data.size() + 56) / 57;

@@ -106,8 +106,10 @@ TEST(Multipart, IdsDifferingInCaseAreDifferentMessages) {
   rig.AddInput("1.eml", lower[0]);
   rig.AddInput("2.eml", upper[1]);
   rig.Run();
-  // Only part 1 of the first message; the other part 2 finds no part 1.
-  auto out = TryReadFile(rig.dir / "file.bin");
+  // Only part 1 of the first message, kept as such; the other part 2 finds
+  // no part 1.
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "file.bin"));
+  auto out = TryReadFile(rig.dir / "file.bin.partial");
   ASSERT_TRUE(out);
   EXPECT_LT(out->size(), data.size());
   EXPECT_TRUE(*out == data.substr(0, out->size()));
@@ -123,14 +125,21 @@ TEST(Multipart, DeclinedJoinStartsANewTargetForTheRest) {
   rig.host.answers = {Answer::No, Answer::Yes};  // part 2: No; part 3: Yes
   rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.Path(), "new.bin")};
 
-  rig.Run();
-  auto first = TryReadFile(rig.dir / "file.bin");
-  auto rest = TryReadFile(rig.dir / "new.bin");
+  EXPECT_TRUE(rig.Run());
+  // Neither file is the whole set: both are kept as partial files, named at
+  // the end, and none is listed as written.
+  auto first = TryReadFile(rig.dir / "file.bin.partial");
+  auto rest = TryReadFile(rig.dir / "new.bin.partial");
   ASSERT_TRUE(first && rest);
   EXPECT_TRUE(*first + *rest == data);
-  EXPECT_EQ(rig.outputs, (std::vector<std::string>{rig.dir / "file.bin", rig.dir / "new.bin"}));
-  ASSERT_EQ(rig.host.messages.size(), 2u);
+  EXPECT_TRUE(rig.outputs.empty());
+  ASSERT_EQ(rig.host.messages.size(), 3u);
   EXPECT_TRUE(rig.host.messages[1].text.starts_with("Join sections:\n" + (rig.dir / "new.bin")));
+  EXPECT_EQ(rig.host.messages[2].text, "What was joined of " + (rig.dir / "file.bin") +
+                                           " is kept as " + (rig.dir / "file.bin.partial") +
+                                           "\nWhat was joined of " + (rig.dir / "new.bin") +
+                                           " is kept as " + (rig.dir / "new.bin.partial") +
+                                           "\nMissing part 1 of 3 of " + (rig.dir / "new.bin"));
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"File already exists!"});
 }
 
@@ -187,6 +196,35 @@ TEST(Multipart, NoJoinWritesEachSectionAsItsOwnFile) {
   EXPECT_FALSE(rig.Run());
   EXPECT_TRUE(HasBytes(rig.dir / "one.bin", "1"));
   EXPECT_TRUE(HasBytes(rig.dir / "two.bin", "2"));
+}
+
+// Without joining, each part of mpack's set is a file of its own, named
+// as the set (the later parts' names are taken, so the user is asked), in
+// the output directory; no part is passed over, no part is missing, the run
+// does not fail.
+TEST(Multipart, NoJoinWritesEachPartOfASetAsItsOwnFile) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  OperationRig rig;
+  rig.options.Join = JoinMode::NoJoin;
+  const std::string out = rig.dir / "out/";
+  std::filesystem::create_directories(out);
+  rig.options.DefaultDirectory = out;
+  WriteFile(rig.dir / "big.bin", Bytes(9000, 4));
+  ASSERT_TRUE(RunIn(rig.dir.Path(), "mpack -s test -m 4000 -o part big.bin"));
+  rig.files = {rig.dir / "part.01", rig.dir / "part.02", rig.dir / "part.03"};
+  rig.host.filenameAnswers = {Reply(FilenameResult::Ok, out, "big (1).bin"),
+                              Reply(FilenameResult::Ok, out, "big (2).bin")};
+  EXPECT_FALSE(rig.Run());
+  EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(rig.Prompts(),
+            (std::vector<std::string>{"File already exists!", "File already exists!"}));
+  ASSERT_EQ(rig.outputs.size(), 3u);
+  std::string joined;
+  for (const std::string& path : rig.outputs) {
+    EXPECT_TRUE(path.starts_with(out)) << path;
+    joined += TryReadFile(path).value_or("");
+  }
+  EXPECT_TRUE(joined == Bytes(9000, 4));
 }
 
 // Parts split by mpack, listed in order, reversed, shuffled, and two split

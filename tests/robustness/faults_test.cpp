@@ -315,7 +315,8 @@ class SwapTargetForLink : public ScriptedHost {
   explicit SwapTargetForLink(std::string victim) : victim_(std::move(victim)) {}
   Answer ShowMessage(const Message& m) override {
     if (m.text.starts_with("Join sections:\n")) {
-      std::string path = m.text.substr(15, m.text.find('\n', 15) - 15);
+      // The file the set is joined in until it is whole.
+      std::string path = m.text.substr(15, m.text.find('\n', 15) - 15) + ".partial";
       fs::remove(path);
       fs::create_symlink(victim_, path);
     }
@@ -338,12 +339,14 @@ TEST(Planted, JoinTargetSwappedForALink) {
   rig.AddInput("p2.txt", parts[1]);
   EXPECT_TRUE(rig.Run());
   ASSERT_EQ(ui.messages.size(), 3u);
-  EXPECT_EQ(ui.messages[1].text, "Error opening output file:\n" + (rig.dir / "j.bin") +
+  EXPECT_EQ(ui.messages[1].text, "Error opening output file:\n" + (rig.dir / "j.bin.partial") +
                                      "\nThe name is a symbolic link, which is not followed.");
-  // The set stays incomplete, and is said to be.
+  // The set stays incomplete, and is said to be; the link is not said to
+  // keep it, and never gets the set's name.
   EXPECT_EQ(ui.messages[2].text, "Missing part 2 of 2 of " + (rig.dir / "j.bin"));
   EXPECT_TRUE(HasBytes(victim, "precious"));
-  EXPECT_TRUE(fs::is_symlink(rig.dir / "j.bin"));
+  EXPECT_TRUE(fs::is_symlink(rig.dir / "j.bin.partial"));
+  EXPECT_FALSE(fs::exists(rig.dir / "j.bin"));
 }
 
 // --- things that vanish while the run goes on ---

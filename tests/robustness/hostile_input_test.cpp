@@ -274,6 +274,26 @@ std::vector<HostileCase> Cases() {
     return Expected{{Partial("z", 0, 1, "MIME-Version: 1.0\r\n" + MimeMessage("zero.bin", "0!"))},
                     {{"zero.bin", "0!"}}};
   });
+  add("PartNumberZeroInASetOfTwo", [] {
+    // Number 0 is no place in a set of two: neither half is a file.
+    auto lines = Base64Lines(std::string(57 * 2, 'h'));
+    return Expected{
+        {Partial("z2", 0, 2,
+                 "MIME-Version: 1.0\r\n" + MimePartHeader("half.bin") + Join({lines[0]})),
+         Partial("z2", 2, 2, lines[1])},
+        {},
+        {"Part 0 of 2 of message \"z2\" has no part number: not joined\n"
+         "Missing part 1 of 2 of message \"z2\""}};
+  });
+  add("SetMissingThirtyParts", [] {
+    // Every line of the report is counted, however many are left out.
+    std::string said = "What was joined of <out>m.bin is kept as <out>m.bin.partial";
+    for (int n = 2; n <= 20; ++n)
+      said += "\nMissing part " + std::to_string(n) + " of 31 of <out>m.bin";
+    return Expected{{FirstPart("m", 31, "m.bin", Base64Lines("first"))},
+                    {{"m.bin.partial", "first"}},
+                    {said + "\n... and 11 more"}};
+  });
   add("PartNumberAtTheLimit", [] {
     // No part 1 anywhere: nothing to join it to, nothing written, and said so.
     return Expected{{Partial("max", 4294967295u, 2, Join(Base64Lines("tail")))},
@@ -284,8 +304,9 @@ std::vector<HostileCase> Cases() {
     // The first missing parts are named, the rest counted.
     return Expected{{"=ybegin part=1 total=4294967295 line=128 size=3 name=y.bin\r\n"
                      "=ypart begin=1 end=3\r\n\x8B\x8C\x8D\r\n=yend size=3 part=1\r\n"},
-                    {{"y.bin", "abc"}},
-                    {"Missing parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, and 4294967284 more of "
+                    {{"y.bin.partial", "abc"}},
+                    {"What was joined of <out>y.bin is kept as <out>y.bin.partial\n"
+                     "Missing parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, and 4294967284 more of "
                      "4294967295 of <out>y.bin"}};
   });
   // --- yEnc headers that don't add up ---
@@ -314,14 +335,15 @@ std::vector<HostileCase> Cases() {
          NotPlaced("1 of 2 of b3.bin", "no =ypart line gives its place in the file")}};
   });
   add("YencPartWithoutAPlaceInASet", [] {
-    // The part that has no place is missing from its set, and said to be.
-    // (Until a set is staged, what arrived stands under the name, unlisted.)
+    // The part that has no place is missing from its set, and said to be;
+    // what arrived is kept as the set's partial file.
     Expected e{
         {YencAbc("=ybegin part=1 total=2 line=128 size=6 name=u.bin", "", "=yend size=3 part=1") +
          YencAbc("=ybegin part=2 total=2 line=128 size=6 name=u.bin", "=ypart begin=4 end=6",
                  "=yend size=3 part=2")},
-        {{"u.bin", std::nullopt}},
+        {{"u.bin.partial", std::nullopt}},
         {NotPlaced("1 of 2 of u.bin", "no =ypart line gives its place in the file"),
+         "What was joined of <out>u.bin is kept as <out>u.bin.partial\n"
          "Missing part 1 of 2 of <out>u.bin"}};
     e.check = [](const std::string&, const std::string& bytes) {
       return bytes.size() == 6 && bytes.compare(3, 3, "abc") == 0;
@@ -396,11 +418,13 @@ std::vector<HostileCase> Cases() {
     auto lines = Base64Lines(std::string(57 * 2, 'o'));
     std::string first = FirstPart("o", 2, "o.bin", {lines[0]});
     // The second copy of part 1 starts a message of its own (ids may be
-    // reused); its name is taken and, unanswered, it is passed over.
-    return Expected{{first, first, Partial("o", 2, 2, lines[1])},
-                    {{"o.bin", std::string(57 * 2, 'o')}},
-                    {},
-                    {"File already exists!"}};
+    // reused), kept apart under the next free partial name; the one part 2
+    // completes the first.
+    return Expected{
+        {first, first, Partial("o", 2, 2, lines[1])},
+        {{"o.bin", std::string(57 * 2, 'o')}, {"o.bin (1).partial", std::string(57, 'o')}},
+        {"What was joined of <out>o.bin is kept as <out>o.bin (1).partial\n"
+         "Missing part 2 of 2 of <out>o.bin"}};
   });
 
   // --- lengths announced beyond the data ---
