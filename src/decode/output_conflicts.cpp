@@ -78,7 +78,8 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
     // set being joined: its NAME.partial, the final name comes when it is
     // whole); it can still be the file being read when that file names itself.
     const std::string& joined = ctx.section.joinFile.empty() ? path : ctx.section.joinFile;
-    if (!ctx.section.joinFile.empty()) probe = ProbeFile(joined);
+    if (!ctx.section.joinFile.empty())
+      probe = ProbeOutput(ctx, DirectoryPart(joined), NamePart(joined));
     if (probe == FileCause::None && !IsCurrentInput(ctx, joined)) {
       if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
       Answer a = ctx.ui.ShowMessage(

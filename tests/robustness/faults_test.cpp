@@ -429,7 +429,7 @@ const SwapCase kSwaps[] = {
     {"BeforeAJoinedPart", true, "Scanning File Header: ", 2, TwoParts,
      "prompt: Directory was moved or replaced!\n"
      "Missing part 2 of 2 of <dir>/d/j.bin | Korvane32 | 2\n",
-     "j.bin\n"},
+     "j.bin.partial\n"},
 };
 
 class PathRace : public ::testing::TestWithParam<SwapCase> {};
