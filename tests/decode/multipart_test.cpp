@@ -143,6 +143,50 @@ TEST(Multipart, DeclinedJoinStartsANewTargetForTheRest) {
   EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"File already exists!"});
 }
 
+// A set gets its name once whole: the user's "OK + Overwrite" for its first
+// part still holds then, and a name another run takes while the set is
+// joined is settled again, never written over.
+TEST(Multipart, SetIsNamedWhenWholeAsTheUserChose) {
+  const std::string data = Bytes(9000);
+  auto parts = PartialMessage("id@host", "file.bin", data, 3);
+  {
+    OperationRig rig;
+    WriteFile(rig.dir / "file.bin", "old");
+    for (int p = 0; p < 3; ++p) rig.AddInput(std::to_string(p + 1) + ".eml", parts[p]);
+    rig.host.filenameAnswers = {Reply(FilenameResult::OkOverwrite, rig.dir.Path(), "file.bin")};
+    rig.host.answers = {Answer::Yes};  // replace it
+    EXPECT_FALSE(rig.Run());
+    EXPECT_TRUE(HasBytes(rig.dir / "file.bin", data));
+    EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "file.bin"});
+    EXPECT_FALSE(std::filesystem::exists(rig.dir / "file.bin.partial"));
+  }
+  {
+    // Another run takes the name while part 2 is being joined.
+    class TakeTheName : public ScriptedHost {
+     public:
+      Answer ShowMessage(const Message& m) override {
+        if (m.text.starts_with("Join sections:\n") && !taken) {
+          taken = true;
+          WriteFile(m.text.substr(15, m.text.find('\n', 15) - 15), "theirs");
+        }
+        return ScriptedHost::ShowMessage(m);
+      }
+      bool taken = false;
+    } ui;
+    OperationRig rig;
+    rig.ui = &ui;
+    rig.options.ConfirmJoin = true;
+    for (int p = 0; p < 3; ++p) rig.AddInput(std::to_string(p + 1) + ".eml", parts[p]);
+    ui.answers = {Answer::Yes, Answer::Yes};
+    rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.Path(), "mine.bin")};
+    EXPECT_FALSE(rig.Run());
+    EXPECT_TRUE(HasBytes(rig.dir / "file.bin", "theirs"));
+    EXPECT_TRUE(HasBytes(rig.dir / "mine.bin", data));
+    EXPECT_EQ(rig.outputs, std::vector<std::string>{rig.dir / "mine.bin"});
+    EXPECT_EQ(rig.Prompts(), std::vector<std::string>{"File already exists!"});
+  }
+}
+
 // When the user passes over the first part (here: its name is taken and the
 // conflict prompt is cancelled), the later parts are not appended to the file
 // the user kept, and the run ends, also when all parts are in one file.
