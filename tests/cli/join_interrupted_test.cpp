@@ -167,12 +167,14 @@ TEST_P(JoinInterrupted, NoFinalNameHoldsLessThanTheSet) {
   std::string err;
   const std::size_t after = std::min(c.after, parts.size());
   if (c.fault == Fault::Kill || c.fault == Fault::Stop) {
+    const std::map<std::string, std::string> alone = LeftByPartsAlone(after);
     pid_t pid = Spawn(Args(InputsBrokenAfter(after), out), dir / "err");
-    // Parts 1..k are done once the text after them is being read.
+    // Parts 1..k are done once the text after them is being read and the
+    // output directory holds what they alone leave.
     const std::string text = fs::canonical(junk).string();
     bool reading = false;
     for (int i = 0; i < 60000 && !reading; ++i) {
-      reading = HasOpen(pid, text);
+      reading = HasOpen(pid, text) && Files(out) == alone;
       if (!reading) std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     ASSERT_TRUE(reading);
@@ -182,7 +184,7 @@ TEST_P(JoinInterrupted, NoFinalNameHoldsLessThanTheSet) {
     left = Files(out);
     // Exactly what a run over those parts alone leaves: nothing of a later
     // part, nothing lost of an earlier one.
-    EXPECT_EQ(left, LeftByPartsAlone(after)) << err;
+    EXPECT_TRUE(left == alone) << err;
     EXPECT_EQ(status, c.fault == Fault::Kill ? -1 : 1) << err;
     if (c.fault == Fault::Stop && after < parts.size()) {
       EXPECT_THAT(err, HasSubstr("Decode Operation Aborted!"));
