@@ -145,11 +145,13 @@ class JoinInterrupted : public ::testing::TestWithParam<JoinCase> {
     return inputs;
   }
 
-  // What a run over the first k parts alone leaves.
+  // What a run over the first k parts alone (and the same text after them)
+  // leaves.
   std::map<std::string, std::string> LeftByPartsAlone(std::size_t k) {
     const std::string ref = dir / "ref";
     fs::create_directories(ref);
     std::vector<std::string> inputs(parts.begin(), parts.begin() + static_cast<long>(k));
+    inputs.push_back(junk);
     Wait(Spawn(Args(inputs, ref), dir / "ref.err"));
     return Files(ref);
   }
