@@ -521,6 +521,10 @@ bool TerminalUi::RunConversion(ConvertTextModel& model,
     }
     ClearLine();
     if (result == ConvertResult::Ok) return true;
+    if (StopRequested()) {
+      Note("interrupted: the conversion was stopped, nothing was decoded");
+      return false;
+    }
     if (result == ConvertResult::Cancel) return false;
     if (!streams_.interactive || inputEnded_) return false;  // stays open: nothing else to try
   }

@@ -58,6 +58,8 @@ class TerminalUi : public OperationUi,
 
   // OperationUi (and ConvertProgress::SetProgress)
   void Attach(RunState* state) override { state_ = state; }
+  // ConvertProgress: a stop signal came.
+  bool StopRequested() const override { return interrupted_ && *interrupted_; }
   void SetStatus(std::string_view text) override;
   void SetProgress(int position, int range) override;
   void PumpMessages() override;

@@ -932,6 +932,10 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
   CallFormatDecoder(input, output);
 }
 
+// Lines read through between two looks at the run state in a loop that reads
+// ahead of the decoder.
+constexpr uint64_t kLinesBetweenPumps = 4096;
+
 // Base64 opened by a "begin-base64" line ends at its "====" line, which the
 // Base64 decoder alone would read past: the text after it is no data. A
 // file that ends before that line was cut off.
@@ -940,9 +944,16 @@ void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
   uint64_t end = input.Length();
   bool endLine = false;
   std::string line;
+  // A long body is read through once before it is decoded: a stop is
+  // answered on the way.
+  uint64_t lines = 0;
   for (uint64_t at = start; !endLine && input.ReadLine(line, 256); at = input.Tell()) {
     endLine = Trim(line) == "====";
     if (endLine) end = at;
+    if (++lines % kLinesBetweenPumps == 0) {
+      ctx_.host.PumpMessages();
+      if (ctx_.host.SkipRequested()) break;
+    }
   }
   input.Seek(start);
   DecodeBefore(input, end, [&](TextInput& data) { CallFormatDecoder(data, output); });
@@ -1049,10 +1060,11 @@ void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource>
 // or a "END --- CUT HERE" line after them is not taken for data.
 void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.options.Format);
-  DecodeBefore(input, SplitPartDataEnd(input, ctx_.options.Format), [&](TextInput& data) {
-    (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
-        {data, output, *ctx_.options.tables, ctx_.host, false});
-  });
+  DecodeBefore(input, SplitPartDataEnd(input, ctx_.options.Format, ctx_.host),
+               [&](TextInput& data) {
+                 (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
+                     {data, output, *ctx_.options.tables, ctx_.host, false});
+               });
 }
 
 void DecodeOperation::DecodeBefore(TextInput& input, uint64_t end,

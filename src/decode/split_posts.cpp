@@ -160,12 +160,18 @@ std::string SplitPostId(const SubjectPart& part) {
 
 bool IsSplitPostId(std::string_view id) { return id.ends_with(kIdMark); }
 
-uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format) {
+uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format, CodecHost& host) {
   const char* alphabet = format == CodeFormat::XX ? kXxAlphabet : kUuEncodeAlphabet;
   const uint64_t start = input.Tell();
   uint64_t end = start;
   std::string line;
+  constexpr uint64_t kLinesBetweenPumps = 4096;
+  uint64_t lines = 0;
   while (input.ReadLine(line, kMostDataLine + 1) && line.size() <= kMostDataLine) {
+    if (++lines % kLinesBetweenPumps == 0) {
+      host.PumpMessages();
+      if (host.SkipRequested()) break;
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();  // blanks added in transit
     if (format == CodeFormat::MIME) {
       if (!IsBase64DataLine(line.data(), line.size())) break;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "codecs/code_format.h"
+#include "host/codec_host.h"
 #include "platform/text_input.h"
 
 namespace korv {
@@ -45,7 +46,9 @@ bool IsSplitPostId(std::string_view id);
 // at the input's position end (the first line that is not one, after an
 // end line or a padded Base64 line, or the end of the input). The input
 // stays where it is.
-uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format);
+// A long run of data lines is read through with `host` pumped on the way, so
+// that a stop is answered; a stop ends it where it has got to.
+uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format, CodecHost& host);
 
 // After a message header: passes over blank lines and a few marker lines
 // ("BEGIN --- CUT HERE --- Cut Here --- cut here ---") and leaves the input

@@ -202,7 +202,12 @@ ConvertResult ConvertTextModel::Copy(const ConvertServices& services, BinaryInpu
   uint64_t count = 0;
   bool pendingCr = false;
   bool written = true;
+  bool stopped = false;
   for (;;) {
+    if (services.progress && services.progress->StopRequested()) {
+      stopped = true;
+      break;
+    }
     std::size_t n = in.Read(block, kConvertReadBlock);
     if (n == 0) break;
     bool endsWithCr = block[n - 1] == '\r';
@@ -216,6 +221,11 @@ ConvertResult ConvertTextModel::Copy(const ConvertServices& services, BinaryInpu
   if (written && pendingCr) written = out.Write("\r\n", 2);
   written = out.Close() && written;
   bool readFailed = in.ErrorCause() != FileCause::None;
+  if (stopped) {
+    // Stopped by the user: no copy, and nothing to say beyond the stop.
+    if (created) RemoveFile(to_);
+    return ConvertResult::Cancel;
+  }
   if (!written || readFailed) {
     // A partial copy must not be decoded in place of the input.
     if (created) RemoveFile(to_);

@@ -46,11 +46,14 @@ inline constexpr std::size_t kConvertOutBuffer = 3072;
 bool ConvertLineEnds(Output& out, const char* block, std::size_t length, bool pendingCr,
                      char* outBuffer);
 
-// Where the converter's bar goes.
+// Where the converter's bar goes, and whether the user wants it stopped.
 class ConvertProgress {
  public:
   virtual ~ConvertProgress() = default;
   virtual void SetProgress(int position, int range) = 0;
+  // A stop was asked for (a stop signal): the conversion ends at the next
+  // block, like one that failed, and its copy is removed.
+  virtual bool StopRequested() const { return false; }
 };
 
 // What the conversion dialog lends the model while "&OK- Convert it now!" runs.
