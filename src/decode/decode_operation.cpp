@@ -1334,7 +1334,6 @@ void DecodeOperation::Finish(const char* completed, const char* aborted, const c
   ctx_.orphans.clear();
   ctx_.doneMarks.clear();
   ctx_.sections.clear();
-  ctx_.orphans.clear();
   ctx_.outcome.aborted = ctx_.run.abortRequested;
   // The final status is the run's summary: "Completed!" only when it did.
   const std::string status = ctx_.outcome.Summary(completed, aborted, ended);
