@@ -3,8 +3,9 @@
 # Fails when a file includes a header its layer may not use: POSIX headers
 # belong to src/platform (the terminal front end may use the terminal's own:
 # unistd.h for isatty, sys/ioctl.h for the window size, termios.h, signal.h,
-# and the launcher, which loads the desktop module, dlfcn.h), and Qt headers
-# to src/gui.
+# and the launcher, which loads the desktop module, dlfcn.h), Qt headers to
+# src/gui, and each folder includes only the folders below it that the layer
+# table in CONTRIBUTING.md allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,5 +37,43 @@ done < <(grep -rnE "^#include <($posix)>" src || true)
 while IFS= read -r hit; do
   report "$hit: Qt header outside src/gui"
 done < <(grep -rnE '^#include <Q[A-Za-z]*(/[A-Za-z]+)?>' src --exclude-dir=gui || true)
+
+# Our own includes: each folder includes itself and the folders the table in
+# CONTRIBUTING.md allows it, nothing else. An entry with a slash allows that
+# one header only.
+core='platform host util codecs decode encode app'
+declare -A allowed=(
+  [platform]=''
+  [host]='platform'
+  [util]='host platform'
+  [codecs]='util host platform'
+  [decode]='codecs util host platform'
+  [encode]='decode codecs util host platform'
+  [app]='encode decode codecs util host platform'
+  [cli]="$core"
+  [gui]="$core"
+  [launcher]='cli gui/gui_entry.h platform'
+)
+
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  from=${file#src/}
+  from=${from%%/*}
+  header=$(sed -E 's/^[^:]+:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$hit")
+  to=${header%%/*}
+  [ "$to" = "$from" ] && continue
+  if [ -z "${allowed[$from]+set}" ]; then
+    report "$hit: src/$from is not in the layer table"
+    continue
+  fi
+  ok=0
+  for entry in ${allowed[$from]}; do
+    if [ "$entry" = "$to" ] || [ "$entry" = "$header" ]; then
+      ok=1
+      break
+    fi
+  done
+  [ $ok = 1 ] || report "$hit: src/$from may not include $header"
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' src || true)
 
 exit $status
