@@ -43,9 +43,6 @@ class CKorvDoc {
   // exists) and seeds the generator from the time.
   CKorvDoc(DocumentHost& host, PriorityControl& priority, std::string iniPath);
 
-  // The front end may be swapped (the terminal after start-up, tests).
-  void SetHost(DocumentHost& host) { host_ = &host; }
-
   // Commands.
   int AddFiles(bool showInView);  // the number of paths added, 0 when cancelled
   CommandOutcome Decode();

@@ -39,7 +39,6 @@ class ProgressDialog : public QDialog, public OperationUi {
   void OperationFinished(std::string_view finalStatus) override;
   Answer ShowMessage(const Message& message) override;
 
-  bool Finished() const { return finished_; }
   bool LastRunFailed() const { return failed_; }
   // The operation's last status: the summary of the run once it ended.
   const std::string& FinalStatus() const { return finalStatus_; }

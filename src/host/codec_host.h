@@ -41,7 +41,6 @@ class CodecHost {
   void Repaint() { ui_.Repaint(); }
   void SetStatus(std::string_view text) { ui_.SetStatus(text); }
   bool SkipRequested() const { return state_.skipRequested; }
-  bool AbortRequested() const { return state_.abortRequested; }
   Answer ShowMessage(const Message& m) { return ui_.ShowMessage(m); }
   // The standard "Unable to allocate enough memory!" box (caption "Error:", error icon).
   void ShowNoMemory() { ui_.ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::Error}); }

@@ -106,8 +106,6 @@ class ConvertTextModel {
   std::optional<ConvertResult> OpenSource(MessageHost& messages, CopySource& src);
   ConvertResult Copy(const ConvertServices& services, BinaryInput& in, FileOutput& out,
                      bool created, char* block, char* outBuffer);
-  enum class Target { Chosen, Cancelled };
-  Target ChooseOutput(const ConvertServices& services, bool& overwrite);
   void SetBar(const ConvertServices& services, int position);
 
   Allocator& alloc_;
