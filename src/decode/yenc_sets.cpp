@@ -46,12 +46,12 @@ std::string YencSet::MissingText() const {
 }
 
 std::string YencPlaceProblem(const YencPlace& place, uint64_t largestInput) {
-  const std::string range = std::to_string(place.begin) + "-" + std::to_string(place.end);
+  auto range = [&] { return std::to_string(place.begin) + "-" + std::to_string(place.end); };
   if (place.begin == 0 && place.end == 0) return "no =ypart line gives its place in the file";
   if (place.begin == 0 || place.end < place.begin)
-    return "its =ypart line gives no place in the file (bytes " + range + ")";
+    return "its =ypart line gives no place in the file (bytes " + range() + ")";
   if (place.end > place.size)
-    return "bytes " + range + " lie beyond the file's size of " + std::to_string(place.size);
+    return "bytes " + range() + " lie beyond the file's size of " + std::to_string(place.size);
   // n parts of at most `largestInput` bytes each, without overflowing.
   auto beyond = [&](uint64_t bytes, uint64_t parts) {
     return parts == 0 ? bytes > 0 : (bytes - 1) / parts >= largestInput && bytes > 0;
@@ -60,7 +60,7 @@ std::string YencPlaceProblem(const YencPlace& place, uint64_t largestInput) {
     return "the file's size of " + std::to_string(place.size) + " bytes is more than " +
            std::to_string(place.total) + " parts of this input could hold";
   if (place.part != 0 && beyond(place.begin - 1, place.part - 1))
-    return "bytes " + range + " lie further out than the parts before it could reach";
+    return "bytes " + range() + " lie further out than the parts before it could reach";
   return std::string();
 }
 
