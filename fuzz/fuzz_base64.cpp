@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The standard and the fast Base64 decoders must agree on every input: the
-// same bytes out and the input left at the same place, whatever the read
-// size, the chunk size of the fast decoder and the line kernel it uses.
+// same bytes out, the input left at the same place and the same word on
+// whether a line of text ended the data, whatever the read size, the chunk
+// size of the fast decoder and the line kernel it uses.
 #include <cstdlib>
 
 #include "codecs/base64.h"
@@ -14,21 +15,23 @@ using namespace korv;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = AsText(data, size);
   const DecodeTable& table = FuzzTables().base64;
+  bool endedAtText = false;
   auto standardAt = [&](size_t bufferSize) {
     return RunDecoder(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& host) {
-      DecodeBase64(in, out, table, host);
+      endedAtText = DecodeBase64EndedByText(in, out, table, host);
     });
   };
   const DecodeResult standard = standardAt(4096);
-  if (!(standardAt(7) == standard)) std::abort();
+  const bool standardAtText = endedAtText;
+  if (!(standardAt(7) == standard) || endedAtText != standardAtText) std::abort();
   // The smallest chunk the fast decoder takes, so that chunk edges fall
   // everywhere; every kernel this CPU runs.
   for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
     FastTuning tuning{1, static_cast<KernelLevel>(level)};
     auto fast = [&](TextInput& in, Output& out, CodecHost& host) {
-      DecodeBase64Fast(in, out, table, host, tuning);
+      endedAtText = DecodeBase64FastEndedByText(in, out, table, host, tuning);
     };
-    if (!(RunDecoder(text, 4096, fast) == standard)) std::abort();
+    if (!(RunDecoder(text, 4096, fast) == standard) || endedAtText != standardAtText) std::abort();
   }
   return 0;
 }
