@@ -206,7 +206,9 @@ void DecodeOperation::RunClipboard() {
       auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
       if (input->Open(temp.Path()) == FileCause::None) {
         ctx_.input = std::move(input);
-        ctx_.inputTitle = NamePart(temp.Name()) + " - (Temporary File)";
+        // The copy's name is the program's own business: every text that
+        // names the input names the clipboard.
+        ctx_.inputTitle = "the clipboard";
         // Outputs of clipboard text go to the working directory (the program's
         // own directory is a system directory here).
         ctx_.inputDirectory = CurrentDirectory();
@@ -228,6 +230,7 @@ void DecodeOperation::RunClipboard() {
   } else {
     ++ctx_.outcome.failed;  // said why
   }
+  EmptyClipboardIfDecoded();
   Finish("Decode from Clipboard Operation Completed!", "Decode from Clipboard Operation Aborted!",
          "Decode from Clipboard Operation Ended!");
 }
@@ -257,9 +260,21 @@ bool DecodeOperation::ReadClipboardText(std::string& text) {
   std::memcpy(buf.get(), data.data(), len);
   std::string().swap(data);
   text.assign(buf.get(), len);
-  if (ctx_.options.EmptyClipboardAfterRead) clip->Empty();
   clip->Close();
   return true;
+}
+
+// The text is taken off the clipboard only once it is safe elsewhere: after
+// a run that wrote every section it held whole. Text that decodes to nothing,
+// or only in part, stays for the user to copy again.
+void DecodeOperation::EmptyClipboardIfDecoded() {
+  Clipboard* clip = services_.clipboard;
+  if (!ctx_.options.EmptyClipboardAfterRead || !clip) return;
+  ctx_.outcome.aborted = ctx_.run.abortRequested;
+  if (!ctx_.outcome.Completed() || ctx_.outcome.written == 0) return;
+  if (!clip->Open()) return;
+  clip->Empty();
+  clip->Close();
 }
 
 void DecodeOperation::RunSections() {

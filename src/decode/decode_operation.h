@@ -75,6 +75,7 @@ class DecodeOperation {
   void RunFileList();
   void RunClipboard();
   bool ReadClipboardText(std::string& text);
+  void EmptyClipboardIfDecoded();
   void RunSections();
   FileCause OpenListed(TextInput& input, const std::string& path);
   void ReportReadError();

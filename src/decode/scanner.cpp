@@ -403,6 +403,13 @@ void ShowNoHeader(DecodeContext& ctx) {
     ctx.ui.Notice("no attachment in " + ctx.inputDirectory + ctx.inputTitle);
     return;
   }
+  // The clipboard's text is read from a temporary copy whose name would
+  // mean nothing to the user.
+  if (ctx.options.ClipboardSource) {
+    ctx.host.ShowMessage(
+        {"The clipboard holds no encoded data.", kCaptionError, Buttons::Ok, Icon::Error});
+    return;
+  }
   Message m{"Unable to find file header info:\n" + ctx.inputTitle +
                 "\nPlease refer to help file for trouble shooting this type of problem!",
             kCaptionError, Buttons::OkCancel, Icon::Error};

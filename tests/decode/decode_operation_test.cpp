@@ -586,8 +586,8 @@ TEST(DecodeClipboard, TextGoesThroughATemporaryFileThatIsDeleted) {
   EXPECT_EQ(rig.clipboard.openCount, rig.clipboard.closeCount);
   ASSERT_GE(rig.host.statuses.size(), 3u);
   EXPECT_EQ(rig.host.statuses[0], "Saving Clipboard Buffer to Temporary File...");
-  EXPECT_EQ(rig.host.statuses[1],
-            "Scanning File Header: " + TempName(1, 0, 0) + " - (Temporary File)");
+  // The copy's name is no text's business.
+  EXPECT_EQ(rig.host.statuses[1], "Scanning File Header: the clipboard");
   EXPECT_EQ(rig.host.statuses.back(), Summary(kClipCompleted, "1 file written"));
 }
 
@@ -615,10 +615,13 @@ TEST(DecodeClipboard, TemporaryNamesCountUpWithNewRandomNumbers) {
   rig.options.DefaultDirectory = rig.dir.Path();
   rig.clipboard.text = UuSection("x.bin", "x");
   WriteFile(tmp / TempName(1, 0, 0), "taken");
+  bool nextUsed = false;
+  rig.host.onPump = [&](ScriptedHost&) {
+    nextUsed = nextUsed || RemovedButOpen(tmp.Path()).contains(TempName(1, 1, 1));
+  };
   rig.Run();
   // The taken candidate is left alone; the next carries 00001 and the next draw.
-  EXPECT_TRUE(Contains(rig.host.statuses,
-                       "Scanning File Header: " + TempName(1, 1, 1) + " - (Temporary File)"));
+  EXPECT_TRUE(nextUsed);
   EXPECT_EQ(Tree(tmp.Path()), std::vector<std::string>{TempName(1, 0, 0)});
   EXPECT_TRUE(HasBytes(tmp / TempName(1, 0, 0), "taken"));
 }

@@ -18,25 +18,13 @@
 #include "gui/commands.h"
 #include "gui/object_names.h"
 #include "gui_fixture.h"
+#include "gui_mail.h"
 #include "support/random_bytes.h"
 
 namespace korv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One message with one Base64 attachment, CR LF line ends.
-std::string MimeMessage(const std::string& name, const std::string& bytes) {
-  const QByteArray b64 = QByteArray::fromStdString(bytes).toBase64();
-  std::string body;
-  for (qsizetype i = 0; i < b64.size(); i += 76) body += b64.mid(i, 76).toStdString() + "\r\n";
-  return "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=b=\"\r\n\r\n--=b=\r\n"
-         "Content-Type: application/octet-stream; name=\"" +
-         name +
-         "\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n" +
-         body + "\r\n--=b=--\r\n";
-}
 
 // Closes the output list, keeping what it showed.
 void TakeOutputList(ScriptSeam& seam, QStringList& shown, QString* caption = nullptr) {
