@@ -26,15 +26,6 @@ using ::testing::StartsWith;
 
 constexpr const char* kTry = "Try 'korv32 --help' for more information.\n";
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-std::set<std::string> Tree(const std::string& root) {
-  std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    files.insert(fs::relative(e.path(), root).string());
-  return files;
-}
-
 class CliConventions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,12 +34,7 @@ class CliConventions : public ::testing::Test {
     fs::create_directories(in);
     fs::create_directories(tmp);
     data = dir.Write("src/a.bin", "payload bytes\n");
-    MakeEml(in + "/good.eml", {data});
-  }
-  void MakeEml(const std::string& eml, const std::vector<std::string>& attachments) {
-    std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(eml);
-    for (const std::string& a : attachments) cmd.append(" ").append(Quoted(a));
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(MakeEml(in + "/good.eml", {data}));
   }
   // Runs with its own settings directory and temporary directory, so that
   // nothing of the machine's is read and leftovers can be seen.
@@ -122,12 +108,12 @@ TEST_F(CliConventions, EveryMissingInputIsReportedInEitherOrder) {
   };
   for (const Case& c : cases) {
     fs::remove_all(out);
-    const std::set<std::string> before = Tree(in);
+    const std::set<std::string> before = Tree(in, TreeOf::Entries);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.status, 1) << c.args[1] << "\n" << r.err;
     EXPECT_THAT(r.err, HasSubstr(c.said)) << c.args[1];
     EXPECT_EQ(fs::exists(out + "/a.bin"), c.decoded) << c.args[1] << "\n" << r.err;
-    EXPECT_EQ(Tree(in), before) << c.args[1];
+    EXPECT_EQ(Tree(in, TreeOf::Entries), before) << c.args[1];
   }
 }
 
@@ -165,7 +151,7 @@ TEST_F(CliConventions, TheOutputDirectory) {
 
 TEST_F(CliConventions, TheReadmeFirstExampleOnAFreshMachine) {
   fs::create_directories(dir / "work/mail");
-  MakeEml(dir / "work/mail/one.eml", {data});
+  ASSERT_TRUE(MakeEml(dir / "work/mail/one.eml", {data}));
   RunResult r = Run({"/D", "mail/*.eml", "out/"}, "/dev/null", dir / "work");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "work/out/a.bin"), ReadFile(data));
@@ -197,7 +183,7 @@ TEST_F(CliConventions, LongOptionsDoWhatTheirSwitchesDo) {
       RunResult r = Run(all);
       EXPECT_EQ(r.status, 0) << all[0] << "\n" << r.err;
       std::set<std::string> want(c.written.begin(), c.written.end());
-      EXPECT_EQ(Tree(out), want) << all[0];
+      EXPECT_EQ(Tree(out, TreeOf::Entries), want) << all[0];
       (args == &c.slash ? listedSlash : listedGnu) = r.out;
     }
     EXPECT_EQ(listedSlash, listedGnu) << c.gnu[0];
@@ -287,7 +273,7 @@ TEST_F(CliConventions, StandardInputAndOutput) {
 
   // The temporary copies are gone, and nothing was written beside the inputs.
   EXPECT_TRUE(fs::is_empty(tmp));
-  EXPECT_EQ(Tree(dir / "src"), (std::set<std::string>{"a.bin", "b.txt"}));
+  EXPECT_EQ(Tree(dir / "src", TreeOf::Entries), (std::set<std::string>{"a.bin", "b.txt"}));
 }
 
 TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
@@ -303,8 +289,8 @@ TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
             0);
   ASSERT_TRUE(fs::exists(dir / "parts/part.03"));
   std::string other = dir.Write("src/notes.txt", "notes\n");
-  MakeEml(in + "/two.eml", {data, other});
-  const std::set<std::string> before = Tree(dir.Path());
+  ASSERT_TRUE(MakeEml(in + "/two.eml", {data, other}));
+  const std::set<std::string> before = Tree(dir.Path(), TreeOf::Entries);
 
   RunResult r = Run({"--list", in + "/two.eml", dir / "parts/part.01", dir / "parts/part.03"});
   EXPECT_EQ(r.status, 1) << r.err;
@@ -315,7 +301,7 @@ TEST_F(CliConventions, ListSaysWhatADecodeWouldWriteAndWritesNothing) {
   r = Run({"/D", "--list", dir / "parts/part.*"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "MIME\tbig.bin\t3/3\tcomplete\n");
-  EXPECT_EQ(Tree(dir.Path()), before);
+  EXPECT_EQ(Tree(dir.Path(), TreeOf::Entries), before);
 
   // A total from the input in the billions: the first missing parts are
   // named, the rest counted.
@@ -416,7 +402,7 @@ TEST_F(CliConventions, InvisibleAndBidiControlsLeaveNames) {
       "Content-Transfer-Encoding: base64\r\n\r\neQ==\r\n--b--\r\n");
   RunResult r = Run({"/D", eml, out + "/"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Tree(out), (std::set<std::string>{"invgpj.exe", "c1x.txt"}));
+  EXPECT_EQ(Tree(out, TreeOf::Entries), (std::set<std::string>{"invgpj.exe", "c1x.txt"}));
 }
 
 }  // namespace

@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// A message with Base64 attachments, by Python's email package.
-void MakeEml(const std::string& eml, const std::vector<std::string>& attachments) {
-  std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(eml);
-  for (const std::string& a : attachments) cmd.append(" ").append(Quoted(a));
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-// Every regular file below `root`, relative to it.
-std::set<std::string> Tree(const std::string& root) {
-  std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
-  return files;
-}
-
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +39,7 @@ TEST_F(Cli, DecodesEveryAttachmentOfEveryMessage) {
             0);
   ASSERT_EQ(std::system(("mpack -s subj -o " + Quoted(in + "/2.eml") + " " + Quoted(b)).c_str()),
             0);
-  MakeEml(in + "/3.eml", {c, d});
+  ASSERT_TRUE(MakeEml(in + "/3.eml", {c, d}));
 
   RunResult r = RunKorv({"/D", in + "/*.eml", out});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -76,7 +59,7 @@ TEST_F(Cli, DecodesEveryAttachmentOfEveryMessage) {
 
 TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
   std::string good = dir.Write("good/a.bin", "payload");
-  MakeEml(in + "/good.eml", {good});
+  ASSERT_TRUE(MakeEml(in + "/good.eml", {good}));
   std::string plain = dir.Write("plain.txt", "no encoded data here\r\n");
   struct Case {
     std::vector<std::string> args;
@@ -106,8 +89,8 @@ TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
 TEST_F(Cli, BadInputNeverWritesOutsideTheOutputDirectory) {
   std::string data = dir.Write("src/data.bin", RandomBytes(3000, 3));
   std::string absolute = "/tmp/korv-cli-absolute-" + std::to_string(::getpid()) + ".bin";
-  MakeEml(in + "/names.eml", {data + "=../../escape.bin", data + "=" + absolute, data + "=..",
-                              data + "=sub/dir/inner.bin"});
+  ASSERT_TRUE(MakeEml(in + "/names.eml", {data + "=../../escape.bin", data + "=" + absolute,
+                                          data + "=..", data + "=sub/dir/inner.bin"}));
   std::string whole = ReadFile(in + "/names.eml");
   dir.Write("in/truncated.eml", whole.substr(0, whole.size() / 2));
   dir.Write("in/binary.eml", RandomBytes(20000, 4));
@@ -130,7 +113,7 @@ TEST_F(Cli, BadInputNeverWritesOutsideTheOutputDirectory) {
 
 TEST_F(Cli, QuestionsWithoutATerminalGetTheSafeAnswerAndSaySo) {
   std::string data = dir.Write("src/att.bin", RandomBytes(4000, 5));
-  MakeEml(in + "/m.eml", {data});
+  ASSERT_TRUE(MakeEml(in + "/m.eml", {data}));
   std::string old = dir.Write("out/att.bin", "older file");
 
   RunResult r = RunKorv({"/D", in + "/m.eml", out});
@@ -196,7 +179,7 @@ TEST_F(Cli, DoubledCrBeforeLfIsReadAsALineEnd) {
       std::system(
           ("uuencode " + Quoted(data) + " twice.bin | sed 's/$/\\r\\r/' > " + Quoted(uue)).c_str()),
       0);
-  MakeEml(dir / "plain.eml", {data + "=mail.bin"});
+  ASSERT_TRUE(MakeEml(dir / "plain.eml", {data + "=mail.bin"}));
   ASSERT_EQ(
       std::system(
           ("sed 's/\\r*$/\\r\\r/' " + Quoted(dir / "plain.eml") + " > " + Quoted(eml)).c_str()),
@@ -217,7 +200,7 @@ TEST_F(Cli, NamesAreShownEscapedNeverInterpreted) {
   std::string evil = in +
                      "/evil\x1b]0;owned\x07\xe2\x80\xae"
                      "gpj.eml";
-  MakeEml(evil, {data});
+  ASSERT_TRUE(MakeEml(evil, {data}));
   RunResult r = RunKorv({"--verbose", "/D", in + "/*.eml", out});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("evil\\e]0;owned\\x07\\u202Egpj.eml"));

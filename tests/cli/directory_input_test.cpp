@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // A UU-encoded file named `name` holding "abc", as bsd-mailx with uuencode sends it.
 std::string UuMessage(const std::string& name) {
   return "From: a@example.org\nSubject: " + name + "\n\nbegin 644 " + name + "\n#86)C\n`\nend\n";

@@ -43,38 +43,6 @@ struct JoinCase {
 
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.label; }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Starts korv32 --console ARGS with stdin and stdout /dev/null and stderr
-// into `errPath`; `inChild` runs in the child before the program starts.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
-            const std::function<void()>& inChild = {}) {
-  std::vector<std::string> all = {KorvBinary(), "--console"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    if (inChild) inChild();
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// The exit status, or -1 when the program died of a signal.
-int Wait(pid_t pid) {
-  int ws = 0;
-  if (::waitpid(pid, &ws, 0) != pid) return -2;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-}
-
 // Whether the process has `path` open: the file loop has reached it.
 bool HasOpen(pid_t pid, const std::string& path) {
   std::error_code ec;
@@ -86,12 +54,6 @@ bool HasOpen(pid_t pid, const std::string& path) {
 }
 
 // Every file directly in `dir`, by name, with its bytes.
-std::map<std::string, std::string> Files(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    files[e.path().filename().string()] = ReadFile(e.path().string());
-  return files;
-}
 
 class JoinInterrupted : public ::testing::TestWithParam<JoinCase> {
  protected:
@@ -153,7 +115,7 @@ class JoinInterrupted : public ::testing::TestWithParam<JoinCase> {
     std::vector<std::string> inputs(parts.begin(), parts.begin() + static_cast<long>(k));
     inputs.push_back(junk);
     Wait(Spawn(Args(inputs, ref), dir / "ref.err"));
-    return Files(ref);
+    return Contents(ref);
   }
 
   ScratchDir dir;
@@ -176,14 +138,14 @@ TEST_P(JoinInterrupted, NoFinalNameHoldsLessThanTheSet) {
     const std::string text = fs::canonical(junk).string();
     bool reading = false;
     for (int i = 0; i < 60000 && !reading; ++i) {
-      reading = HasOpen(pid, text) && Files(out) == alone;
+      reading = HasOpen(pid, text) && Contents(out) == alone;
       if (!reading) std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     ASSERT_TRUE(reading);
     ::kill(pid, c.fault == Fault::Kill ? SIGKILL : SIGTERM);
     status = Wait(pid);
     err = ReadFile(dir / "err");
-    left = Files(out);
+    left = Contents(out);
     // Exactly what a run over those parts alone leaves: nothing of a later
     // part, nothing lost of an earlier one.
     EXPECT_TRUE(left == alone) << err;
@@ -199,7 +161,7 @@ TEST_P(JoinInterrupted, NoFinalNameHoldsLessThanTheSet) {
     });
     status = Wait(pid);
     err = ReadFile(dir / "err");
-    left = Files(out);
+    left = Contents(out);
     EXPECT_THAT(err, HasSubstr("The file is too large (file size limit)."));
   } else {
     const std::string seen = dir / "seen";
@@ -214,7 +176,7 @@ TEST_P(JoinInterrupted, NoFinalNameHoldsLessThanTheSet) {
     if (r.Skipped()) GTEST_SKIP() << r.text;
     status = std::atoi(r.text.c_str());
     err = ReadFile(dir / "err");
-    left = Files(seen);
+    left = Contents(seen);
     EXPECT_THAT(err, HasSubstr("The disk is full."));
   }
   const bool whole = after == parts.size() && (c.fault == Fault::Kill || c.fault == Fault::Stop);

@@ -12,22 +12,13 @@
 #include <vector>
 
 #include "run_korv.h"
+#include "support/random_bytes.h"
 
 namespace korv::test {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-bool Sh(const std::string& dir, const std::string& cmd) {
-  return std::system(("cd '" + dir + "' && (" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
-}
 
 class MailInput : public ::testing::Test {
  protected:
@@ -298,15 +289,6 @@ std::vector<std::string> SplitPost(const std::string& dir, const char* type,
   return parts;
 }
 
-std::string Bytes(std::size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return s;
-}
-
 // Articles holding the parts, named so that the file order is not the
 // parts' order, each with a Subject of the given form (%d: part, total).
 void WriteArticles(const std::string& in, const std::vector<std::string>& parts,
@@ -341,7 +323,7 @@ TEST_F(MailInput, SplitUuAndXxPostsJoinAcrossFiles) {
       {"-x", "holiday.jpg - %d of %d", true},
       {"-u", "Part %d/%d", false},
   };
-  const std::string data = Bytes(60000, 9);
+  const std::string data = RandomBytes(60000, 9);
   for (const Case& c : cases) {
     fs::remove_all(in);
     fs::remove_all(out);
@@ -359,7 +341,7 @@ TEST_F(MailInput, SplitUuAndXxPostsJoinAcrossFiles) {
 
 TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
   if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
-  std::vector<std::string> parts = SplitPost(dir.Path(), "-u", Bytes(60000, 10));
+  std::vector<std::string> parts = SplitPost(dir.Path(), "-u", RandomBytes(60000, 10));
   ASSERT_GE(parts.size(), 4u);
   WriteArticles(in, parts, "post.bin (%d/%d)", false, 3);
   RunResult r = RunKorv({"/D", in + "/*.txt", out});
@@ -377,7 +359,7 @@ TEST_F(MailInput, AMissingPartOfASplitPostIsReported) {
 // of 001") decodes on its own.
 TEST_F(MailInput, UuenviewNumberedPiecesJoinByTheirPartLines) {
   if (!HaveTool("uuenview")) GTEST_SKIP() << "uuenview is not installed";
-  const std::string data = Bytes(60000, 12);
+  const std::string data = RandomBytes(60000, 12);
   for (const char* type : {"-u", "-x", "-b"}) {
     SCOPED_TRACE(type);
     fs::remove_all(in);

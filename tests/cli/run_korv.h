@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,8 +78,83 @@ inline RunResult RunKorv(const std::vector<std::string>& args,
   return r;
 }
 
+// Starts korv32 --console ARGS with stdin and stdout /dev/null and stderr
+// into `errPath`, and returns at once; `inChild` runs in the child before the
+// program starts.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
+                   const std::function<void()>& inChild = {}) {
+  std::vector<std::string> all = {KorvBinary(), "--console"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    if (inChild) inChild();
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit status of a program Spawn started, or -1 when it died of a signal
+// (-2: no such child).
+inline int Wait(pid_t pid) {
+  int ws = 0;
+  if (::waitpid(pid, &ws, 0) != pid) return -2;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
 inline bool HaveTool(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// `s` in single quotes, for a shell command (the tests' paths hold none).
+inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs `cmd` in `dir`, its output thrown away; whether it succeeded.
+inline bool Sh(const std::string& dir, const std::string& cmd) {
+  return std::system(("cd " + Quoted(dir) + " && (" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A message with the given attachments (PATH, or PATH=NAME for another
+// name), made by Python's email package; whether that worked.
+inline bool MakeEml(const std::string& eml, const std::vector<std::string>& attachments) {
+  std::string cmd = "python3 " KORV_TEST_DATA "/cli/make_eml.py " + Quoted(eml);
+  for (const std::string& a : attachments) cmd.append(" ").append(Quoted(a));
+  return std::system(cmd.c_str()) == 0;
+}
+
+// The names in `dir` itself.
+inline std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+// The files in `dir` itself by name, with what each holds.
+inline std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files[e.path().filename().string()] = ReadFile(e.path().string());
+  return files;
+}
+
+// What is below `root`, relative to it: the regular files, or every entry
+// (directories too).
+enum class TreeOf { Files, Entries };
+inline std::set<std::string> Tree(const std::string& root, TreeOf what = TreeOf::Files) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (what == TreeOf::Entries || !e.is_directory())
+      found.insert(std::filesystem::relative(e.path(), root).string());
+  return found;
 }
 
 }  // namespace korv::test

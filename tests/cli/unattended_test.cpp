@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "run_korv.h"
+#include "support/random_bytes.h"
 #include "support/tmpdir_override.h"
 
 namespace korv::test {
@@ -30,17 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string RandomBytes(std::size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return s;
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // A UU section written by hand, as any mailer writes it.
 std::string UuSection(const std::string& name, const std::string& data) {
@@ -92,42 +82,6 @@ std::string Base64(const std::string& data) {
   }
   if (!line.empty()) out += line + "\n";
   return out;
-}
-
-// Every entry directly in `dir`.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-// Starts korv32 --console ARGS with stdin from /dev/null and stderr into
-// `errPath`; `inChild` runs in the child before the program starts.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
-            const std::function<void()>& inChild = {}) {
-  std::vector<std::string> all = {KorvBinary(), "--console"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    if (inChild) inChild();
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int ws = 0;
-  if (::waitpid(pid, &ws, 0) != pid) return -2;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
 }
 
 class Unattended : public ::testing::Test {

@@ -29,10 +29,6 @@ std::string Awkward(std::size_t n, uint32_t seed) {
   return s;
 }
 
-bool Sh(const std::string& dir, const std::string& cmd) {
-  return std::system(("cd '" + dir + "' && (" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 class YencCli : public ::testing::Test {
  protected:
   void SetUp() override {
