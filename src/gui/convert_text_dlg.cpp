@@ -62,7 +62,7 @@ CConvertTextDlg::CConvertTextDlg(QWidget* parent, UiSeam& seam, ConvertTextModel
   convert->setDefault(true);
   auto* exit = new QPushButton(tr("&Exit"), this);
   exit->setObjectName(ObjName("btn", 2));
-  exit->setAutoDefault(false);
+  exit->setAutoDefault(true);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(explanation, 0, 0, 1, 3);

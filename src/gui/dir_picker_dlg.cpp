@@ -71,10 +71,12 @@ CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& seam, RootLister roots)
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* ok = new QPushButton(tr("&OK - Select"), this);
   ok->setObjectName(ObjName("btn", 1));
-  ok->setAutoDefault(false);
+  // Enter in the tree takes the selected folder; on a button it presses that button.
+  ok->setAutoDefault(true);
+  ok->setDefault(true);
   auto* cancel = new QPushButton(tr("&Cancel"), this);
   cancel->setObjectName(ObjName("btn", 2));
-  cancel->setDefault(true);
+  cancel->setAutoDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -106,7 +108,7 @@ void CDirPickerDlg::showEvent(QShowEvent* event) {
 bool CDirPickerDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == typed_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter in the path line opens the path instead of pressing "&Cancel".
+    // Enter in the path line opens the path instead of closing the dialog.
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (TakeTypedPath()) tree_->setFocus();
       return true;

@@ -24,7 +24,8 @@ namespace {
 QPushButton* MakeButton(QWidget* parent, const QString& text, int id) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(ObjName("btn", id));
-  b->setAutoDefault(false);
+  // Enter presses the button that has the focus; elsewhere it presses "&OK".
+  b->setAutoDefault(true);
   return b;
 }
 

@@ -51,7 +51,8 @@ CLineSelectDlg::CLineSelectDlg(QWidget* parent, UiSeam& seam) : QDialog(parent),
   auto button = [this](const QString& text, int id) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(ObjName("btn", id));
-    b->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere the default one.
+    b->setAutoDefault(true);
     return b;
   };
   QPushButton* previous = button(tr("&Previous 50 Lines"), 1014);

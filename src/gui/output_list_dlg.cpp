@@ -44,7 +44,7 @@ COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& 
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* folder = new QPushButton(tr("Open Containing &Folder"), this);
   folder->setObjectName(QStringLiteral("btnFolder"));
-  folder->setAutoDefault(false);
+  folder->setAutoDefault(true);
   folder->setEnabled(!outputs_.empty());
   auto* exit = new QPushButton(tr("E&xit"), this);
   exit->setObjectName(ObjName("btn", 1));

@@ -37,7 +37,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
   skip_->setDefault(true);
   abort_ = new QPushButton(abortText, this);
   abort_->setObjectName(ObjName("btn", 2));
-  abort_->setAutoDefault(false);
+  abort_->setAutoDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(skip_);
