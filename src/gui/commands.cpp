@@ -83,6 +83,14 @@ const Command kCommands[] = {
      [](T t) { t.view.MoveDown(); }, nullptr, nullptr},
     {kDeselectAll, "Deselect &All", nullptr, "Clear all of current selections in listbox", nullptr,
      Group::None, [](T t) { t.view.DeselectAll(); }, nullptr, nullptr},
+    // A double-click or Enter on an entry shows what it holds; renaming the
+    // file on disk is asked for only here.
+    {kDetails, "File &Details...", nullptr,
+     "Show the encoded sections the file under the focus rectangle holds", nullptr, Group::None,
+     [](T t) { t.view.ShowDetails(); }, nullptr, [](T t) { return !t.doc.Files().empty(); }},
+    {kRename, "&Rename/Move File...", nullptr,
+     "Rename or move the file under the focus rectangle on disk", nullptr, Group::None,
+     [](T t) { t.view.RenameOrMove(); }, nullptr, [](T t) { return !t.doc.Files().empty(); }},
     // &Options, &Decoding
     {kDecPath, "&Set Default Directory", nullptr, "Set the default decoding directory", nullptr,
      Group::None, [](T t) { t.view.SetDefaultDirectory(true); }, nullptr, nullptr},

@@ -60,6 +60,8 @@ enum : int {
   kHelp = 32826,
   kShowOutput = 32827,
   kValidateCrlf = 32828,
+  kDetails = 32829,
+  kRename = 32830,
 };
 
 // Status bar panes.

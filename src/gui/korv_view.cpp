@@ -14,6 +14,7 @@
 
 #include "app/document.h"
 #include "gui/commands.h"
+#include "gui/file_details.h"
 #include "gui/file_list_model.h"
 #include "gui/filename_dlg.h"
 #include "gui/object_names.h"
@@ -77,7 +78,7 @@ void CKorvView::OnInitialUpdate() {
     layout()->addWidget(list_);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CKorvView::ListChanged);
-    connect(list_, &QListView::doubleClicked, this, [this] { RenameOrMove(); });
+    connect(list_, &QListView::doubleClicked, this, [this] { ShowDetails(); });
     connect(list_, &QWidget::customContextMenuRequested, this, &CKorvView::ShowContextMenu);
   }
   RefillList();
@@ -242,6 +243,19 @@ void CKorvView::RenameOrMove() {
   Q_EMIT ListChanged();
 }
 
+void CKorvView::ShowDetails() {
+  const FileList& files = doc_.Files();
+  if (list_ == nullptr || files.empty()) return;
+  const int c = Caret();
+  if (c < 0 || c >= static_cast<int>(files.size())) return;
+  std::string text;
+  {
+    WaitCursor wait;
+    text = DescribeFile(doc_, files[static_cast<std::size_t>(c)]);
+  }
+  seam_.ShowMessage(this, {text, "File Details", Buttons::Ok, Icon::Information});
+}
+
 void CKorvView::SetDefaultDirectory(bool decoding) {
   Settings& settings = doc_.GetSettings();
   FilenameRequest request;
@@ -295,6 +309,9 @@ std::unique_ptr<QMenu> CKorvView::BuildContextMenu() {
   menu->addSeparator();
   add(tr("Deselect &All"), cmd::kDeselectAll, true);
   menu->addSeparator();
+  add(tr("File &Details..."), cmd::kDetails, haveFiles);
+  add(tr("&Rename/Move File..."), cmd::kRename, haveFiles);
+  menu->addSeparator();
   add(tr("Add Files to Listbox"), cmd::kAddFiles, true);
   add(tr("Decode File(s)"), cmd::kDecode, true);
   add(tr("Encode File(s)"), cmd::kEncode, true);
@@ -313,6 +330,11 @@ bool CKorvView::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
       Delete();
+      return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier) {
+      ShowDetails();
       return true;
     }
   }

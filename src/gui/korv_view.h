@@ -59,6 +59,8 @@ class CKorvView : public QWidget {
   }
   void DeselectAll();
   void RenameOrMove();
+  // Shows what the entry under the caret holds.
+  void ShowDetails();
   void SetDefaultDirectory(bool decoding);
 
   const std::vector<std::string>& PrivateBuffer() const { return buffer_; }

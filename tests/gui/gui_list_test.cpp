@@ -194,7 +194,30 @@ TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
   QGuiApplication::clipboard()->clear();
 }
 
-TEST_F(GuiTest, DoubleClickRenamesOrReportsFailure) {
+// A double-click or Enter on an entry shows what the file holds and leaves it
+// as it is on disk.
+TEST_F(GuiTest, DoubleClickAndEnterShowWhatTheFileHolds) {
+  const std::string post =
+      Write("post.txt", "From a post\n\nbegin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  const std::string plain = Write("plain.txt", "Nothing encoded here.\n");
+  AddByDoc({post, plain});
+  DoubleClick(List(), 0);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].caption, "File Details");
+  EXPECT_EQ(seam_.messages[0].icon, Icon::Information);
+  EXPECT_EQ(seam_.messages[0].text,
+            post + "\n49 bytes\n\n1 encoded section:\n\nUU  hello.txt  1/1 parts, complete");
+
+  List().setCurrentIndex(List().model()->index(1, 0));
+  QTest::keyClick(&List(), Qt::Key_Return);
+  ASSERT_EQ(seam_.messages.size(), 2u);
+  EXPECT_EQ(seam_.messages[1].text, plain + "\n22 bytes\n\nNo encoded data found.");
+  EXPECT_EQ(Read(post), "From a post\n\nbegin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
+  EXPECT_EQ(Doc().Files(), (FileList{post, plain}));
+  EXPECT_TRUE(seam_.dialogs.empty());  // no rename prompt
+}
+
+TEST_F(GuiTest, RenameCommandRenamesOrReportsFailure) {
   const std::string a = Write("a.txt", "A");
   Write("taken.txt", "T");
   Frame().Action(cmd::kFullpath)->trigger();  // names only
@@ -208,7 +231,7 @@ TEST_F(GuiTest, DoubleClickRenamesOrReportsFailure) {
       edit->setText(QString::fromLatin1(name));
       Click(d, "btn1");
     });
-    DoubleClick(List(), 0);
+    Frame().OnCommand(cmd::kRename);
   };
 
   rename("taken.txt");
@@ -295,6 +318,9 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "  Move D&own",
                                 "  -",
                                 "  Deselect &All",
+                                "  -",
+                                "  File &Details...",
+                                "  &Rename/Move File...",
                                 "&CodeFormat",
                                 "  &MIME (Base 64)",
                                 "  &UUD / UUE",
