@@ -167,7 +167,7 @@ CommandOutcome CKorvDoc::EncodeClipboard() {
   return Outcome(run);
 }
 
-bool CKorvDoc::SaveSettings(const WindowRect& window) {
+bool CKorvDoc::SaveSettings(const WindowRect& window, bool tellFailure) {
   // Start from the file as it is now, so that lines of other programs and
   // keys we don't know survive.
   IniFile ini;
@@ -176,7 +176,9 @@ bool CKorvDoc::SaveSettings(const WindowRect& window) {
   const bool readable = loaded == IniLoad::Loaded || loaded == IniLoad::Missing;
   StoreSettings(ini, settings_, window);
   if (readable && ini.Save(iniPath_)) return true;
-  host_->ShowMessage({kSaveSettingsFailed + iniPath_, kCaptionFileError, Buttons::Ok, Icon::Error});
+  if (tellFailure)
+    host_->ShowMessage(
+        {kSaveSettingsFailed + iniPath_, kCaptionFileError, Buttons::Ok, Icon::Error});
   return false;
 }
 

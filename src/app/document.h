@@ -51,8 +51,8 @@ class CKorvDoc {
   CommandOutcome EncodeClipboard();
   bool CanDecodeClipboard() { return host_->ClipboardHasText(); }
   // Writes the rectangle and the stored fields; false when the file could not
-  // be written (the user has been told).
-  bool SaveSettings(const WindowRect& window);
+  // be written (the user has been told, unless `tellFailure` is false).
+  bool SaveSettings(const WindowRect& window, bool tellFailure = true);
   void Help() { host_->OpenHelp(); }
 
   // Menu toggles and choices (the update rule: check when the field is

@@ -141,8 +141,8 @@ void CMainFrame::BuildMenus() {
   connect(recent_, &QMenu::aboutToShow, this, &CMainFrame::FillRecentMenu);
   FillRecentMenu();
   AddItems(file, {0, kExit});
-  AddItems(AddMenu(nullptr, tr("&Edit")),
-           {kCut, kPaste, kDelete, kClearBuffer, 0, kMoveUp, kMoveDown, 0, kDeselectAll});
+  AddItems(AddMenu(nullptr, tr("&Edit")), {kCut, kPaste, kDelete, kClearBuffer, 0, kMoveUp,
+                                           kMoveDown, 0, kDeselectAll, 0, kDetails, kRename});
   QMenu* formats = AddMenu(nullptr, tr("&CodeFormat"));
   for (const Command& c : Commands())
     if (c.group == Group::Format) AddItems(formats, {c.id});
@@ -237,7 +237,9 @@ void CMainFrame::UpdateCommandUi() {
 }
 
 void CMainFrame::OnCommand(int id) {
+  const Settings before = doc_.GetSettings();
   if (const Command* c = Find(id)) c->run(Target{doc_, *this, *view_});
+  if (id != kSaveSettings && !(doc_.GetSettings() == before)) SaveChangedSettings();
   // The document may have changed the list behind the view's back.
   view_->Sync();
   UpdateCommandUi();
@@ -260,6 +262,16 @@ void CMainFrame::NewClear() {
 void CMainFrame::SaveSettings() {
   if (doc_.SaveSettings(CurrentRect()))
     statusBar()->showMessage(tr("Settings saved to %1").arg(Qs(doc_.IniPath())), 5000);
+}
+
+void CMainFrame::SaveChangedSettings() {
+  if (doc_.SaveSettings(CurrentRect(), !autoSaveFailed_)) {
+    autoSaveFailed_ = false;
+    statusBar()->showMessage(tr("Settings saved to %1").arg(Qs(doc_.IniPath())), 5000);
+    return;
+  }
+  autoSaveFailed_ = true;
+  statusBar()->showMessage(tr("Unable to save the settings to: %1").arg(Qs(doc_.IniPath())), 5000);
 }
 
 void CMainFrame::ToggleToolBar() { toolBar_->setVisible(!toolBar_->isVisibleTo(this)); }

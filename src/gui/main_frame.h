@@ -52,6 +52,9 @@ class CMainFrame : public QMainWindow {
   // Commands of the frame itself.
   void NewClear();
   void SaveSettings();
+  // Keeps a changed setting at once. A file that can't be written is reported
+  // the first time only; later failures are said in the status bar.
+  void SaveChangedSettings();
   void ShowAbout();
   void ToggleToolBar();
   void ToggleStatusBar();
@@ -84,6 +87,7 @@ class CMainFrame : public QMainWindow {
   QLabel* sel_ = nullptr;
   QLabel* tot_ = nullptr;
   std::map<int, QAction*> actions_;
+  bool autoSaveFailed_ = false;
 };
 
 }  // namespace korv

@@ -151,6 +151,51 @@ TEST_F(GuiTest, SaveSettingsSaysSoInTheStatusBar) {
             QStringLiteral("Settings saved to %1").arg(Qs(dir_ + "korv32.ini")));
 }
 
+// A setting is kept as soon as it changes: the next start finds it without
+// "&Save Settings".
+TEST_F(GuiTest, ChangedSettingsAreSavedAtOnce) {
+  std::filesystem::create_directories(dir_ + "out");
+  seam_.On("CFilenameDlg", [](QDialog& d) {
+    Click(d, "btn1004");
+    Click(d, "btn1");
+  });
+  seam_.On("CDirPickerDlg", [this](QDialog& d) {
+    auto* path = d.findChild<QLineEdit*>("editPath");
+    path->setText(Qs(dir_ + "out"));
+    path->setModified(true);
+    Click(d, "btn1");
+  });
+  Frame().OnCommand(cmd::kDecPath);
+  Frame().Action(cmd::kFormatMime + static_cast<int>(CodeFormat::Yenc))->trigger();
+  EXPECT_EQ(Frame().statusBar()->currentMessage(),
+            QStringLiteral("Settings saved to %1").arg(Qs(dir_ + "korv32.ini")));
+
+  ScriptSeam seam;
+  QuietPriority priority;
+  CKorvApp again(CKorvApp::Setup{&seam, dir_ + "korv32.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(again.InitInstance({}, status));
+  EXPECT_EQ(again.Doc().GetSettings().DecPath, dir_ + "out/");
+  EXPECT_EQ(again.Doc().GetSettings().CodeForm, static_cast<int>(CodeFormat::Yenc));
+}
+
+// An INI file that can't be written is reported once, then in the status bar.
+TEST_F(GuiTest, AnUnwritableSettingsFileIsReportedOnce) {
+  ScriptSeam seam;
+  QuietPriority priority;
+  std::filesystem::create_directories(dir_ +
+                                      "ini.d/korv32.ini");  // a folder where the file should be
+  CKorvApp app(CKorvApp::Setup{&seam, dir_ + "ini.d/korv32.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(app.InitInstance({}, status));
+  seam.messages.clear();
+  app.Frame().Action(cmd::kFastDec)->trigger();
+  app.Frame().Action(cmd::kFastDec)->trigger();
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_EQ(seam.messages[0].text, "Unable to save the settings to:\n" + dir_ + "ini.d/korv32.ini");
+  EXPECT_TRUE(app.Frame().statusBar()->currentMessage().startsWith("Unable to save the settings"));
+}
+
 TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
   const std::string one = Write("drop/one.eml", "1");
   const std::string two = Write("drop/two.eml", "2");
