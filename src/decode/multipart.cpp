@@ -142,8 +142,47 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   e->dataPosition = scratch_->Tell();
   scratch_->Close();
   if (ctx.run.skipRequested) return nullptr;  // cut short: not what the file holds
+  if (e->result == SectionKind::Multipart)
+    byPart_.Add(KeyHash(e->found.id, e->found.number), index);
   entries_[index] = std::move(e);
   return entries_[index].get();
+}
+
+std::size_t PartIndex::NextUnscanned(std::size_t i) {
+  std::size_t at = i;
+  while (unscanned_[at] != at) at = unscanned_[at];
+  // Every file passed on the way now points at the one found.
+  while (unscanned_[i] != at) i = std::exchange(unscanned_[i], at);
+  return at;
+}
+
+std::size_t PartIndex::NextCandidate(DecodeContext& ctx, const std::string& id, uint32_t number,
+                                     std::size_t from) {
+  const FileList& files = *ctx.options.Files;
+  if (unscanned_.size() != files.size() + 1) {
+    unscanned_.resize(files.size() + 1);
+    for (std::size_t i = 0; i < unscanned_.size(); ++i) unscanned_[i] = i;
+  }
+  auto decoded = [&](std::size_t i) { return i < ctx.doneMarks.size() && ctx.doneMarks[i] != 0; };
+  auto fits = [&](std::size_t i) {
+    const Entry* e = i < entries_.size() ? entries_[i].get() : nullptr;
+    return e && e->result == SectionKind::Multipart && e->found.number == number &&
+           e->found.id == id && !decoded(i) && TargetHolding(ctx, {files[i], e->dataPosition}) < 0;
+  };
+  const std::size_t known =
+      byPart_.Lowest(KeyHash(id, number), [&](std::size_t i) { return i >= from && fits(i); });
+  // A file not scanned yet before that one may hold the part as well.
+  for (std::size_t i = NextUnscanned(std::min(from, files.size()));
+       i < files.size() && i < known && !ctx.run.skipRequested; i = NextUnscanned(i + 1)) {
+    if (decoded(i)) {
+      unscanned_[i] = i + 1;  // never scanned for a search again
+      continue;
+    }
+    if (!Get(ctx, i)) continue;  // unreadable for now: tried again by a later search
+    unscanned_[i] = i + 1;
+    if (fits(i)) return i;
+  }
+  return ctx.run.skipRequested ? kNone : known;
 }
 
 const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
@@ -341,15 +380,12 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
   if (!ctx.options.Files) return false;
 
   const FileList& files = *ctx.options.Files;
-  for (std::size_t i = 0; i < files.size() && !ctx.run.skipRequested; ++i) {
-    if (i < ctx.doneMarks.size() && ctx.doneMarks[i]) continue;
+  // A part some target already took is not found again for another.
+  for (std::size_t from = 0; !ctx.run.skipRequested;) {
+    const std::size_t i = index.NextCandidate(ctx, ctx.section.id, wanted, from);
+    if (i == PartIndex::kNone) break;
+    from = i + 1;
     const PartIndex::Entry* e = index.Get(ctx, i);
-    if (!e || e->result != SectionKind::Multipart || e->found.number != wanted ||
-        e->found.id != ctx.section.id) {
-      continue;
-    }
-    // A part some target already took is not found again for another.
-    if (TargetHolding(ctx, {files[i], e->dataPosition}) >= 0) continue;
     std::unique_ptr<TextInput> input = NewInput(ctx);
     if (input->Open(files[i]) != FileCause::None) {
       SpareInput(ctx, std::move(input));

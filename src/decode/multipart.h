@@ -30,6 +30,14 @@ class PartIndex {
   // The entry of listed file `index`, scanned now if it is not known yet.
   // Null when the file can't be read or the scan was stopped by a skip.
   const Entry* Get(DecodeContext& ctx, std::size_t index);
+  // The first listed file from `from` on, not yet decoded (ctx.doneMarks),
+  // whose first section is part `number` of `id` and that no target holds:
+  // the files are scanned in list order as far as needed, each once, and the
+  // parts of those scanned are found by a hash, so a long list costs no walk
+  // through it per search. kNone when there is none.
+  static constexpr std::size_t kNone = KeyIndex::kNone;
+  std::size_t NextCandidate(DecodeContext& ctx, const std::string& id, uint32_t number,
+                            std::size_t from);
   // Every message/partial part in the file at `path`, in file order, scanned
   // once when first asked for.
   const std::vector<Entry>& Within(DecodeContext& ctx, const std::string& path);
@@ -40,7 +48,15 @@ class PartIndex {
                                        const std::string& id, uint32_t number);
 
  private:
+  // The first listed file from `i` on that has not been scanned (nor passed
+  // over as decoded); the list's size when none.
+  std::size_t NextUnscanned(std::size_t i);
+
   std::vector<std::unique_ptr<Entry>> entries_;
+  KeyIndex byPart_;  // into entries_, by id and number
+  // For each listed file, itself while it is still to be scanned, else a
+  // file further on (followed and shortened as it is looked up).
+  std::vector<std::size_t> unscanned_;
   std::unique_ptr<TextInput> scratch_;
   std::string withinPath_;
   std::vector<Entry> within_;
