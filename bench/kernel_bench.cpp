@@ -16,7 +16,7 @@ using namespace korv;
 
 void Lines(benchmark::State& state, bool uu) {
   auto level = static_cast<KernelLevel>(state.range(0));
-  if (level > BestKernelLevel()) {
+  if (level > CpuKernelLevel()) {
     state.SkipWithError("level not supported by this CPU");
     return;
   }
@@ -44,9 +44,9 @@ void Lines(benchmark::State& state, bool uu) {
 void Base64Lines(benchmark::State& state) { Lines(state, false); }
 void UuLines(benchmark::State& state) { Lines(state, true); }
 
-// 0 scalar, 1 SSSE3, 2 AVX2
-BENCHMARK(Base64Lines)->DenseRange(0, 2);
-BENCHMARK(UuLines)->DenseRange(0, 2);
+// 0 scalar, 1 SSE2 (the scalar kernel: these need SSSE3), 2 SSSE3, 3 AVX2
+BENCHMARK(Base64Lines)->DenseRange(0, 3);
+BENCHMARK(UuLines)->DenseRange(0, 3);
 
 }  // namespace
 

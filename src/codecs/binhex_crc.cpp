@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "codecs/binhex.h"
+#include "codecs/kernel_level.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -200,13 +201,20 @@ __attribute__((target("avx2,vpclmulqdq,pclmul"))) uint16_t BinHexCrcVpclmul(uint
   return Finish(sum, bytes, i, count);
 }
 
-CrcLevel BestCrcLevel() {
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("ssse3")) return CrcLevel::Table;
-  if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
-    return CrcLevel::Vpclmul;
+namespace {
+
+// The CRC level of a kernel level: the folding kernels shuffle bytes
+// (SSSE3), the wide one works on AVX2 registers.
+CrcLevel CrcLevelAt(KernelLevel level) {
+  if (!CpuHasClmul() || level < KernelLevel::Ssse3) return CrcLevel::Table;
+  if (CpuHasVpclmul() && level == KernelLevel::Avx2) return CrcLevel::Vpclmul;
   return CrcLevel::Clmul;
 }
+
+}  // namespace
+
+CrcLevel CpuCrcLevel() { return CrcLevelAt(CpuKernelLevel()); }
+CrcLevel BestCrcLevel() { return CrcLevelAt(BestKernelLevel()); }
 
 #else
 
@@ -218,20 +226,20 @@ uint16_t BinHexCrcVpclmul(uint16_t crc, const uint8_t* bytes, std::size_t count)
   return BinHexCrcTable(crc, bytes, count);
 }
 
+CrcLevel CpuCrcLevel() { return CrcLevel::Table; }
 CrcLevel BestCrcLevel() { return CrcLevel::Table; }
 
 #endif  // KORV_X86_CRC
 
 CrcFn CrcFor(CrcLevel level) {
-  level = std::min(level, BestCrcLevel());  // never one this CPU cannot run
+  level = std::min(level, CpuCrcLevel());  // never one this CPU cannot run
   if (level == CrcLevel::Vpclmul) return BinHexCrcVpclmul;
   if (level == CrcLevel::Clmul) return BinHexCrcClmul;
   return BinHexCrcTable;
 }
 
 uint16_t BinHexCrc(uint16_t crc, const uint8_t* bytes, std::size_t count) {
-  static const CrcFn best = CrcFor(BestCrcLevel());
-  return best(crc, bytes, count);
+  return CrcFor(BestCrcLevel())(crc, bytes, count);
 }
 
 }  // namespace korv

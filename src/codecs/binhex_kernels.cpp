@@ -122,7 +122,7 @@ __attribute__((target("avx2"))) void Avx2SixBit(const TableRows& rows, const cha
 SixBitKernel::SixBitKernel(const DecodeTable& table, KernelLevel level)
     : table_(table), groups_(table, level), level_(groups_.Level()) {
 #ifdef KORV_X86_KERNELS
-  if (std::min(level, BestKernelLevel()) == KernelLevel::Avx2 && SplitIntoRows(table, rows_))
+  if (std::min(level, CpuKernelLevel()) == KernelLevel::Avx2 && SplitIntoRows(table, rows_))
     level_ = KernelLevel::Avx2;
 #endif
 }
@@ -137,9 +137,9 @@ void SixBitKernel::Decode(const char* src, std::size_t chars, uint8_t* dst) cons
 
 MarkerCopyFn MarkerCopyFor([[maybe_unused]] KernelLevel level) {
 #ifdef KORV_X86_KERNELS
-  level = std::min(level, BestKernelLevel());
+  level = std::min(level, CpuKernelLevel());
   if (level == KernelLevel::Avx2) return Avx2MarkerCopy;
-  if (level == KernelLevel::Ssse3) return Sse2MarkerCopy;
+  if (level >= KernelLevel::Sse2) return Sse2MarkerCopy;
 #endif
   return ScalarMarkerCopy;
 }

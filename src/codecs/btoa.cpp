@@ -490,7 +490,7 @@ std::size_t EncodeGroups(const uint8_t* block, std::size_t groups, char* chars, 
 
 BtoaEnd DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host,
                    BtoaState& state, KernelLevel level) {
-  level = std::min(level, BestKernelLevel());
+  level = std::min(level, CpuKernelLevel());
   std::size_t size = 0;
   Buffer buffer = host.AllocateShrinking(kOutSize, kOutShrink, kOutMinimum, size);
   if (!buffer) {
@@ -658,7 +658,7 @@ bool DecodeBtoa(TextInput& input, Output& output, bool version5, CodecHost& host
 
 void EncodeBtoa(BinaryInput& input, Output& output, std::string_view name, CodecHost& host,
                 KernelLevel level) {
-  level = std::min(level, BestKernelLevel());
+  level = std::min(level, CpuKernelLevel());
   Buffer blockBuffer = host.Allocate(kBlockSize);
   Buffer textBuffer = host.Allocate(kTextSize);
   if (!blockBuffer || !textBuffer) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "codecs/btoa_checksum.h"
-#include "codecs/group_kernels.h"
+#include "codecs/kernel_level.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"

@@ -116,7 +116,7 @@ void BtoaChecksum::AddSerial(const uint8_t* data, std::size_t n) {
 }
 
 void BtoaChecksum::Add(const uint8_t* data, std::size_t n, KernelLevel level) {
-  level = std::min(level, BestKernelLevel());
+  level = std::min(level, CpuKernelLevel());
   // The exclusive or and the sum take no part in the rotating sum's chain:
   // the vector pass makes them too, or else a pass of their own that the
   // compiler widens.

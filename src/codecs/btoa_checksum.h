@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/group_kernels.h"
+#include "codecs/kernel_level.h"
 
 namespace korv {
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/kernel_level.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KORV_X86_CRC 1
@@ -125,13 +127,6 @@ __attribute__((target("pclmul,sse2"))) uint32_t FoldClmul(uint32_t c, const uint
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
 }
 
-bool DetectClmul() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-}
-
-const bool kHaveClmul = DetectClmul();
-
 #endif
 
 }  // namespace
@@ -142,7 +137,7 @@ uint32_t Crc32Tables(uint32_t crc, const void* bytes, std::size_t n) {
 
 bool Crc32HasClmul() {
 #ifdef KORV_X86_CRC
-  return kHaveClmul;
+  return CpuHasClmul() && BestKernelLevel() >= KernelLevel::Sse2;
 #else
   return false;
 #endif
@@ -154,7 +149,7 @@ uint32_t Crc32(uint32_t crc, const void* bytes, std::size_t n) {
 #ifdef KORV_X86_CRC
   // Below a few blocks the tables are as quick; the tail under sixteen
   // bytes is theirs too.
-  if (kHaveClmul && n >= 64) {
+  if (n >= 64 && Crc32HasClmul()) {
     const std::size_t whole = n & ~static_cast<std::size_t>(15);
     c = FoldClmul(c, p, whole);
     p += whole;

@@ -13,15 +13,6 @@
 
 namespace korv {
 
-KernelLevel BestKernelLevel() {
-#ifdef KORV_X86_KERNELS
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return KernelLevel::Avx2;
-  if (__builtin_cpu_supports("ssse3")) return KernelLevel::Ssse3;
-#endif
-  return KernelLevel::Scalar;
-}
-
 bool SplitIntoRuns(const DecodeTable& table, TableRuns& runs) {
   runs = TableRuns{};
   int c = 0;
@@ -352,8 +343,8 @@ GroupKernel::GroupKernel(const DecodeTable& t, KernelLevel level)
   BuildDecodeTables(known);
   const bool base64 = t == known.base64;
   if (base64) clean_ = ScalarBase64Clean;
-  level = std::min(level, BestKernelLevel());  // never a kernel this CPU cannot run
-  if (level == KernelLevel::Scalar) return;
+  level = std::min(level, CpuKernelLevel());  // never a kernel this CPU cannot run
+  if (level < KernelLevel::Ssse3) return;     // the vector kernels shuffle bytes
 #ifdef KORV_X86_KERNELS
   if (!SplitIntoRuns(t, runs)) {
     runs = TableRuns{};

@@ -10,13 +10,9 @@
 #include <cstdint>
 
 #include "codecs/decode_tables.h"
+#include "codecs/kernel_level.h"
 
 namespace korv {
-
-enum class KernelLevel { Scalar, Ssse3, Avx2 };
-
-// The best level this CPU runs.
-KernelLevel BestKernelLevel();
 
 // A decode table as runs: the bytes lo .. lo + span map to the values
 // base .. base + span, every byte outside the runs maps to 0.
@@ -50,7 +46,7 @@ inline constexpr std::size_t kKernelSlack = 32;
 class GroupKernel {
  public:
   // The kernel of `level` for `table`, or a lower one when this CPU cannot run
-  // it or the table does not split into runs.
+  // it or the table does not split into runs (below SSSE3: the scalar one).
   GroupKernel(const DecodeTable& table, KernelLevel level);
 
   KernelLevel Level() const { return level_; }

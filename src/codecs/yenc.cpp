@@ -228,8 +228,9 @@ __attribute__((target("avx2"))) std::size_t DecodeLineAvx2(const uint8_t* text, 
 
 LineKernel LineKernelFor(KernelLevel level) {
 #ifdef KORV_X86_YENC
+  level = std::min(level, CpuKernelLevel());  // never a kernel this CPU cannot run
   if (level == KernelLevel::Avx2) return DecodeLineAvx2;
-  if (level == KernelLevel::Ssse3) return DecodeLineSse2;  // SSE2 is all it needs
+  if (level >= KernelLevel::Sse2) return DecodeLineSse2;
 #endif
   (void)level;
   return DecodeLineScalar;
@@ -596,8 +597,9 @@ inline std::size_t EncodeLine(const uint8_t* in, std::size_t i, std::size_t end,
 
 MiddleRun MiddleRunFor(KernelLevel level) {
 #ifdef KORV_X86_YENC
+  level = std::min(level, CpuKernelLevel());
   if (level == KernelLevel::Avx2) return MiddleRunAvx2;
-  if (level == KernelLevel::Ssse3) return MiddleRunSse2;  // SSE2 is all it needs
+  if (level >= KernelLevel::Sse2) return MiddleRunSse2;
 #endif
   (void)level;
   return MiddleRunScalar;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/group_kernels.h"
+#include "codecs/kernel_level.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cli/cli_entry.h"
+#include "codecs/kernel_level.h"
 #include "gui/gui_entry.h"
 #include "launcher/display_probe.h"
 #include "platform/files.h"
@@ -92,6 +93,11 @@ GuiMain LoadGui(std::string& error) {
 #endif  // KORV_WITH_GUI
 
 int main(int argc, char** argv) {
+  // The one place the kernel override is read (docs/usage.md, "Environment"):
+  // KORV32_KERNEL=scalar|sse2|ssse3|avx2 lowers the vector kernels the codecs
+  // run, to compare them or to test each; what this CPU lacks is refused.
+  const std::string kernelNote = korv::ChooseKernelLevel(std::getenv("KORV32_KERNEL"));
+  if (!kernelNote.empty()) std::fprintf(stderr, "korv32: %s\n", kernelNote.c_str());
 #if KORV_WITH_GUI
   if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);

@@ -47,10 +47,10 @@ TEST(BinHexCrcLevels, AgreeAtEveryLengthAndAlignment) {
     for (CrcFn crc : levels)
       EXPECT_EQ(crc(0xFFFF, same.data(), same.size()), CrcByBits(0xFFFF, same.data(), same.size()));
   }
-  if (BestCrcLevel() >= CrcLevel::Clmul) {
+  if (CpuCrcLevel() >= CrcLevel::Clmul) {
     EXPECT_EQ(CrcFor(CrcLevel::Clmul), BinHexCrcClmul);
   }
-  if (BestCrcLevel() == CrcLevel::Vpclmul) {
+  if (CpuCrcLevel() == CrcLevel::Vpclmul) {
     EXPECT_EQ(CrcFor(CrcLevel::Vpclmul), BinHexCrcVpclmul);
   }
   EXPECT_EQ(CrcFor(CrcLevel::Table), BinHexCrcTable);
@@ -87,7 +87,9 @@ TEST(SixBitKernel, EveryLevelGivesTheTableBytes) {
       EXPECT_EQ(got, want);
     }
   }
-  EXPECT_EQ(SixBitKernel(Tables().binhex, BestKernelLevel()).Level(), BestKernelLevel());
+  if (CpuKernelLevel() >= KernelLevel::Ssse3) {
+    EXPECT_EQ(SixBitKernel(Tables().binhex, CpuKernelLevel()).Level(), CpuKernelLevel());
+  }
 }
 
 // A marker at every place, or none, in spans of every length: the bytes

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv::test {
 namespace {
@@ -506,9 +507,9 @@ TEST(DecodeBinHex, SkipKeepsTheBytesDecoded) {
 // steps.
 std::vector<BinHexTuning> Tunings() {
   std::vector<BinHexTuning> all;
-  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
+  for (KernelLevel level : KernelLevels())
     for (CrcLevel crc : {CrcLevel::Table, CrcLevel::Clmul, CrcLevel::Vpclmul})
-      if (level <= BestKernelLevel()) all.push_back({level, crc});
+      all.push_back({level, crc});
   // The large output step also for short texts.
   all.push_back({BestKernelLevel(), BestCrcLevel(), 0});
   return all;

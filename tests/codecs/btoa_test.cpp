@@ -61,7 +61,8 @@ std::string GroupedData(std::size_t n, uint32_t seed) {
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
 // Every kernel level a caller can ask for (one this CPU lacks runs a lower one).
-constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2};
+constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Ssse3,
+                                   KernelLevel::Avx2};
 
 TEST(EncodeBtoa, KnownSections) {
   struct Case {

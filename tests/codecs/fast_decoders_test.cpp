@@ -11,6 +11,7 @@
 #include "codecs/fast_tuning.h"
 #include "codecs/uuxx.h"
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv {
 namespace {
@@ -85,8 +86,7 @@ std::vector<Setup> Setups() {
   std::vector<Setup> all;
   const std::size_t chunks[] = {FastTuning::kDefaultChunk, 517, 1543};
   const std::size_t buffers[] = {TextInput::kDefaultBufferSize, 7, 4096};
-  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
-    if (level > BestKernelLevel()) continue;
+  for (KernelLevel level : KernelLevels()) {
     for (std::size_t i = 0; i < 3; ++i)
       all.push_back({{chunks[i], level}, buffers[(i + static_cast<std::size_t>(level)) % 3]});
   }
@@ -94,8 +94,7 @@ std::vector<Setup> Setups() {
 }
 
 std::string SetupName(const Setup& s) {
-  static const char* const kNames[] = {"scalar", "ssse3", "avx2"};
-  return std::string(kNames[static_cast<int>(s.tuning.level)]) + " kernel, chunk " +
+  return std::string(KernelLevelName(s.tuning.level)) + " kernel, chunk " +
          std::to_string(s.tuning.chunkSize) + ", text buffer " + std::to_string(s.textBuffer);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv {
 namespace {
@@ -17,8 +18,8 @@ using namespace korv::test;
 
 std::vector<KernelLevel> VectorLevels() {
   std::vector<KernelLevel> levels;
-  for (KernelLevel l : {KernelLevel::Ssse3, KernelLevel::Avx2})
-    if (l <= BestKernelLevel()) levels.push_back(l);
+  for (KernelLevel l : KernelLevels())
+    if (l >= KernelLevel::Ssse3) levels.push_back(l);
   return levels;
 }
 
@@ -127,8 +128,7 @@ TEST(GroupKernels, EveryByteAtTheLaneEdges) {
 }
 
 TEST(GroupKernels, LineFeedAnywhereIsReported) {
-  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
-    if (level > BestKernelLevel()) continue;
+  for (KernelLevel level : KernelLevels()) {
     for (const DecodeTable* table : {&Tables().base64, &Tables().binhex}) {
       const GroupKernel kernel(*table, level);
       for (std::size_t chars : {4u, 16u, 32u, 44u, 76u, 256u}) {
@@ -149,8 +149,7 @@ TEST(GroupKernels, LineFeedAnywhereIsReported) {
 TEST(GroupKernels, CleanLinesOnlyWithoutWhiteSpace) {
   std::mt19937 gen(11);
   for (const Named& t : KernelTables()) {
-    for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2}) {
-      if (level > BestKernelLevel()) continue;
+    for (KernelLevel level : KernelLevels()) {
       const GroupKernel kernel(t.table, level);
       for (std::size_t chars : {4u, 16u, 32u, 44u, 76u, 256u}) {
         SCOPED_TRACE(std::string(t.name) + ", level " + std::to_string(static_cast<int>(level)) +
@@ -191,11 +190,13 @@ TEST(GroupKernels, TablesSplitIntoRuns) {
   // has none.
   TableRows rows;
   EXPECT_TRUE(SplitIntoRows(Tables().binhex, rows));
-  EXPECT_EQ(GroupKernel(Tables().binhex, BestKernelLevel()).Level(), BestKernelLevel());
+  if (CpuKernelLevel() >= KernelLevel::Ssse3) {
+    EXPECT_EQ(GroupKernel(Tables().binhex, CpuKernelLevel()).Level(), CpuKernelLevel());
+  }
   DecodeTable high = Tables().binhex;
   high[0xC1] = 7;
   EXPECT_FALSE(SplitIntoRows(high, rows));
-  EXPECT_EQ(GroupKernel(high, BestKernelLevel()).Level(), KernelLevel::Scalar);
+  EXPECT_EQ(GroupKernel(high, CpuKernelLevel()).Level(), KernelLevel::Scalar);
 }
 
 }  // namespace

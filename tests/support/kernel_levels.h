@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "codecs/group_kernels.h"
+#include "codecs/kernel_level.h"
 
 namespace korv::test {
 
 // Each kernel level this CPU runs, scalar first.
 inline std::vector<KernelLevel> KernelLevels() {
   std::vector<KernelLevel> levels;
-  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l)
+  for (int l = 0; l <= static_cast<int>(CpuKernelLevel()); ++l)
     levels.push_back(static_cast<KernelLevel>(l));
   return levels;
 }
