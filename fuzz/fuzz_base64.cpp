@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(standardAt(7) == standard) || endedAtText != standardAtText) std::abort();
   // The smallest chunk the fast decoder takes, so that chunk edges fall
   // everywhere; every kernel this CPU runs.
-  for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
+  for (int level = 0; level <= static_cast<int>(CpuKernelLevel()); ++level) {
     FastTuning tuning{1, static_cast<KernelLevel>(level)};
     auto fast = [&](TextInput& in, Output& out, CodecHost& host) {
       endedAtText = DecodeBase64FastEndedByText(in, out, table, host, tuning);

@@ -73,7 +73,8 @@ void CompareLineDecoders(const std::string& text) {
   }
 }
 
-constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2};
+constexpr KernelLevel kLevels[] = {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Ssse3,
+                                   KernelLevel::Avx2};
 
 // The btoa decoder at every kernel level against the reference.
 void CompareBtoaDecoders(const std::string& text, size_t bufferSize, bool v5) {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<LinePrefilter> filters = [] {
     std::vector<LinePrefilter> f;
     for (KernelLevel l : {KernelLevel::Scalar, KernelLevel::Ssse3, KernelLevel::Avx2})
-      if (l <= BestKernelLevel()) f.emplace_back(l);
+      if (l <= CpuKernelLevel()) f.emplace_back(l);
     return f;
   }();
   for (const LinePrefilter& filter : filters)

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const DecodeResult standard = standardAt(4096);
     if (!(standardAt(5) == standard)) std::abort();
-    for (int level = 0; level <= static_cast<int>(BestKernelLevel()); ++level) {
+    for (int level = 0; level <= static_cast<int>(CpuKernelLevel()); ++level) {
       FastTuning tuning{1, static_cast<KernelLevel>(level)};
       auto fast = [&](TextInput& in, Output& out, CodecHost& host) {
         DecodeUuXxFast(in, out, *table, host, tuning);

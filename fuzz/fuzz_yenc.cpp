@@ -78,7 +78,7 @@ void CompareDecoders(const std::string& text) {
     const std::string want = Decode(text, bufferSize, [](TextInput& in, Output& out, CodecHost& h) {
       return DecodeYencBodyReference(in, out, h);
     });
-    for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l) {
+    for (int l = 0; l <= static_cast<int>(CpuKernelLevel()); ++l) {
       const auto level = static_cast<KernelLevel>(l);
       if (Decode(text, bufferSize, [&](TextInput& in, Output& out, CodecHost& h) {
             return DecodeYencBody(in, out, h, level);
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string want = Encode(text, [](BinaryInput& in, Output& out, CodecHost& h) {
     EncodeYencReference(in, out, "f", h);
   });
-  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l) {
+  for (int l = 0; l <= static_cast<int>(CpuKernelLevel()); ++l) {
     const auto level = static_cast<KernelLevel>(l);
     if (Encode(text, [&](BinaryInput& in, Output& out, CodecHost& h) {
           EncodeYenc(in, out, "f", h, level);
