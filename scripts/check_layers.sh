@@ -52,7 +52,7 @@ declare -A allowed=(
   [app]='encode decode codecs util host platform'
   [cli]="$core"
   [gui]="$core"
-  [launcher]='cli gui/gui_entry.h platform'
+  [launcher]='cli gui/gui_entry.h codecs/kernel_level.h platform'
 )
 
 while IFS= read -r hit; do
