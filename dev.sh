@@ -8,7 +8,8 @@
 #   ./dev.sh bench [ARGS]     build release, run the peer benchmarks and the targets (ARGS: bench/targets.sh)
 #   ./dev.sh fuzz [SECONDS]   build the fuzzers and run each for SECONDS (default 60)
 #   ./dev.sh screenshots      run the desktop program under Xvfb and save screenshots
-#   ./dev.sh package          build the Debian package (build/package/*.deb) and check it with lintian
+#   ./dev.sh package          build the Debian packages (build/package/*.deb), check them with
+#                             lintian, and build again elsewhere to check they are reproducible
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -55,6 +56,27 @@ test_suite() {
   ctest --preset asan -j "$(nproc)"
 }
 
+# Builds the Debian packages from the sources in $1 into $1/build/package and
+# prints their names. The distribution's optimisation and hardening flags, as
+# its own packages get; no build path reaches the binaries.
+package_in() {
+  local src
+  src=$(cd "$1" && pwd)
+  (
+    cd "$src"
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    local map="-ffile-prefix-map=$src=."
+    cmake --preset package >/dev/null \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $map" \
+      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    cmake --build --preset package -j "${JOBS:-$(nproc)}" >&2
+    rm -f build/package/korvane32*.deb
+    (cd build/package && cpack -G DEB >/dev/null)
+    ls "$src"/build/package/korvane32*.deb
+  )
+}
+
 cmd=${1:-start}
 shift || true
 case "$cmd" in
@@ -98,21 +120,39 @@ case "$cmd" in
     ;;
   package)
     need "${BUILD_PKGS[@]}" "${PACKAGE_PKGS[@]}"
-    # The distribution's optimisation and hardening flags, as its own packages get.
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    cmake --preset package >/dev/null \
-      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-    cmake --build --preset package -j "${JOBS:-$(nproc)}"
-    rm -f build/package/korvane32_*.deb
-    (cd build/package && cpack -G DEB >/dev/null)
-    deb=$(ls build/package/korvane32_*.deb)
-    lintian --fail-on error --tag-display-limit 0 "$deb"
-    echo "$deb"
+    # File times in the packages are the last commit's, so that one commit
+    # always gives the same bytes.
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+    export SOURCE_DATE_EPOCH
+    debs=$(package_in .)
+    # lintian's exit status counts errors only: warnings fail the build too.
+    # shellcheck disable=SC2086
+    report=$(lintian --fail-on error,warning --tag-display-limit 0 $debs) || {
+      echo "$report" >&2
+      exit 1
+    }
+    [ -z "$report" ] || echo "$report" >&2
+    if [ "${KORV_SKIP_REPRO:-0}" != 1 ]; then
+      # The same sources from another directory must give the same bytes.
+      other=$(mktemp -d "${TMPDIR:-/tmp}/korv_repro_XXXXXX")
+      trap 'rm -rf "$other"' EXIT
+      git ls-files -z | tar -c --null -T - | tar -x -C "$other"
+      package_in "$other" >/dev/null
+      for deb in $debs; do
+        twin="$other/build/package/$(basename "$deb")"
+        if ! cmp -s "$deb" "$twin"; then
+          echo "dev.sh: $(basename "$deb") differs when built in $other:" >&2
+          sha256sum "$deb" "$twin" >&2
+          exit 1
+        fi
+      done
+      echo "dev.sh: reproducible: two builds in different directories give the same packages" >&2
+      sha256sum $debs >&2
+    fi
+    echo "$debs"
     ;;
   *)
-    sed -n '2,11p' "$0" >&2
+    sed -n '2,12p' "$0" >&2
     exit 2
     ;;
 esac
