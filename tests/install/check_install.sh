@@ -3,7 +3,8 @@
 # Installs the build tree into a staging directory and checks it as a
 # distribution would: every file is there, the desktop entry, AppStream data
 # and file types validate, and the staged program runs: --version and a
-# decode of files made by the real tools.
+# decode of files made by the real tools; and how the desktop opens what the
+# encoder writes.
 set -euo pipefail
 build=$1 version=$2 gui=$3
 fail() { echo "install_staged: $*" >&2; exit 1; }
@@ -42,10 +43,6 @@ if [ "$gui" = ON ]; then
   # The file types build into a MIME database and give the encoded names.
   out=$(XDG_DATA_DIRS="$usr/share:/usr/share" update-mime-database "$usr/share/mime" 2>&1) || fail "update-mime-database: $out"
   [ -z "$out" ] || fail "update-mime-database: $out"
-  for glob in text/x-uuencode:\*.uu text/x-xxencode:\*.xxe text/x-base64:\*.b64 \
-              text/x-btoa:\*.btoa text/x-yenc:\*.ync text/x-yenc:\*.yenc; do
-    grep -qF ":$glob" "$usr/share/mime/globs2" || fail "no MIME glob $glob"
-  done
 fi
 
 # The staged program, without a display, as a packager runs it.
@@ -77,3 +74,41 @@ run /D "$work/mail.uue" "$work/notes.eml" "$work/out/" >/dev/null 2>"$work/err" 
   fail "the staged decode failed: $(cat "$work/err")"
 cmp -s "$work/payload.bin" "$work/out/payload.bin" || fail "UUencoded payload decoded wrongly"
 cmp -s "$work/notes.txt" "$work/out/notes.txt" || fail "MIME attachment decoded wrongly"
+
+[ "$gui" = ON ] || exit 0
+# What the desktop makes of the files the encoder writes, with the staged
+# tree first on the data path: each output has its type and opens in
+# Korvane32, while mail (message/rfc822) still opens in the mail program.
+mkdir -p "$stage/mail/applications" "$stage/home" "$work/enc"
+cat >"$stage/mail/applications/mailclient.desktop" <<'EOF'
+[Desktop Entry]
+Type=Application
+Name=Mail
+Exec=mailclient %U
+MimeType=message/rfc822;x-scheme-handler/mailto;
+EOF
+update-desktop-database "$usr/share/applications" "$stage/mail/applications"
+desktop() {
+  env -i PATH="$PATH" HOME="$stage/home" XDG_DATA_HOME="$stage/home/share" \
+    XDG_CONFIG_HOME="$stage/home/config" XDG_DATA_DIRS="$usr/share:$stage/mail:/usr/share" "$@"
+}
+head -c 3000 /dev/urandom >"$work/enc/data.bin"
+for row in mime:mme:text/x-base64 uu:uue:text/x-uuencode xx:xxe:text/x-xxencode \
+           btoa:b2a:text/x-btoa binhex:hqx:application/mac-binhex40 yenc:yenc:text/x-yenc; do
+  IFS=: read -r format ext type <<<"$row"
+  run --encode --format="$format" "$work/enc/data.bin" >/dev/null 2>"$work/err" ||
+    fail "encoding as $format failed: $(cat "$work/err")"
+  out=$work/enc/data.$ext
+  [ -f "$out" ] || fail "encoding as $format wrote no $out: $(ls "$work/enc")"
+  got=$(desktop xdg-mime query filetype "$out")
+  [ "$got" = "$type" ] || fail "xdg-mime gives $got for data.$ext, not $type"
+  got=$(desktop xdg-mime query default "$type")
+  [ "$got" = korvane32.desktop ] || fail "$type opens in '$got', not korvane32.desktop"
+  rm -f "$out"
+done
+# The names other encoders give, which the decoder reads as well.
+for glob in text/x-base64:\*.b64 text/x-btoa:\*.btoa text/x-yenc:\*.ync text/x-uuencode:\*.uu; do
+  grep -qF ":$glob" "$usr/share/mime/globs2" || fail "no MIME glob $glob"
+done
+got=$(desktop xdg-mime query default message/rfc822)
+[ "$got" = mailclient.desktop ] || fail "message/rfc822 opens in '$got', not the mail program"
