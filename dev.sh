@@ -127,6 +127,15 @@ case "$cmd" in
     # always gives the same bytes.
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
     export SOURCE_DATE_EPOCH
+    check_repro=1
+    [ "${KORV_SKIP_REPRO:-0}" != 1 ] || check_repro=0
+    if [ $check_repro = 1 ]; then
+      # The same sources, copied before the first build, built in another
+      # directory must give the same bytes.
+      other=$(mktemp -d "${TMPDIR:-/tmp}/korv_repro_XXXXXX")
+      trap 'rm -rf "$other"' EXIT
+      git ls-files -z | tar -c --null -T - | tar -x -C "$other"
+    fi
     debs=$(package_in .)
     # lintian's exit status counts errors only: warnings fail the build too.
     # shellcheck disable=SC2086
@@ -135,11 +144,7 @@ case "$cmd" in
       exit 1
     }
     [ -z "$report" ] || echo "$report" >&2
-    if [ "${KORV_SKIP_REPRO:-0}" != 1 ]; then
-      # The same sources from another directory must give the same bytes.
-      other=$(mktemp -d "${TMPDIR:-/tmp}/korv_repro_XXXXXX")
-      trap 'rm -rf "$other"' EXIT
-      git ls-files -z | tar -c --null -T - | tar -x -C "$other"
+    if [ $check_repro = 1 ]; then
       package_in "$other" >/dev/null
       for deb in $debs; do
         twin="$other/build/package/$(basename "$deb")"
@@ -150,6 +155,7 @@ case "$cmd" in
         fi
       done
       echo "dev.sh: reproducible: two builds in different directories give the same packages" >&2
+      # shellcheck disable=SC2086
       sha256sum $debs >&2
     fi
     echo "$debs"
