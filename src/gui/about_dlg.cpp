@@ -24,14 +24,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CAboutDlg"));
   setWindowTitle(tr("About..."));
 
-  auto* version =
-      new QLabel(tr(" Korvane32 v4.0 beta-3\n Decoder and encoder for mail and news"), this);
+  auto* version = new QLabel(tr(" Korvane32 %1\n Decoder and encoder for mail and news")
+                                 .arg(QString::fromLatin1(kReleaseVersion)),
+                             this);
+  version->setObjectName(QStringLiteral("version"));
   auto* icon = new QLabel(this);
   icon->setPixmap(SvgIcon(QStringLiteral(":/icons/korvane32.svg")).pixmap(40, 40));
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(ObjName("btn", 1));
   ok->setDefault(true);
-  auto* date = new QLabel(tr("Released: 2025"), this);
+  auto* date = new QLabel(tr("Released: %1").arg(QString::fromLatin1(kReleaseDate)), this);
+  date->setObjectName(QStringLiteral("released"));
   auto* credits = new QLabel(tr("Written by the\nKorvane32 team"), this);
   auto* contact = new QPlainTextEdit(this);
   contact->setObjectName(ObjName("edit", 1020));

@@ -261,6 +261,17 @@ TEST(AboutDlg, ContactTextIsReadOnly) {
   EXPECT_EQ(contact->toPlainText(), before);
 }
 
+// About names the release the package carries, not the title's beta.
+TEST(AboutDlg, ShowsTheReleaseVersionAndDate) {
+  CAboutDlg about(nullptr);
+  auto* version = about.findChild<QLabel*>("version");
+  auto* released = about.findChild<QLabel*>("released");
+  ASSERT_NE(version, nullptr);
+  ASSERT_NE(released, nullptr);
+  EXPECT_TRUE(version->text().startsWith(QStringLiteral(" Korvane32 " KORV_VERSION "\n")));
+  EXPECT_EQ(released->text(), QStringLiteral("Released: " KORV_RELEASE_DATE));
+}
+
 TEST(MessageBoxes, ButtonsIconsAndAnswers) {
   struct Case {
     Buttons buttons;
