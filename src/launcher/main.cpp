@@ -60,6 +60,38 @@ bool DisplayAvailable(int argc, char** argv) {
   return false;
 }
 
+// Whether one of the platforms QT_QPA_PLATFORM asks for ("wayland;xcb" names
+// fallbacks) has its server: Qt aborts the process when none starts, as
+// "wayland" does with only an X display. Platforms without a server of their
+// own (offscreen, vnc, ...) are left to Qt; "-platform" on the command line
+// was asked for on purpose.
+bool AskedPlatformReachable(int argc, char** argv, std::string& asked) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  const char* env = std::getenv("QT_QPA_PLATFORM");
+  if (env == nullptr || *env == '\0') return true;
+  asked = env;
+  std::size_t start = 0;
+  while (start <= asked.size()) {
+    std::size_t end = asked.find(';', start);
+    if (end == std::string::npos) end = asked.size();
+    std::string name = asked.substr(start, end - start);
+    name = name.substr(0, name.find(':'));
+    start = end + 1;
+    if (name.empty()) continue;
+    if (name == "xcb") {
+      if (EnvSet("DISPLAY") && korv::CanOpenX11Display()) return true;
+    } else if (name.compare(0, 7, "wayland") == 0) {
+      if (EnvSet("WAYLAND_DISPLAY") && korv::CanOpenWaylandDisplay()) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Options of our own ("--x") other than those the terminal entry takes
 // itself go there too, so that it can report them.
 bool HasLongOption(int argc, char** argv) {
@@ -101,8 +133,20 @@ int main(int argc, char** argv) {
 #if KORV_WITH_GUI
   if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);
+  std::string asked;
+  if (!AskedPlatformReachable(argc, argv, asked)) {
+    std::fprintf(stderr,
+                 "korv32: the desktop program can't start (no display for QT_QPA_PLATFORM=%s); "
+                 "using the terminal\n",
+                 asked.c_str());
+    return korv::RunTerminal(argc, argv);
+  }
   std::string error;
-  if (GuiMain gui = LoadGui(error)) return gui(argc, argv);
+  if (GuiMain gui = LoadGui(error)) {
+    const int status = gui(argc, argv);
+    if (status != kGuiNoPlatform) return status;
+    return korv::RunTerminal(argc, argv);
+  }
   std::fprintf(stderr, "korv32: the desktop program can't be loaded (%s); using the terminal\n",
                error.c_str());
 #endif
