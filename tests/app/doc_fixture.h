@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "app/document.h"
+#include "decode/decode_operation.h"
+#include "encode/encode_operation.h"
+#include "platform/clock.h"
+#include "support/scripted_host.h"
 #include "util/line_ends.h"
 
 namespace korv::test {
@@ -44,6 +48,10 @@ class ScriptedDocumentHost : public DocumentHost {
   bool viewExists = false;
   bool insertSucceeds = true;
   bool runFails = false;
+  // The runs are the real decode and encode operations, shown on `runUi`
+  // (which also answers their file name requests).
+  bool runForReal = false;
+  ScriptedHost runUi;
 
   // --- what happened ---
   std::vector<Message> messages;
@@ -76,12 +84,27 @@ class ScriptedDocumentHost : public DocumentHost {
   RunOutcome RunDecode(const DecodeOptions& o, Random& random) override {
     decodes.push_back(o);
     randoms.push_back(&random);
+    if (runForReal) {
+      DecodeOperation op(
+          o, DecodeServices{runUi, runUi, nullptr, nullptr, random, DefaultAllocator()});
+      op.Run();
+      log_.push_back("decode");
+      return op.Failed() ? RunOutcome::Failed : RunOutcome::Completed;
+    }
     Ran("decode", o.Files, o.Outputs);
     return runFails ? RunOutcome::Failed : RunOutcome::Completed;
   }
   RunOutcome RunEncode(const EncodeOptions& o, Random& random) override {
     encodes.push_back(o);
     randoms.push_back(&random);
+    if (runForReal) {
+      const Clock clock;
+      EncodeOperation op(o,
+                         EncodeServices{runUi, runUi, nullptr, random, clock, DefaultAllocator()});
+      op.Run();
+      log_.push_back("encode");
+      return op.Failed() ? RunOutcome::Failed : RunOutcome::Completed;
+    }
     Ran("encode", o.Files, o.Outputs);
     return runFails ? RunOutcome::Failed : RunOutcome::Completed;
   }

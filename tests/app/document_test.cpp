@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "codecs/format_table.h"
 #include "doc_fixture.h"
+#include "support/random_bytes.h"
 #include "support/scratch_dir.h"
 
 namespace korv::test {
@@ -19,6 +23,10 @@ CommandLineText Text(std::string raw) {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+std::string Filename(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 // The priority calls and the run itself, in order.
 Log PriorityAndRun(const Log& log) {
@@ -130,21 +138,65 @@ TEST(DocumentCommands, DecodeClipboardLeavesTheListAlone) {
   EXPECT_THAT(f.log, ElementsAre("decode", "thread 0"));
 }
 
-TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
+// The settings a run shows: the code format, the output folders and whether
+// a file is named without asking. A file encoded and decoded again through
+// the document comes back whole, in the folders the settings name.
+TEST(DocumentCommands, SettingsShapeTheRunsTheyStart) {
+  ScratchDir dir;
+  const std::string data = dir.Write("src/photo.bin", RandomBytes(5000, 1));
+  for (const bool ask : {false, true}) {
+    SCOPED_TRACE(ask ? "names asked" : "default names");
+    const std::string enc = dir / (ask ? "enc2/" : "enc/"), dec = dir / (ask ? "dec2/" : "dec/");
+    std::filesystem::create_directories(enc);
+    std::filesystem::create_directories(dec);
+    DocFixture f;
+    f.host.runForReal = true;
+    Settings& s = f.doc.GetSettings();
+    s.CodeForm = static_cast<int32_t>(CodeFormat::XX);
+    s.EncDefault = ask ? 0 : 5;  // any non-zero value is on
+    s.DecDefault = ask ? 0 : 1;
+    s.EncPath = enc;
+    s.DecPath = dec;
+    s.ValidateCRLF = 0;
+    const std::string encoded = enc + "photo" + std::string(FormatOf(CodeFormat::XX).extension);
+    if (ask) {
+      f.host.runUi.filenameAnswers = {{FilenameResult::Ok, enc, Filename(encoded)},
+                                      {FilenameResult::Ok, dec, "photo.bin"}};
+    }
+
+    f.doc.Files() = {data};
+    ASSERT_EQ(f.doc.Encode(), CommandOutcome::Completed);
+    ASSERT_TRUE(std::filesystem::exists(encoded));
+    // XX: a full line starts with "h" (UU's with "M").
+    const std::string text = ReadFile(encoded);
+    const std::size_t begin = text.find("begin ");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(text.at(text.find('\n', begin) + 1), 'h');
+    f.doc.Files() = {encoded};
+    ASSERT_EQ(f.doc.Decode(), CommandOutcome::Completed);
+    EXPECT_EQ(ReadFile(dec + "photo.bin"), ReadFile(data));
+    // Each run asks in its own folder: the encoder first, then the decoder.
+    std::vector<std::string> asked;
+    for (const FilenameRequest& r : f.host.runUi.filenameRequests) asked.push_back(r.directory);
+    const std::vector<std::string> want =
+        ask ? std::vector<std::string>{enc, dec} : std::vector<std::string>{};
+    EXPECT_EQ(asked, want);
+    EXPECT_THAT(f.host.runUi.messages, IsEmpty());
+  }
+}
+
+// The settings no run without a window or a clipboard shows, as the runs
+// are handed them.
+TEST(DocumentCommands, SettingsWithoutAVisibleEffectReachTheRuns) {
   DocFixture f;
   Settings& s = f.doc.GetSettings();
-  s.CodeForm = 2;
   s.DecMode = 1;
   s.JoinMode = 2;
   s.ConfirmJoin = 1;
   s.FastDec = 1;
-  s.DecDefault = 5;  // any non-zero value is on
-  s.EncDefault = 0;
   s.EmptyClip = 0;
   s.CloseDialog = 0;
   s.EncMode = 1;
-  s.DecPath = "/dec/";
-  s.EncPath = "/enc/";
   s.ValidateCRLF = 0;
   f.doc.Files() = {"/in/x"};
   f.doc.Decode();
@@ -152,18 +204,13 @@ TEST(DocumentCommands, OptionsAreCopiedFromTheSettings) {
   f.doc.Encode();
 
   const DecodeOptions& d = f.host.decodes.at(0);
-  EXPECT_EQ(d.Format, CodeFormat::XX);
   EXPECT_EQ(d.Detect, DetectMode::ByContents);
   EXPECT_EQ(d.Join, JoinMode::JoinAll);
-  EXPECT_TRUE(d.ConfirmJoin && d.FastDecoding && d.UseDefaultFilename);
+  EXPECT_TRUE(d.ConfirmJoin && d.FastDecoding);
   EXPECT_FALSE(d.ClipboardSource || d.EmptyClipboardAfterRead || d.CloseOnDone);
-  EXPECT_EQ(d.DefaultDirectory, "/dec/");
-  EXPECT_EQ(d.tables, &f.doc.Tables());
   const EncodeOptions& e = f.host.encodes.at(0);
-  EXPECT_EQ(e.Format, CodeFormat::XX);
   EXPECT_EQ(e.Mode, EncodeMode::OneFile);
-  EXPECT_FALSE(e.UseDefaultFilename || e.CloseOnDone || e.ToClipboard);
-  EXPECT_EQ(e.DefaultDirectory, "/enc/");
+  EXPECT_FALSE(e.CloseOnDone || e.ToClipboard);
   EXPECT_NE(e.Outputs, nullptr);
 }
 
