@@ -38,6 +38,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* credits = new QLabel(tr("Written by the\nKorvane32 team"), this);
   auto* contact = new QPlainTextEdit(this);
   contact->setObjectName(ObjName("edit", 1020));
+  contact->setAccessibleName(tr("Contact"));
   // Selectable and copyable, never changed.
   contact->setReadOnly(true);
   contact->setPlainText(
@@ -50,6 +51,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   // The licence the program is distributed under, readable and copyable.
   auto* licence = new QPlainTextEdit(this);
   licence->setObjectName(QStringLiteral("licence"));
+  licence->setAccessibleName(tr("Licence"));
   licence->setReadOnly(true);
   licence->setPlainText(QString::fromUtf8(LicenceText()));
   licence->setFixedHeight(licence->fontMetrics().lineSpacing() * 8);

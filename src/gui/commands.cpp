@@ -97,9 +97,9 @@ const Command kCommands[] = {
     {kFastDec, "&Fast Decoding (MIME, UU, XX)", nullptr,
      "Decodes up to 30% faster [ONLY for MIME, UU, XX]", nullptr, Group::None,
      [](T t) { t.doc.ToggleFastDec(); }, [](T t) { return S(t).FastDec != 0; }, nullptr},
-    {kDetectHeader, "Auto Detect -- &1", nullptr, "Auto selects the code format base on the header",
-     nullptr, Group::Detect, [](T t) { t.doc.SetDecMode(0); },
-     [](T t) { return S(t).DecMode == 0; }, nullptr},
+    {kDetectHeader, "Auto Detect -- &1", nullptr,
+     "Auto selects the code format based on the header", nullptr, Group::Detect,
+     [](T t) { t.doc.SetDecMode(0); }, [](T t) { return S(t).DecMode == 0; }, nullptr},
     {kDetectContents, "Auto Detect -- &2", nullptr,
      "Auto selects code format by examining the actual contents", nullptr, Group::Detect,
      [](T t) { t.doc.SetDecMode(1); }, [](T t) { return S(t).DecMode == 1; }, nullptr},
@@ -164,7 +164,7 @@ const Command kCommands[] = {
      [](T t) { t.doc.SetPriority(4); }, [](T t) { return S(t).Priority == 4; }, nullptr},
     {kPriLowest + 4, "(10) &Highest", nullptr, nullptr, nullptr, Group::Priority,
      [](T t) { t.doc.SetPriority(5); }, [](T t) { return S(t).Priority == 5; }, nullptr},
-    {kPriTimeCritical, "(15) &TIME CRITICAL", nullptr, nullptr, nullptr, Group::Priority,
+    {kPriTimeCritical, "(15) &Time Critical", nullptr, nullptr, nullptr, Group::Priority,
      [](T t) { t.doc.SetPriority(6); }, [](T t) { return S(t).Priority == 6; }, nullptr},
     {kSaveSettings, "&Save Settings", nullptr, "Save current settings to INI file", nullptr,
      Group::None, [](T t) { t.frame.SaveSettings(); }, nullptr, nullptr},
@@ -178,8 +178,8 @@ const Command kCommands[] = {
     // &Help
     {kAbout, "&About...", nullptr, "Show the program's version and contact information\nAbout",
      "about", Group::None, [](T t) { t.frame.ShowAbout(); }, nullptr, nullptr},
-    {kHelp, "&Contents", "F1", "Open WinHelp File", nullptr, Group::None, [](T t) { t.doc.Help(); },
-     nullptr, nullptr},
+    {kHelp, "&Contents", "F1", "Open the user guide", nullptr, Group::None,
+     [](T t) { t.doc.Help(); }, nullptr, nullptr},
 };
 
 }  // namespace

@@ -54,10 +54,11 @@ CConvertTextDlg::CConvertTextDlg(QWidget* parent, UiSeam& seam, ConvertTextModel
   progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(ObjName("progress", 1007));
+  bar_->setAccessibleName(tr("Progress"));
   bar_->setRange(0, ConvertTextModel::kProgressRange);
   bar_->setValue(0);
   bar_->setTextVisible(false);
-  auto* convert = new QPushButton(tr("&OK- Convert it now!"), this);
+  auto* convert = new QPushButton(tr("&OK - Convert it now!"), this);
   convert->setObjectName(ObjName("btn", 1));
   convert->setDefault(true);
   auto* exit = new QPushButton(tr("&Exit"), this);

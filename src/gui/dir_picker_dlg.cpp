@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,13 +59,18 @@ CDirPickerDlg::CDirPickerDlg(QWidget* parent, UiSeam& seam, RootLister roots)
 
   drives_ = new QComboBox(this);
   drives_->setObjectName(ObjName("combo", 1000));
+  drives_->setAccessibleName(tr("Drives"));
   // A path can be typed or pasted here; Enter opens it in the tree.
   typed_ = new QLineEdit(this);
   typed_->setObjectName(QStringLiteral("editPath"));
+  typed_->setAccessibleName(tr("Folder path"));
   typed_->setClearButtonEnabled(true);
+  for (QToolButton* clear : typed_->findChildren<QToolButton*>())
+    clear->setAccessibleName(tr("Clear"));
   typed_->installEventFilter(this);
   tree_ = new QTreeWidget(this);
   tree_->setObjectName(ObjName("tree", 1001));
+  tree_->setAccessibleName(tr("Folders"));
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
   tree_->setDragEnabled(false);

@@ -68,6 +68,7 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   // and "Clear File &Path".
   directory_ = new QPlainTextEdit(this);
   directory_->setObjectName(ObjName("edit", 1003));
+  directory_->setAccessibleName(tr("Absolute File Path"));
   directory_->setReadOnly(true);
   directory_->setFixedHeight(directory_->fontMetrics().lineSpacing() * 3);
   path_ = MakeButton(this, tr("&Path"), 1004);

@@ -67,6 +67,7 @@ void CKorvView::OnInitialUpdate() {
   if (list_ == nullptr) {
     list_ = new FileListView(this);
     list_->setObjectName(ObjName("list", kListId));
+    list_->setAccessibleName(tr("File list"));
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

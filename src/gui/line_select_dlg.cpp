@@ -22,6 +22,7 @@ CLineSelectDlg::CLineSelectDlg(QWidget* parent, UiSeam& seam) : QDialog(parent),
 
   list_ = new QListWidget(this);
   list_->setObjectName(ObjName("list", 1013));
+  list_->setAccessibleName(tr("Lines of the file"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setUniformItemSizes(true);

@@ -84,10 +84,21 @@ CMainFrame::~CMainFrame() = default;
 void CMainFrame::BuildActions() {
   std::map<cmd::Group, QActionGroup*> groups;
   for (const Command& c : Commands()) {
-    auto* a = new QAction(tr(c.text), this);
+    // The key after "\t" is shown by the menu from the shortcut; kept out of
+    // the text, it stays out of the name a screen reader says.
+    const QString text = tr(c.text);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    auto* a = new QAction(tab < 0 ? text : text.left(tab), this);
     a->setObjectName(ObjName("action", c.id));
     a->setCheckable(c.checked != nullptr);
-    if (c.keys != nullptr) a->setShortcuts(QKeySequence::listFromString(QLatin1String(c.keys)));
+    if (c.keys != nullptr) {
+      a->setShortcuts(QKeySequence::listFromString(QLatin1String(c.keys)));
+    } else if (tab >= 0) {
+      // A key another widget handles (Del belongs to the list): shown, and
+      // bound only while the menu itself has the keyboard.
+      a->setShortcut(QKeySequence(text.mid(tab + 1)));
+      a->setShortcutContext(Qt::WidgetShortcut);
+    }
     if (c.prompt != nullptr) {
       const QString p = QString::fromLatin1(c.prompt);
       const qsizetype nl = p.indexOf(QLatin1Char('\n'));
@@ -193,6 +204,9 @@ void CMainFrame::BuildToolBar() {
   toolBar_->setIconSize(QSize(35, 26));
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
   addToolBar(Qt::TopToolBarArea, toolBar_);
+  // The bar's own button for the tools that don't fit.
+  if (auto* more = toolBar_->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(tr("More tools"));
   for (int id : std::initializer_list<int>{kAddFiles, kDecode, kEncode, 0, kDecodeClipboard,
                                            kEncodeClipboard, 0, kMoveUp, kMoveDown, kNew, kAbout}) {
     if (id == 0) {

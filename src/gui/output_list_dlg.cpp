@@ -36,6 +36,7 @@ COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& 
   setSizeGripEnabled(true);
   list_ = new QListWidget(this);
   list_->setObjectName(ObjName("list", 1011));
+  list_->setAccessibleName(tr("Files written"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   for (const std::string& path : outputs_) list_->addItem(Qs(path));

@@ -29,6 +29,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
   status_->setTextFormat(Qt::PlainText);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(ObjName("progress", 1007));
+  bar_->setAccessibleName(tr("Progress"));
   bar_->setRange(0, 35);
   bar_->setValue(0);
   bar_->setTextVisible(false);

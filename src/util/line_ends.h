@@ -56,7 +56,7 @@ class ConvertProgress {
   virtual bool StopRequested() const { return false; }
 };
 
-// What the conversion dialog lends the model while "&OK- Convert it now!" runs.
+// What the conversion dialog lends the model while "&OK - Convert it now!" runs.
 struct ConvertServices {
   MessageHost& messages;
   FilenamePrompter& filenames;
@@ -87,7 +87,7 @@ class ConvertTextModel {
   // could not be opened closes with OK too, but leaves this false.
   bool Converted() const { return converted_; }
 
-  // "&OK- Convert it now!".
+  // "&OK - Convert it now!".
   ConvertResult ConvertFile(const ConvertServices& services);
   // Converts into `out`, a file the caller has created for the purpose (a
   // private temporary copy): no name is settled or asked for, and ToPath

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: MIT
 // The keyboard in the dialogs: Enter acts on the focused button, and where no
-// button has the focus it acts on the dialog's default; Escape cancels.
+// button has the focus it acts on the dialog's default; Escape cancels. And
+// what a screen reader says: every widget and action has a name.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "gui/about_dlg.h"
+#include "gui/commands.h"
 #include "gui/dir_picker_dlg.h"
 #include "gui/filename_dlg.h"
+#include "gui/output_list_dlg.h"
+#include "gui/progress_dialog.h"
+#include "gui_fixture.h"
 #include "script_seam.h"
 #include "support/scratch_dir.h"
 
@@ -117,6 +128,68 @@ TEST(DialogKeys, FolderPickerEnterTakesTheSelectedFolder) {
     }
   }
   QDir::setCurrent(cwd);
+}
+
+// The names of the widgets of `top` a user can reach (or that report progress)
+// that are empty or hold a tab; "class objectName: name" each.
+QStringList BadNames(QWidget& top) {
+  QStringList bad;
+  for (QWidget* w : top.findChildren<QWidget*>()) {
+    const bool reachable = w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w) ||
+                           qobject_cast<QProgressBar*>(w);
+    if (!reachable || !w->isVisibleTo(&top)) continue;
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    const QString name = i == nullptr ? QString() : i->text(QAccessible::Name);
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('\t')))
+      bad << QStringLiteral("%1 %2: '%3'")
+                 .arg(QLatin1String(w->metaObject()->className()), w->objectName(), name);
+  }
+  return bad;
+}
+
+// The same for the items of a menu and its submenus.
+void BadMenuNames(QMenu* menu, QStringList& bad) {
+  QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu);
+  for (int k = 0; k < m->childCount(); ++k) {
+    QAccessibleInterface* item = m->child(k);
+    if (item->role() == QAccessible::Separator) continue;
+    const QString name = item->text(QAccessible::Name);
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('\t')))
+      bad << menu->title() + QStringLiteral(": '%1'").arg(name);
+  }
+  for (QAction* a : menu->actions())
+    if (a->menu() != nullptr) BadMenuNames(a->menu(), bad);
+}
+
+TEST_F(GuiTest, EveryWidgetAndActionHasANameWithoutATab) {
+  Frame().show();
+  EXPECT_EQ(BadNames(Frame()).join(QLatin1Char('\n')).toStdString(), "");
+  QStringList bad;
+  for (QAction* top : Frame().menuBar()->actions()) BadMenuNames(top->menu(), bad);
+  EXPECT_EQ(bad.join(QLatin1Char('\n')).toStdString(), "");
+  // The shortcut is still there, as the key the menu shows.
+  EXPECT_EQ(Frame().Action(cmd::kAddFiles)->text(), QStringLiteral("&Add File(s)"));
+  EXPECT_EQ(Frame().Action(cmd::kAddFiles)->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(Frame().Action(cmd::kDelete)->shortcut(), QKeySequence(Qt::Key_Delete));
+
+  ScriptSeam seam;
+  CFilenameDlg filename(&Frame(), seam);
+  CDirPickerDlg picker(&Frame(), seam);
+  CAboutDlg about(&Frame());
+  const OutputList outputs{dir_ + "a.bin"};
+  COutputListDlg list(&Frame(), seam, outputs, 0);
+  struct Progress : ProgressDialog {
+    using ProgressDialog::ProgressDialog;
+    bool RunOperation() override { return true; }
+  } progress(&Frame(), seam, QStringLiteral("Decoding..."), QStringLiteral("&Abort Decoding"),
+             true);
+  QDialog* dialogs[] = {&filename, &picker, &about, &list, &progress};
+  for (QDialog* d : dialogs) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    d->show();
+    EXPECT_EQ(BadNames(*d).join(QLatin1Char('\n')).toStdString(), "");
+    d->hide();
+  }
 }
 
 }  // namespace

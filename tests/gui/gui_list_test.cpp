@@ -283,7 +283,9 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
             out << indent + a->text();
             walk(a->menu(), out, indent + "  ");
           } else {
-            out << indent + a->text();
+            // The menu shows the key after the text.
+            const QKeySequence key = a->shortcut();
+            out << indent + a->text() + (key.isEmpty() ? QString() : "\t" + key.toString());
           }
         }
       };
@@ -307,7 +309,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "    -",
                                 "    &Clear Recent Files",
                                 "  -",
-                                "  E&xit",
+                                "  E&xit\tCtrl+Q",
                                 "&Edit",
                                 "  &Cut\tCtrl+X",
                                 "  &Paste\tCtrl+V",
@@ -366,7 +368,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "    (8) &Normal",
                                 "    (9) &Above Normal",
                                 "    (10) &Highest",
-                                "    (15) &TIME CRITICAL",
+                                "    (15) &Time Critical",
                                 "  -",
                                 "  &Save Settings",
                                 "&View",
@@ -374,7 +376,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "  &Status Bar",
                                 "&Help",
                                 "  &About...",
-                                "  &Contents"};
+                                "  &Contents\tF1"};
   EXPECT_EQ(items, expected);
 }
 
@@ -397,7 +399,9 @@ TEST_F(GuiTest, ToolbarOrderTipsAndKeys) {
   EXPECT_EQ(Frame().Action(cmd::kExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   EXPECT_EQ(Frame().Action(cmd::kAddFiles)->shortcuts(),
             (QList<QKeySequence>{QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_O)}));
-  EXPECT_TRUE(Frame().Action(cmd::kDelete)->shortcut().isEmpty());  // the list's own key
+  // The list's own key, shown in the menu; bound only there.
+  EXPECT_EQ(Frame().Action(cmd::kDelete)->shortcut(), QKeySequence(Qt::Key_Delete));
+  EXPECT_EQ(Frame().Action(cmd::kDelete)->shortcutContext(), Qt::WidgetShortcut);
 }
 
 TEST_F(GuiTest, OptionItemsCheckTheirSetting) {
