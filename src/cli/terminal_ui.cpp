@@ -11,6 +11,7 @@
 #include "cli/terminal_text.h"
 #include "decode/filename_dialog.h"
 #include "decode/mime_part_header.h"
+#include "decode/output_conflicts.h"
 #include "platform/files.h"
 #include "util/utf8.h"
 
@@ -23,8 +24,6 @@ using namespace std::chrono_literals;
 // The bar is redrawn at most this often.
 constexpr auto kRedrawInterval = 200ms;
 constexpr int kBarWidth = 20;
-// Names longer than this can't be made on the usual file systems.
-constexpr std::size_t kMaxNameBytes = 255;
 // A prompt answered without asking that comes back this often for the path
 // just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
@@ -121,21 +120,10 @@ Answer SafeAnswer(const Message& m) {
 }
 
 std::string FreeName(const std::string& directory, const std::string& name, unsigned long* next) {
-  std::size_t dot = name.rfind('.');
-  if (dot == 0 || dot == std::string::npos) dot = name.size();
-  std::string stem = name.substr(0, dot);
-  std::string ext = name.substr(dot);
   // However many there are: each section gets a name of its own.
   for (unsigned long n = next && *next > 1 ? *next : 1;; ++n) {
-    std::string suffix = " (" + std::to_string(n) + ")" + ext;
-    std::string s = stem;
-    if (s.size() + suffix.size() > kMaxNameBytes) {
-      if (suffix.size() >= kMaxNameBytes) return "";
-      // Cut at a character's start: half a character makes a name no
-      // program shows (and some file systems refuse).
-      s.resize(CharacterStart(s, kMaxNameBytes - suffix.size()));
-    }
-    std::string candidate = s + suffix;
+    std::string candidate = NumberedName(name, n);
+    if (candidate.empty()) return "";
     if (FileExists(directory + candidate)) continue;
     if (next) *next = n + 1;
     return candidate;
@@ -362,13 +350,21 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
     std::optional<std::string> reply;
     if (req.fileNameMode) {
       std::fprintf(streams_.err, "  Directory: %s\n", dir.c_str());
-      reply = Ask("  Name [" + EscapeForTerminal(model.Name()) +
-                  "] (Enter accepts; type a new name; o overwrite, s skip, a abort): ");
+      reply =
+          Ask("  Name [" + EscapeForTerminal(model.Name()) +
+              (req.exists ? "] (Enter accepts; type a new name; o overwrite, s skip, "
+                            "b keep both, a abort; oA, sA, bA for all remaining): "
+                          : "] (Enter accepts; type a new name; o overwrite, s skip, a abort): "));
     } else {
       reply = Ask("  Directory [" + dir + "] (Enter accepts; type a new one; s cancel): ");
     }
     if (!reply) return AnswerUnasked(req);
     std::string r = Trimmed(*reply);
+    // "oA", "sA", "bA": the answer for this and every remaining existing file.
+    const bool toAll =
+        req.exists && r.size() == 2 && r[1] == 'A' && (r[0] == 'o' || r[0] == 's' || r[0] == 'b');
+    if (toAll) r.pop_back();
+    model.SetApplyToAll(toAll);
     std::optional<Message> refused;
     if (r.empty()) {
       refused = model.Ok(false);
@@ -376,6 +372,9 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
       refused = model.Ok(true);
     } else if (r == "s") {
       model.Cancel();
+      return model.Answer();
+    } else if (r == "b" && req.exists) {
+      model.KeepBoth();
       return model.Answer();
     } else if (r == "a" && req.fileNameMode) {
       model.Abort();

@@ -289,6 +289,9 @@ struct DecodeContext {
   SectionCounts counts;
   // What the run came to so far: every part of the operation reports here.
   DecodeOutcome outcome;
+  // The answer the user gave for every remaining existing file ("Apply to
+  // all remaining"): OkOverwrite, Cancel or KeepBoth.
+  std::optional<FilenameResult> existingRule;
 };
 
 }  // namespace korv

@@ -51,6 +51,8 @@ std::optional<Message> FilenameDialogModel::Ok(bool overwrite) {
       overwrite && OverwriteEnabled() ? FilenameResult::OkOverwrite : FilenameResult::Ok;
   answer_.directory = request_.directory;
   answer_.name = request_.name;
+  // Only an overwrite stands for the rest: an OK names this file alone.
+  answer_.toAll = applyToAll_ && answer_.result == FilenameResult::OkOverwrite;
   return std::nullopt;
 }
 
@@ -58,10 +60,20 @@ void FilenameDialogModel::Cancel() {
   answer_.result = FilenameResult::Cancel;
   answer_.directory = request_.directory;
   answer_.name = request_.name;
+  answer_.toAll = applyToAll_;
+}
+
+void FilenameDialogModel::KeepBoth() {
+  if (!KeepBothEnabled()) return Cancel();
+  answer_.result = FilenameResult::KeepBoth;
+  answer_.directory = WithTrailingSlash(request_.directory);
+  answer_.name = request_.name;
+  answer_.toAll = applyToAll_;
 }
 
 void FilenameDialogModel::Abort() {
   if (!AbortEnabled()) return Cancel();
+  answer_.toAll = false;
   answer_.result = FilenameResult::Abort;
   answer_.directory = request_.directory;
   answer_.name = request_.name;

@@ -39,12 +39,20 @@ class FilenameDialogModel {
   std::optional<Message> Ok(bool overwrite);
   void Cancel();
   void Abort();
+  // "Keep &Both": only for a name that exists; the section goes under the
+  // next free numbered name.
+  void KeepBoth();
+  bool KeepBothEnabled() const { return request_.exists && request_.fileNameMode; }
+  // "Apply to all remaining": the answer stands for every existing file
+  // after this one (only offered for a name that exists).
+  void SetApplyToAll(bool on) { applyToAll_ = on && KeepBothEnabled(); }
   // The answer after Ok/Cancel/Abort.
   FilenameAnswer Answer() const { return answer_; }
 
  private:
   FilenameRequest request_;
   FilenameAnswer answer_;
+  bool applyToAll_ = false;
 };
 
 }  // namespace korv

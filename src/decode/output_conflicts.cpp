@@ -2,6 +2,7 @@
 #include "decode/output_conflicts.h"
 
 #include "platform/files.h"
+#include "util/utf8.h"
 
 namespace korv {
 
@@ -53,8 +54,8 @@ bool ConfirmAbort(DecodeContext& ctx) {
 }
 
 FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
-                   const std::string& name) {
-  FilenameRequest request{prompt, dir, name, true, std::string(), ctx.sectionSerial};
+                   const std::string& name, bool exists = false) {
+  FilenameRequest request{prompt, dir, name, true, std::string(), ctx.sectionSerial, exists};
   // Say which input the section comes from; the clipboard's text is read
   // from a temporary file, which would mean nothing to the user.
   if (ctx.options.ClipboardSource && !ctx.inputSwitched) {
@@ -65,6 +66,53 @@ FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::str
   FilenameAnswer a = ctx.filenames.AskFilename(request);
   a.directory = WithTrailingSlash(a.directory);
   return a;
+}
+
+// "Keep both": the first numbered name free in `dir`, looked at in the run's
+// open directory like any output. False, with `probe` saying why, when the
+// numbered names can't be had there.
+bool TakeFreeName(DecodeContext& ctx, const std::string& dir, std::string& name, FileCause& probe) {
+  for (unsigned long n = 1;; ++n) {
+    std::string candidate = NumberedName(name, n);
+    if (candidate.empty()) {
+      probe = FileCause::BadPath;
+      return false;
+    }
+    probe = ProbeOutput(ctx, dir, candidate);
+    if (probe == FileCause::None) continue;
+    if (probe != FileCause::FileNotFound) return false;
+    name = std::move(candidate);
+    return true;
+  }
+}
+
+// An answer given once for every existing file: the section is settled
+// without asking. False when the answer can't serve this file (overwriting
+// an input, no free name): the user is asked about it.
+bool ApplyExistingRule(DecodeContext& ctx, const std::string& dir, std::string& name,
+                       std::string& path, ResolveResult& result) {
+  if (!ctx.existingRule) return false;
+  switch (*ctx.existingRule) {
+    case FilenameResult::Cancel:
+      result = ResolveResult::Skip;
+      return true;
+    case FilenameResult::OkOverwrite:
+      if (IsInputFile(ctx, path)) return false;
+      ctx.section.replace = true;
+      result = ResolveResult::Go;
+      return true;
+    case FilenameResult::KeepBoth: {
+      FileCause probe = FileCause::None;
+      std::string free = name;
+      if (!TakeFreeName(ctx, dir, free, probe)) return false;
+      name = free;
+      path = dir + name;
+      result = ResolveResult::Go;
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The probe and the prompts. `name` is kept apart from `dir`: a "/" inside it
@@ -96,13 +144,21 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
     }
   } else {
     if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    if (ResolveResult ruled;
+        probe == FileCause::None && ApplyExistingRule(ctx, dir, name, path, ruled))
+      return ruled;
     prompt = ProbePromptText(probe);
   }
 
   // The conflict prompt, until the user names a usable path, skips or aborts.
   for (;;) {
-    FilenameAnswer a = Ask(ctx, prompt, dir, name);
-    if (a.result == FilenameResult::Cancel) return ResolveResult::Skip;
+    const bool exists = probe == FileCause::None;
+    FilenameAnswer a = Ask(ctx, prompt, dir, name, exists);
+    if (!exists) a.toAll = false;
+    if (a.result == FilenameResult::Cancel) {
+      if (a.toAll) ctx.existingRule = FilenameResult::Cancel;
+      return ResolveResult::Skip;
+    }
     if (a.result == FilenameResult::Abort) {
       if (ConfirmAbort(ctx)) return ResolveResult::Abort;
       continue;
@@ -111,6 +167,15 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
     name = a.name;
     path = dir + name;
     action = OutputAction::NewFile;
+    if (a.result == FilenameResult::KeepBoth) {
+      if (TakeFreeName(ctx, dir, name, probe)) {
+        if (a.toAll) ctx.existingRule = FilenameResult::KeepBoth;
+        path = dir + name;
+        return ResolveResult::Go;
+      }
+      prompt = ProbePromptText(probe);
+      continue;
+    }
     probe = ProbeOutput(ctx, dir, name);
     if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
       prompt = kExists;
@@ -119,6 +184,7 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
         continue;
       }
       if (!IsInputFile(ctx, path)) {
+        if (a.toAll) ctx.existingRule = FilenameResult::OkOverwrite;
         ctx.section.replace = true;
         return ResolveResult::Go;
       }
@@ -158,6 +224,22 @@ const char* ProbePromptText(FileCause cause) {
     default:
       return "Unknown Error!";
   }
+}
+
+std::string NumberedName(const std::string& name, unsigned long n) {
+  // Names longer than this can't be made on the usual file systems.
+  constexpr std::size_t kMaxNameBytes = 255;
+  std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string::npos) dot = name.size();
+  std::string stem = name.substr(0, dot);
+  const std::string suffix = " (" + std::to_string(n) + ")" + name.substr(dot);
+  if (stem.size() + suffix.size() > kMaxNameBytes) {
+    if (suffix.size() >= kMaxNameBytes) return "";
+    // Half a character makes a name no program shows (and some file
+    // systems refuse).
+    stem.resize(CharacterStart(stem, kMaxNameBytes - suffix.size()));
+  }
+  return stem + suffix;
 }
 
 ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAction& action) {

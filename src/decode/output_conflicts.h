@@ -36,4 +36,8 @@ bool ForgetOutputDirectory(DecodeContext& ctx, const std::string& dir);
 // The conflict prompt text for a probe outcome (None = the file exists).
 const char* ProbePromptText(FileCause cause);
 
+// "name.ext" -> "name (n).ext", the stem cut at a character's start so that
+// the name fits a file system's 255 bytes; empty when no such name fits.
+std::string NumberedName(const std::string& name, unsigned long n);
+
 }  // namespace korv

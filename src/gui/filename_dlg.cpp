@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/filename_dlg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -85,6 +86,11 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   ok_ = MakeButton(this, tr("&OK"), 1);
   ok_->setDefault(true);
   overwrite_ = MakeButton(this, tr("OK + Overwrite"), 1006);
+  // For a name that exists: keep the file there and write this one under
+  // the next free name; and give one answer for every such file.
+  keepBoth_ = MakeButton(this, tr("Keep &Both"), 1012);
+  applyToAll_ = new QCheckBox(tr("Appl&y to all remaining"), this);
+  applyToAll_->setObjectName(QStringLiteral("checkApplyAll"));
 
   auto* grid = new QGridLayout;
   grid->addWidget(pathLabel, 0, 0, 1, 2);
@@ -100,16 +106,19 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   buttons->addWidget(cancel_);
   buttons->addWidget(ok_);
   buttons->addWidget(overwrite_);
+  buttons->addWidget(keepBoth_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(prompt_);
   layout->addWidget(input_);
   layout->addLayout(grid);
+  layout->addWidget(applyToAll_);
   layout->addLayout(buttons);
   resize(520, sizeHint().height());
 
   connect(ok_, &QPushButton::clicked, this, [this] { OkPressed(false); });
   connect(overwrite_, &QPushButton::clicked, this, [this] { OkPressed(true); });
   connect(abort_, &QPushButton::clicked, this, &CFilenameDlg::AbortPressed);
+  connect(keepBoth_, &QPushButton::clicked, this, &CFilenameDlg::KeepBothPressed);
   connect(cancel_, &QPushButton::clicked, this, &CFilenameDlg::reject);
   connect(path_, &QPushButton::clicked, this, &CFilenameDlg::PathPressed);
   connect(clearPath_, &QPushButton::clicked, this, &CFilenameDlg::ClearPathPressed);
@@ -156,6 +165,9 @@ void CFilenameDlg::Fill(const FilenameRequest& request) {
   nameLabel_->setEnabled(model_->NameEnabled());
   abort_->setEnabled(model_->AbortEnabled());
   overwrite_->setEnabled(model_->OverwriteEnabled());
+  keepBoth_->setVisible(model_->KeepBothEnabled());
+  applyToAll_->setVisible(model_->KeepBothEnabled());
+  applyToAll_->setChecked(false);
   prompt_->setText(Qs(model_->Prompt()));
   directory_->setPlainText(Qs(model_->Directory()));
   name_->setText(Qs(model_->Name()));
@@ -164,6 +176,7 @@ void CFilenameDlg::Fill(const FilenameRequest& request) {
 
 void CFilenameDlg::OkPressed(bool overwrite) {
   model_->SetName(Ss(name_->text()));
+  model_->SetApplyToAll(applyToAll_->isChecked());
   if (auto message = model_->Ok(overwrite)) {
     seam_.ShowMessage(this, *message);
     name_->setFocus();
@@ -177,8 +190,18 @@ void CFilenameDlg::AbortPressed() {
   QDialog::reject();
 }
 
+void CFilenameDlg::KeepBothPressed() {
+  model_->SetName(Ss(name_->text()));
+  model_->SetApplyToAll(applyToAll_->isChecked());
+  model_->KeepBoth();
+  QDialog::accept();
+}
+
 void CFilenameDlg::reject() {
-  if (model_) model_->Cancel();
+  if (model_) {
+    model_->SetApplyToAll(applyToAll_->isChecked());
+    model_->Cancel();
+  }
   QDialog::reject();
 }
 

@@ -10,6 +10,7 @@
 #include "decode/filename_dialog.h"
 #include "host/filename_prompt.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,6 +45,7 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
   void PathPressed();
   void ClearPathPressed();
   void AbortPressed();
+  void KeepBothPressed();
 
   UiSeam& seam_;
   std::unique_ptr<FilenameDialogModel> model_;
@@ -58,6 +60,8 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
   QPushButton* cancel_;
   QPushButton* ok_;
   QPushButton* overwrite_;
+  QPushButton* keepBoth_;
+  QCheckBox* applyToAll_;
 };
 
 }  // namespace korv

@@ -18,14 +18,21 @@ struct FilenameRequest {
   // Which decoded section asks (0: not known). A prompter answering by itself
   // counts repeated prompts within one section only.
   uint64_t section = 0;
+  // The name is that of a file that exists: the prompt also offers to keep
+  // both files and to give the same answer for every such file after it.
+  bool exists = false;
 };
 
-enum class FilenameResult { Ok, OkOverwrite, Cancel, Abort };
+// KeepBoth: the section is written under the next free name "name (N).ext".
+enum class FilenameResult { Ok, OkOverwrite, Cancel, Abort, KeepBoth };
 
 struct FilenameAnswer {
   FilenameResult result = FilenameResult::Cancel;
   std::string directory;  // after Ok/OkOverwrite: empty or ending with "/"
   std::string name;
+  // Overwrite (OkOverwrite), skip (Cancel) or keep both (KeepBoth) every
+  // existing file for the rest of the run without asking again.
+  bool toAll = false;
 
   bool Accepted() const {
     return result == FilenameResult::Ok || result == FilenameResult::OkOverwrite;

@@ -139,6 +139,36 @@ TEST(TerminalFilename, TypedAnswers) {
   }
 }
 
+// For a name that exists: keep both, and an "A" after an answer gives it for
+// every remaining existing file of the run.
+TEST(TerminalFilename, AnswersForAllRemainingExistingFiles) {
+  FilenameRequest req{"File already exists!", "/out/", "a.bin", true};
+  req.exists = true;
+  struct Case {
+    const char* typed;
+    FilenameResult result;
+    bool toAll;
+  } cases[] = {
+      {"b\n", FilenameResult::KeepBoth, false},    {"bA\n", FilenameResult::KeepBoth, true},
+      {"sA\n", FilenameResult::Cancel, true},      {"s\n", FilenameResult::Cancel, false},
+      {"oA\n", FilenameResult::OkOverwrite, true},
+  };
+  for (const Case& c : cases) {
+    Term t(c.typed);
+    FilenameAnswer a = t.ui->AskFilename(req);
+    EXPECT_EQ(a.result, c.result) << c.typed;
+    EXPECT_EQ(a.toAll, c.toAll) << c.typed;
+    EXPECT_THAT(t.Err(), HasSubstr("b keep both, a abort; oA, sA, bA for all remaining"));
+  }
+  // Without a file there, neither is offered.
+  FilenameRequest missing{"File was not found!", "/out/", "a.bin", true};
+  Term t("bA\n");
+  FilenameAnswer a = t.ui->AskFilename(missing);
+  EXPECT_EQ(a.result, FilenameResult::Ok);
+  EXPECT_EQ(a.name, "bA");
+  EXPECT_FALSE(a.toAll);
+}
+
 TEST(TerminalFilename, UnaskedPromptsPickAFreeNameOrSkip) {
   ScratchDir dir;
   dir.Write("a.bin", "");
