@@ -122,24 +122,63 @@ CommandOutcome CKorvDoc::RunOnList(bool decode) {
   const WorkPriority work = RaisePriority();
   OutputList outputs;
   RunOutcome run;
+  DecodeOutcome outcome;
   if (decode) {
     DecodeOptions options = MakeDecodeOptions(false, outputs);
     options.Priority = work;
+    options.Outcome = &outcome;
     run = host_->RunDecode(options, random_);
   } else {
     EncodeOptions options = MakeEncodeOptions(false, &outputs);
     options.Priority = work;
     run = host_->RunEncode(options, random_);
   }
-  if (!commandLineMode_) {
-    host_->ClearList();
-    host_->SetMaxTextWidth(0);
+  marks_.clear();
+  // One window for a run over several inputs that left something undone.
+  const bool summary = decode && !commandLineMode_ && WantsSummary(files_.size(), outcome);
+  if (summary) {
+    const FileList& shown = sources_.size() == files_.size() ? sources_ : files_;
+    std::string folder = settings_.DecPath;
+    if (folder.empty() && !outputs.empty()) folder = DirectoryPart(outputs.front());
+    if (folder.empty() && !shown.empty()) folder = DirectoryPart(shown.front());
+    host_->ShowSummary(MakeRunSummary(shown, outcome.inputs, outputs, outcome, folder));
   }
-  files_.clear();
-  sources_.clear();
-  ShowOutputs(outputs, decode ? 1 : 2);
+  // A run that said nothing of its inputs (it never started) leaves them as
+  // the run before this change did: the list is emptied.
+  if (decode && !commandLineMode_ && !outcome.inputs.empty()) {
+    KeepUnfinished(outcome);
+  } else {
+    if (!commandLineMode_) {
+      host_->ClearList();
+      host_->SetMaxTextWidth(0);
+    }
+    files_.clear();
+    sources_.clear();
+  }
+  if (summary) {
+    outputs.clear();
+  } else {
+    ShowOutputs(outputs, decode ? 1 : 2);
+  }
   RestorePriority();
   return Outcome(run);
+}
+
+void CKorvDoc::KeepUnfinished(const DecodeOutcome& outcome) {
+  // An entry stands for its original, not for a converted copy made for the run.
+  FileList shown = std::move(sources_.size() == files_.size() ? sources_ : files_);
+  files_.clear();
+  sources_.clear();
+  host_->ClearList();
+  host_->SetMaxTextWidth(0);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const InputResult result =
+        i < outcome.inputs.size() ? outcome.inputs[i] : InputResult::NotReached;
+    if (result == InputResult::Written) continue;
+    if (!host_->InsertEntry(shown[i])) continue;
+    marks_[shown[i]] = result;
+    files_.push_back(std::move(shown[i]));
+  }
 }
 
 CommandOutcome CKorvDoc::DecodeClipboard() {
@@ -254,6 +293,7 @@ bool CKorvDoc::ValidateLineEnds() {
 bool CKorvDoc::OnNewDocument() {
   host_->ClearList();
   files_.clear();
+  marks_.clear();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/command_line.h"
@@ -105,6 +106,12 @@ class CKorvDoc {
   const Settings& GetSettings() const { return settings_; }
   const WindowPlacement& Placement() const { return placement_; }
   FileList& Files() { return files_; }
+  // What happened to an entry the last decode kept in the list; null for
+  // an entry it did not keep or one added since.
+  const InputResult* MarkOf(const std::string& path) const {
+    const auto it = marks_.find(path);
+    return it == marks_.end() ? nullptr : &it->second;
+  }
   const DecodeTables& Tables() const { return tables_; }
   Random& Rand() { return random_; }
   bool CommandLineMode() const { return commandLineMode_; }
@@ -118,6 +125,8 @@ class CKorvDoc {
   // Decode or Encode of the listed files.
   CommandOutcome RunOnList(bool decode);
   void ShowOutputs(OutputList& outputs, int mode);
+  // After a decode: only the inputs not done with stay listed, marked.
+  void KeepUnfinished(const DecodeOutcome& outcome);
 
   DocumentHost* host_;
   PriorityControl& priority_;
@@ -131,6 +140,7 @@ class CKorvDoc {
   DecodeTables tables_;
   Random random_;
   bool commandLineMode_ = false;
+  std::unordered_map<std::string, InputResult> marks_;
 };
 
 }  // namespace korv

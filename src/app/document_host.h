@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_summary.h"
 #include "decode/decode_options.h"
 #include "encode/encode_options.h"
 #include "host/message.h"
@@ -37,6 +38,9 @@ class DocumentHost : public MessageHost {
   [[nodiscard]] virtual RunOutcome RunEncode(const EncodeOptions& options, Random& random) = 0;
   // mode: 1 decode output, 2 encode output.
   virtual void ShowOutputList(const OutputList& outputs, int mode) = 0;
+  // The end-of-run summary of a decode over several inputs (the terminal
+  // prints its summary line instead).
+  virtual void ShowSummary(const RunSummary&) {}
   // The text conversion dialog; true = OK.
   virtual bool RunConversion(ConvertTextModel& model) = 0;
   virtual void OpenHelp() = 0;

@@ -109,6 +109,8 @@ Answer SafeAnswer(const Message& m) {
     case Buttons::YesNo:
       // Going on with a damaged header still writes the decoded data.
       if (StartsWith(m.text, "Header CRC is invalid!")) return Answer::Yes;
+      // A cancelled decode keeps what it wrote, as NAME.partial.
+      if (StartsWith(m.text, kDecodingCancelled)) return Answer::Yes;
       // Abort and overwrite questions, and anything else: the cautious No.
       return Answer::No;
     case Buttons::YesNoCancel:

@@ -121,7 +121,11 @@ void DecodeOperation::RunFileList() {
   ctx_.orphans.clear();
   ctx_.joinCount = 0;
   InputPrefetch ahead(files);
+  ctx_.outcome.inputs.assign(files.size(), InputResult::NotReached);
+  joinedInputs_.assign(files.size(), 0);
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
+    const DecodeOutcome::Tally before = ctx_.outcome.Now();
+    currentInput_ = i;
     ctx_.inputSwitched = false;
     readErrorShown_ = false;
     ctx_.run.skipRequested = false;
@@ -131,6 +135,7 @@ void DecodeOperation::RunFileList() {
     } else if (const FileCause cause = OpenListed(*input, files[i]); cause != FileCause::None) {
       SpareInput(ctx_, std::move(input));
       ++ctx_.outcome.failed;
+      ctx_.outcome.inputs[i] = InputResult::Failed;
       ShowInputFailure(ui_, files[i], cause);
       continue;
     }
@@ -149,7 +154,9 @@ void DecodeOperation::RunFileList() {
     ReportReadError();
     SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
+    ctx_.outcome.inputs[i] = ctx_.outcome.ResultSince(before, ctx_.run.abortRequested);
   }
+  currentInput_ = kNoInput;
   Finish("Decode Operation Completed!", "Decode Operation Aborted!", "Decode Operation Ended!");
 }
 
@@ -317,6 +324,10 @@ void DecodeOperation::RunSections() {
         action = OutputAction::Append;
       }
     }
+    // A section joined with others is whole only once its set is: the
+    // report at the end tells.
+    if (currentInput_ < joinedInputs_.size() && (!s.id.empty() || byOffset || joinAll))
+      joinedInputs_[currentInput_] = 1;
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
@@ -479,6 +490,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   if (checkFailed_ && !JoinsByOffset() && !KeepDespiteCheck(path)) {
     const std::string kept = out.KeepPartial(path);
     ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
+    if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
     // The question named PATH.partial; a name taken meanwhile is said.
     if (kept != path + ".partial") {
       const std::string where =
@@ -882,12 +894,34 @@ void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, Fil
   // On a full disk the part written would only keep the space from the
   // sections after it.
   std::string kept;
+  // The user's own cancel is no error: asked whether the part written is
+  // worth keeping, and by default it is removed.
+  const bool cancelled = ctx_.run.abortRequested && cause == FileCause::None &&
+                         readCause == FileCause::None && why == CutShort::Stopped;
+  if (cancelled) {
+    skipCounted_ = true;
+    if (ui_.ShowMessage({std::string(kDecodingCancelled) + "\nKeep the part written of:\n" + path +
+                             "\nas " + path + ".partial?",
+                         kAppTitle, Buttons::YesNo, Icon::Question, true}) != Answer::Yes) {
+      out.Discard();
+      return;
+    }
+    kept = out.KeepPartial(path);
+    ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
+    if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
+    // Said also where nobody was asked (a stop signal, an unattended run).
+    ui_.ShowMessage(
+        {kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept,
+         kAppTitle, Buttons::Ok, Icon::Information});
+    return;
+  }
   if (cause == FileCause::DiskFull) {
     out.Discard();
   } else {
     kept = out.KeepPartial(path);
   }
   ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
+  if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
   // A skip that cut this section short is said by it.
   skipCounted_ = skipCounted_ || ctx_.run.skipRequested;
   const std::string where =
@@ -1344,7 +1378,15 @@ void DecodeOperation::ReportIncomplete() {
 }
 
 void DecodeOperation::Finish(const char* completed, const char* aborted, const char* ended) {
+  const DecodeOutcome::Tally before = ctx_.outcome.Now();
   ReportIncomplete();
+  // A set found not whole at the end leaves each input that held a part of
+  // it undone (which part came from where is not kept).
+  if (ctx_.outcome.ResultSince(before, false) != InputResult::NoAttachment) {
+    for (std::size_t i = 0; i < ctx_.outcome.inputs.size() && i < joinedInputs_.size(); ++i)
+      if (joinedInputs_[i] && ctx_.outcome.inputs[i] == InputResult::Written)
+        ctx_.outcome.inputs[i] = InputResult::Incomplete;
+  }
   SyncDirectories();
   ctx_.orphans.clear();
   ctx_.doneMarks.clear();
@@ -1354,6 +1396,7 @@ void DecodeOperation::Finish(const char* completed, const char* aborted, const c
   const std::string status = ctx_.outcome.Summary(completed, aborted, ended);
   ui_.SetStatus(status);
   ctx_.run.finished = true;
+  if (ctx_.options.Outcome) *ctx_.options.Outcome = ctx_.outcome;
   ui_.OperationFinished(status);
 }
 

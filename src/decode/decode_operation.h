@@ -189,6 +189,11 @@ class DecodeOperation {
   std::string mailboxCheckedPath_;
   bool inputIsMailbox_ = false;
   bool readErrorShown_ = false;  // for the current input
+  // The listed input being read, and which inputs held a section joined
+  // with others (whole only once its set is).
+  static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
+  std::size_t currentInput_ = kNoInput;
+  std::vector<uint8_t> joinedInputs_;
   // The skip request now standing was made by a failure already counted (a
   // write error leaves the rest of its input), or cut a section that was
   // counted: the rest of the input left is not counted again.

@@ -12,6 +12,8 @@
 
 namespace korv {
 
+struct DecodeOutcome;  // decode/decode_outcome.h
+
 using FileList = std::vector<std::string>;
 using OutputList = std::vector<std::string>;
 
@@ -36,6 +38,9 @@ struct DecodeOptions {
   // the outputs when DefaultDirectory is empty.
   const FileList* SourceNames = nullptr;
   OutputList* Outputs = nullptr;
+  // Filled at the end of the run with what it came to, each input's result
+  // among it (the list keeps the inputs not done with).
+  DecodeOutcome* Outcome = nullptr;
   WorkPriority Priority;  // the work's own thread and level, where it has one
 };
 

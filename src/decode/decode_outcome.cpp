@@ -12,6 +12,38 @@ std::string Counted(uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
+const char* InputResultText(InputResult result) {
+  switch (result) {
+    case InputResult::NotReached:
+      return "not decoded: the run was aborted";
+    case InputResult::Written:
+      return "written";
+    case InputResult::NoAttachment:
+      return "no attachments";
+    case InputResult::Skipped:
+      return "skipped";
+    case InputResult::Incomplete:
+      return "incomplete";
+    case InputResult::Partial:
+      return "kept as .partial";
+    case InputResult::Failed:
+      return "failed";
+    case InputResult::Aborted:
+      return "aborted";
+  }
+  return "";
+}
+
+InputResult DecodeOutcome::ResultSince(const Tally& b, bool abortedThere) const {
+  if (failed != b.failed) return InputResult::Failed;
+  if (partial != b.partial) return InputResult::Partial;
+  if (incomplete != b.incomplete) return InputResult::Incomplete;
+  if (abortedThere) return InputResult::Aborted;
+  if (skipped != b.skipped) return InputResult::Skipped;
+  if (sections == b.sections) return InputResult::NoAttachment;
+  return InputResult::Written;
+}
+
 std::string DecodeOutcome::Counts() const {
   std::string text =
       written == 0 ? "no file written" : Counted(written, "file", "files") + " written";

@@ -8,8 +8,26 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korv {
+
+// What became of one listed input in a run. Only a Written input is done
+// with: every section it held was written whole. NotReached: the run was
+// aborted before it.
+enum class InputResult : uint8_t {
+  NotReached,
+  Written,
+  NoAttachment,
+  Skipped,
+  Incomplete,
+  Partial,
+  Failed,
+  Aborted,
+};
+
+// "skipped", "kept as .partial": what a kept list entry is marked with.
+const char* InputResultText(InputResult result);
 
 struct DecodeOutcome {
   uint64_t sections = 0;      // sections found (each part of a joined file)
@@ -25,6 +43,17 @@ struct DecodeOutcome {
   // is kept, and counted here rather than as written).
   uint64_t failed = 0;
   bool aborted = false;
+
+  // The counts at one moment, to tell what one input added.
+  struct Tally {
+    uint64_t sections, written, noAttachment, skipped, incomplete, partial, failed;
+  };
+  Tally Now() const {
+    return {sections, written, noAttachment, skipped, incomplete, partial, failed};
+  }
+  // What became of the input read since `before`; `abortedThere`: the user
+  // aborted the run while it was read.
+  InputResult ResultSince(const Tally& before, bool abortedThere) const;
 
   // The file at `path` was written whole under its final name.
   void Written(const std::string& path) {
@@ -51,7 +80,10 @@ struct DecodeOutcome {
   // when the user aborted it, `ended` otherwise, then the counts.
   std::string Summary(const char* completed, const char* aborted, const char* ended) const;
 
-  std::set<std::string> writtenPaths;  // the files counted in `written`
+  std::set<std::string> writtenPaths;     // the files counted in `written`
+  std::vector<std::string> partialPaths;  // the NAME.partial files kept
+  // One per listed input, in the list's order (empty for the clipboard).
+  std::vector<InputResult> inputs;
 };
 
 }  // namespace korv

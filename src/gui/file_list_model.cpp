@@ -30,8 +30,12 @@ QString FileListModel::DisplayText(int row) const {
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= shown_) return QVariant();
-  if (role == Qt::DisplayRole) return DisplayText(index.row());
-  if (role == Qt::ToolTipRole) return Qs(Path(index.row()));
+  // An entry the last decode kept says what happened to it.
+  const InputResult* mark = doc_.MarkOf(Path(index.row()));
+  const QString said = mark ? QStringLiteral("  [%1]").arg(tr(InputResultText(*mark))) : QString();
+  if (role == Qt::DisplayRole) return DisplayText(index.row()) + said;
+  if (role == Qt::ToolTipRole) return Qs(Path(index.row())) + said;
+  if (role == kResultRole) return mark ? static_cast<int>(*mark) : QVariant();
   return QVariant();
 }
 

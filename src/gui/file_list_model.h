@@ -20,6 +20,9 @@ class FileListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
+  // The InputResult the last decode left an entry with (an int), if any.
+  static constexpr int kResultRole = Qt::UserRole + 1;
+
   FileListModel(CKorvDoc& doc, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -16,6 +16,7 @@
 #include "gui/object_names.h"
 #include "gui/output_list_dlg.h"
 #include "gui/recent_places.h"
+#include "gui/summary_dlg.h"
 #include "gui/translations.h"
 #include "gui/ui_seam.h"
 #include "host/clipboard.h"
@@ -76,6 +77,11 @@ RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& rando
 
 void QtDocumentHost::ShowOutputList(const OutputList& outputs, int mode) {
   COutputListDlg dialog(Parent(), seam_, outputs, mode);
+  seam_.Exec(dialog);
+}
+
+void QtDocumentHost::ShowSummary(const RunSummary& summary) {
+  CSummaryDlg dialog(Parent(), seam_, summary);
   seam_.Exec(dialog);
 }
 

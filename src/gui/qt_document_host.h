@@ -32,6 +32,7 @@ class QtDocumentHost : public DocumentHost {
   RunOutcome RunDecode(const DecodeOptions& options, Random& random) override;
   RunOutcome RunEncode(const EncodeOptions& options, Random& random) override;
   void ShowOutputList(const OutputList& outputs, int mode) override;
+  void ShowSummary(const RunSummary& summary) override;
   bool RunConversion(ConvertTextModel& model) override;
   void OpenHelp() override;
   bool ClipboardHasText() override;

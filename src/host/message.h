@@ -30,6 +30,8 @@ class MessageHost {
 inline constexpr const char* kAppTitle = "Korvane32";
 inline constexpr const char* kCaptionError = "Error:";
 inline constexpr const char* kCaptionFileError = "File Error:";
+// The first line of the question asked when the user cancels a decode.
+inline constexpr const char* kDecodingCancelled = "Decoding cancelled.";
 inline constexpr const char* kCaptionClipboardError = "Clipboard Error:";
 inline constexpr const char* kCaptionConfirm = "Confirm?";
 inline constexpr const char* kNoMemory = "Unable to allocate enough memory!";
