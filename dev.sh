@@ -134,7 +134,10 @@ case "$cmd" in
       # directory must give the same bytes.
       other=$(mktemp -d "${TMPDIR:-/tmp}/korv_repro_XXXXXX")
       trap 'rm -rf "$other"' EXIT
-      git ls-files -z | tar -c --null -T - | tar -x -C "$other"
+      # Tracked files as they are in the worktree (none deleted), and new ones.
+      git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+        tar -c --null -T - | tar -x -C "$other"
     fi
     debs=$(package_in .)
     # lintian's exit status counts errors only: warnings fail the build too.
