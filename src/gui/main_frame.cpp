@@ -269,6 +269,14 @@ void CMainFrame::TakeFocus() {
 }
 
 void CMainFrame::NewClear() {
+  // There is no undo: a list is emptied only once the user says so.
+  if (const std::size_t n = doc_.Files().size(); n > 0) {
+    Message ask{"Remove all " + std::to_string(n) + (n == 1 ? " file" : " files") +
+                    " from the list?\nThe files themselves stay on disk.",
+                "New/Clear", Buttons::YesNo, Icon::Question};
+    ask.defaultNo = true;
+    if (seam_.ShowMessage(this, ask) != Answer::Yes) return;
+  }
   doc_.OnNewDocument();
   view_->OnInitialUpdate();
 }

@@ -126,11 +126,18 @@ TEST_F(GuiTest, PasteIntoAnEmptyListStartsAtTheTop) {
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
 }
 
-TEST_F(GuiTest, NewClearKeepsTheCutBuffer) {
-  AddByDoc({"/x/a", "/x/b"});
+TEST_F(GuiTest, NewClearAsksFirstAndKeepsTheCutBuffer) {
+  AddByDoc({"/x/a", "/x/b", "/x/c"});
   Select(0);
   View().Cut();
+  seam_.answers = {Answer::No};
   Frame().Action(cmd::kNew)->trigger();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text,
+            "Remove all 2 files from the list?\nThe files themselves stay on disk.");
+  EXPECT_TRUE(seam_.messages[0].defaultNo);
+  EXPECT_EQ(Doc().Files(), (FileList{"/x/b", "/x/c"}));
+  Frame().Action(cmd::kNew)->trigger();  // the script's first button: Yes
   EXPECT_TRUE(Doc().Files().empty());
   EXPECT_EQ(Count(), 0);
   View().Paste();
