@@ -13,14 +13,13 @@ namespace korv {
 
 const std::vector<FileFilter>& OpenFileFilters() {
   static const std::vector<FileFilter> kFilters = {
-      {"All Files (*.*)", "*.*"},
-      {"Text Doc. (*.txt;*.bat;*.ini;*.inf;*.log)", "*.TXT;*.BAT;*.INI;*.LOG;*.INF"},
-      {"Encoded (*.mm*;*.mim;*.b64;*.uu*;*.xx*;*.hqx;*.b2a)",
-       "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A"},
-      {"HTML Doc. (*.htm*;*.shtm*;*.stm*;*.asp)", "*.HTM*;*.SHTM*;*.STM*;*.ASP"},
-      {"Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])",
-       "*.BMP;*.DIB;*.GIF;*.ICO;*.JPG;*.JPEG;*.JIF;*.PCX;*.PNG;*.TIF*;*.TGA"},
-      {"Mail and news (*.eml *.msg *.mbox *.txt *.nws)", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
+      // The file dialog shows the patterns after each description.
+      {"All files", "*.*"},
+      {"Text files", "*.TXT;*.LOG;*.INI"},
+      {"Encoded files", "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A;*.BTOA;*.YENC;*.YNC"},
+      {"Web pages", "*.HTM*;*.SHTM*;*.STM*"},
+      {"Images", "*.BMP;*.GIF;*.ICO;*.JPG;*.JPEG;*.PNG;*.TIF*;*.TGA;*.WEBP"},
+      {"Mail and news", "*.EML;*.MSG;*.MBOX;*.TXT;*.NWS"},
   };
   return kFilters;
 }

@@ -47,10 +47,10 @@ TEST(DocumentCommands, DecodeWithEmptyListAsksAndNeverShowsTheFiles) {
   ASSERT_EQ(f.host.openFilters.size(), 1u);
   const auto& filters = f.host.openFilters[0];
   ASSERT_EQ(filters.size(), 6u);
-  EXPECT_EQ(filters[0].description, "All Files (*.*)");
-  EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A");
-  EXPECT_EQ(filters[4].description, "Images (*.[bmp;dib;gif;ico;jpg;pcx;png;tif;tga])");
-  EXPECT_EQ(filters[5].description, "Mail and news (*.eml *.msg *.mbox *.txt *.nws)");
+  EXPECT_EQ(filters[0].description, "All files");
+  EXPECT_EQ(filters[2].patterns, "*.MM*;*.MIM;*.B64;*.UU*;*.XX*;*.HQX;*.B2A;*.BTOA;*.YENC;*.YNC");
+  EXPECT_EQ(filters[4].description, "Images");
+  EXPECT_EQ(filters[5].description, "Mail and news");
   EXPECT_THAT(f.host.filesSeenByRun[0], ElementsAre("/in/a.eml", "/in/b.eml"));
   EXPECT_THAT(f.log, ElementsAre("ask files", "clear list", "decode", "clear list", "width 0",
                                  "outputs 1 x1", "thread 0"));

@@ -119,9 +119,11 @@ TEST_F(GuiTest, AddFilesOpensInTheLastFolderAndFillsRecentFiles) {
   seam_.openFiles = {{Qs(a), Qs(b)}, {}};
   Frame().Action(cmd::kAddFiles)->trigger();
   EXPECT_EQ(Doc().Files(), (FileList{a, b}));
-  EXPECT_TRUE(seam_.LastFilters().contains(
-      QStringLiteral("Mail and news (*.eml *.msg *.mbox *.txt *.nws) (*.EML *.eml *.MSG *.msg "
-                     "*.MBOX *.mbox *.TXT *.txt *.NWS *.nws)")));
+  EXPECT_TRUE(
+      seam_.LastFilters().contains(QStringLiteral("Mail and news (*.EML *.eml *.MSG *.msg "
+                                                  "*.MBOX *.mbox *.TXT *.txt *.NWS *.nws)")));
+  EXPECT_TRUE(
+      seam_.LastFilters().filter(QStringLiteral("Encoded files")).value(0).contains("*.yenc"));
   Frame().Action(cmd::kAddFiles)->trigger();  // cancelled
   EXPECT_EQ(seam_.LastFolder(), Qs(dir_ + "mail/"));
 
