@@ -76,4 +76,17 @@ while IFS= read -r hit; do
   [ $ok = 1 ] || report "$hit: src/$from may not include $header"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' src || true)
 
+# Within src/decode no include runs in a circle. A file and its header are one
+# part (scanner.cpp and scanner.h): part A uses part B when A's header or
+# source includes B's header, and tsort reports any loop among the uses.
+loops=$(
+  for file in src/decode/*.h src/decode/*.cpp; do
+    part=$(basename "${file%.*}")
+    echo "$part $part"
+    sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"decode\/([^"]+)\.h".*/\1/p' "$file" |
+      sed "s/^/$part /"
+  done | tsort 2>&1 >/dev/null || true
+)
+[ -z "$loops" ] || report "src/decode includes run in a circle: $(tr '\n' ' ' <<<"$loops")"
+
 exit $status

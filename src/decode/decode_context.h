@@ -212,16 +212,6 @@ struct SectionValues {
   }
 };
 
-struct DecodeContext;
-// A reader for the next input (the spare one when there is one), and the
-// current input's reader closed and kept as the spare.
-std::unique_ptr<TextInput> NewInput(DecodeContext& ctx);
-void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input);
-
-// "Error opening: PATH" for a listed input that can't be opened, with the
-// reason on a line of its own.
-void ShowInputFailure(MessageHost& ui, const std::string& path, FileCause cause);
-
 struct DecodeContext {
   DecodeContext(const DecodeOptions& o, OperationUi& u, FilenamePrompter& f, LineSelectPrompter* l,
                 Allocator& a = DefaultAllocator())
@@ -243,6 +233,17 @@ struct DecodeContext {
   // files then allocates no reader and buffer apiece.
   std::unique_ptr<TextInput> spareInput;
   std::size_t textBufferSize = TextInput::kDefaultBufferSize;
+  // A reader for the next input (the spare one when there is one).
+  std::unique_ptr<TextInput> NewInput() {
+    if (spareInput) return std::move(spareInput);
+    return std::make_unique<TextInput>(textBufferSize);
+  }
+  // An input's reader closed and kept as the spare.
+  void SpareInput(std::unique_ptr<TextInput> reader) {
+    if (!reader) return;
+    reader->Close();
+    spareInput = std::move(reader);
+  }
   std::string inputTitle;
   std::string inputDirectory;
   // The directory of the last output, found to exist when it was probed.

@@ -15,6 +15,7 @@
 #include "codecs/quoted_printable.h"
 #include "codecs/unencoded.h"
 #include "decode/encoded_words.h"
+#include "decode/input_failure.h"
 #include "decode/line_select.h"
 #include "decode/mailbox.h"
 #include "decode/mime_part_header.h"
@@ -30,23 +31,6 @@
 #include "platform/temp_file.h"
 
 namespace korv {
-
-std::unique_ptr<TextInput> NewInput(DecodeContext& ctx) {
-  if (ctx.spareInput) return std::move(ctx.spareInput);
-  return std::make_unique<TextInput>(ctx.textBufferSize);
-}
-
-void SpareInput(DecodeContext& ctx, std::unique_ptr<TextInput> input) {
-  if (!input) return;
-  input->Close();
-  ctx.spareInput = std::move(input);
-}
-
-void ShowInputFailure(MessageHost& ui, const std::string& path, FileCause cause) {
-  const char* why = InputCauseText(cause);
-  ui.ShowMessage({"Error opening: " + path + (*why ? std::string("\n") + why : std::string()),
-                  kCaptionFileError, Buttons::Ok, Icon::Error});
-}
 
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
@@ -129,11 +113,11 @@ void DecodeOperation::RunFileList() {
     ctx_.inputSwitched = false;
     readErrorShown_ = false;
     ctx_.run.skipRequested = false;
-    std::unique_ptr<TextInput> input = NewInput(ctx_);
+    std::unique_ptr<TextInput> input = ctx_.NewInput();
     if (std::unique_ptr<ByteSource> read = ahead.Take(i)) {
       input->Attach(std::move(read), files[i]);
     } else if (const FileCause cause = OpenListed(*input, files[i]); cause != FileCause::None) {
-      SpareInput(ctx_, std::move(input));
+      ctx_.SpareInput(std::move(input));
       ++ctx_.outcome.failed;
       ctx_.outcome.inputs[i] = InputResult::Failed;
       ShowInputFailure(ui_, files[i], cause);
@@ -152,7 +136,7 @@ void DecodeOperation::RunFileList() {
     ctx_.appleDoubleName.clear();
     RunSections();
     ReportReadError();
-    SpareInput(ctx_, std::move(ctx_.input));  // whichever listed file the search left open
+    ctx_.SpareInput(std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
     ctx_.outcome.inputs[i] = ctx_.outcome.ResultSince(before, ctx_.run.abortRequested);
   }

@@ -386,14 +386,14 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     if (i == PartIndex::kNone) break;
     from = i + 1;
     const PartIndex::Entry* e = index.Get(ctx, i);
-    std::unique_ptr<TextInput> input = NewInput(ctx);
+    std::unique_ptr<TextInput> input = ctx.NewInput();
     if (input->Open(files[i]) != FileCause::None) {
-      SpareInput(ctx, std::move(input));
+      ctx.SpareInput(std::move(input));
       continue;
     }
     input->Seek(e->dataPosition);
     TakeFoundPart(ctx, *e);
-    SpareInput(ctx, std::exchange(ctx.input, std::move(input)));
+    ctx.SpareInput(std::exchange(ctx.input, std::move(input)));
     if (i < ctx.doneMarks.size()) ctx.doneMarks[i] = 1;
     ctx.inputSwitched = true;
     return true;

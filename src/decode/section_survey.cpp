@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "decode/decode_context.h"
+#include "decode/input_failure.h"
 #include "decode/part_numbers.h"
 #include "decode/scanner.h"
 #include "decode/yenc_sets.h"
