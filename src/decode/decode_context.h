@@ -162,6 +162,10 @@ struct YencPlace {
 
 // Values a scan fills in, cleared before each scan.
 struct SectionValues {
+  // The format the section's data is read in. A scan starts from the one the
+  // section before was found in (the run's option for the first section),
+  // so Clear() keeps it.
+  CodeFormat format = CodeFormat::MIME;
   std::string name;  // output name from the header, later the output path
   std::string id;    // message/partial id
   uint32_t number = 0;
@@ -217,9 +221,11 @@ struct DecodeContext {
                 Allocator& a = DefaultAllocator())
       : options(o), ui(u), filenames(f), lineSelect(l), host(u, run, a) {
     ui.Attach(&run);
+    section.format = options.Format;
   }
 
-  DecodeOptions options;  // Format changes per section
+  // Fixed for the run; what changes per section is in `section`.
+  DecodeOptions options;
   OperationUi& ui;
   FilenamePrompter& filenames;
   LineSelectPrompter* lineSelect;  // needed in Manual mode only

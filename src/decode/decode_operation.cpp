@@ -322,7 +322,7 @@ void DecodeOperation::RunSections() {
     const bool joins = ctx_.options.Join != JoinMode::NoJoin;
     if (!byOffset && joins && (kind == SectionKind::Multipart || joinsAll)) {
       const std::string proposed = s.name;
-      const CodeFormat format = ctx_.options.Format;
+      const CodeFormat format = ctx_.section.format;
       const std::size_t targets = ctx_.sections.size();
       const MultipartResult r = ResolveMultipart(ctx_, partIndex_);
       if (r == MultipartResult::Stop) break;
@@ -341,7 +341,7 @@ void DecodeOperation::RunSections() {
           continue;
         }
         s.name = proposed;
-        ctx_.options.Format = format;
+        ctx_.section.format = format;
         ctx_.sections.front().Format = format;
         action = OutputAction::NewFile;
         namesTarget = true;
@@ -558,10 +558,10 @@ void DecodeOperation::NameUnjoinedPart() {
   SectionValues& s = ctx_.section;
   if (s.id.empty()) return;
   if (s.number <= 1) {
-    if (!NamePart(s.name).empty()) unjoinedNames_[s.id] = {NamePart(s.name), ctx_.options.Format};
+    if (!NamePart(s.name).empty()) unjoinedNames_[s.id] = {NamePart(s.name), ctx_.section.format};
   } else if (const auto it = unjoinedNames_.find(s.id); it != unjoinedNames_.end()) {
     s.name = ctx_.inputDirectory + it->second.first;
-    ctx_.options.Format = it->second.second;
+    ctx_.section.format = it->second.second;
   } else {
     s.name = ctx_.inputDirectory + GeneratedName({});
     s.nameGenerated = true;
@@ -795,7 +795,7 @@ InputTail ReadTail(TextInput& input, bool mailbox = false) {
 }  // namespace
 
 bool DecodeOperation::RanIntoGrowth() {
-  const CodeFormat format = ctx_.options.Format;
+  const CodeFormat format = ctx_.section.format;
   const bool qp = ctx_.section.quotedPrintable;
   // These decoders tell an end before their end line themselves.
   if (!qp &&
@@ -819,7 +819,7 @@ bool DecodeOperation::RanIntoGrowth() {
 }
 
 bool DecodeOperation::EndsInsideData() {
-  const CodeFormat format = ctx_.options.Format;
+  const CodeFormat format = ctx_.section.format;
   // Parts of a join end inside their data by design; missing ones are named
   // in the report at the end.
   if (ctx_.section.splitPost || !ctx_.section.id.empty() || JoinsByOffset()) return false;
@@ -937,7 +937,7 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
     CopyUnencoded(input, output);
     return;
   }
-  if (qp || ctx_.options.Format == CodeFormat::MIME) {
+  if (qp || ctx_.section.format == CodeFormat::MIME) {
     // In a mailbox a part whose closing boundary is missing ends where the
     // next message starts: its headers and text are no part of this one.
     if (DecodeUpToNextMessage(input, output)) return;
@@ -953,12 +953,12 @@ void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
   }
   // Pieces of a split post: UU or XX, or Base64 as uuenview -b writes it.
   if (ctx_.section.splitPost &&
-      (ctx_.options.Format == CodeFormat::UU || ctx_.options.Format == CodeFormat::XX ||
-       ctx_.options.Format == CodeFormat::MIME)) {
+      (ctx_.section.format == CodeFormat::UU || ctx_.section.format == CodeFormat::XX ||
+       ctx_.section.format == CodeFormat::MIME)) {
     DecodeSplitPart(input, output);
     return;
   }
-  if (ctx_.section.base64Begin && ctx_.options.Format == CodeFormat::MIME) {
+  if (ctx_.section.base64Begin && ctx_.section.format == CodeFormat::MIME) {
     DecodeUpToEndLine(input, output);
     return;
   }
@@ -994,7 +994,7 @@ void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
 }
 
 void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
-  const FormatRow& row = FormatOf(ctx_.options.Format);
+  const FormatRow& row = FormatOf(ctx_.section.format);
   lastYencEnd_ = {};
   // The scanner read the "=ybegin" line; its sizes are checked with the data.
   const YencPlace& place = ctx_.section.yenc;
@@ -1092,8 +1092,8 @@ void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource>
 // has one): the decoder is given the data lines alone, so that a signature
 // or a "END --- CUT HERE" line after them is not taken for data.
 void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
-  const FormatRow& row = FormatOf(ctx_.options.Format);
-  DecodeBefore(input, SplitPartDataEnd(input, ctx_.options.Format, ctx_.host),
+  const FormatRow& row = FormatOf(ctx_.section.format);
+  DecodeBefore(input, SplitPartDataEnd(input, ctx_.section.format, ctx_.host),
                [&](TextInput& data) {
                  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
                      {data, output, *ctx_.options.tables, ctx_.host, false});
@@ -1123,7 +1123,7 @@ bool DecodeOperation::YencWholeFile() const {
 
 bool DecodeOperation::RefuseYencPart() {
   const YencPlace& place = ctx_.section.yenc;
-  if (ctx_.options.Format != CodeFormat::Yenc || ctx_.options.Join != JoinMode::AutoJoin ||
+  if (ctx_.section.format != CodeFormat::Yenc || ctx_.options.Join != JoinMode::AutoJoin ||
       !ctx_.section.id.empty() || !(place.OfSeveral() || place.IsPart()))
     return false;
   // Only a place this input can't tell needs the others' sizes.
@@ -1149,7 +1149,7 @@ uint64_t DecodeOperation::LargestInput() {
 }
 
 bool DecodeOperation::JoinsByOffset() const {
-  return ctx_.options.Format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
+  return ctx_.section.format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
          ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
 }
 

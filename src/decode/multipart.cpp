@@ -113,7 +113,7 @@ MultipartResult Continue(DecodeContext& ctx, int t) {
   ctx.sections.NoteSource(t, CurrentSource(ctx));
   s.name = target.OutputPath;
   s.joinFile = target.StagedPath;
-  ctx.options.Format = target.Format;
+  ctx.section.format = target.Format;
   return MultipartResult::Continue;
 }
 
@@ -133,7 +133,7 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
   if (scratch_->Open((*ctx.options.Files)[index]) != FileCause::None) return nullptr;
   auto e = std::make_unique<Entry>();
-  e->format = ctx.options.Format;
+  e->format = ctx.section.format;
   {
     const ScanStateKept kept(ctx);
     e->result = ScanHeader(ctx, *scratch_, e->format, e->found);
@@ -196,7 +196,7 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
   const ScanStateKept kept(ctx);
   for (;;) {
     Entry e;
-    e.format = ctx.options.Format;
+    e.format = ctx.section.format;
     const uint64_t before = scratch_->Tell();
     e.result = ScanHeader(ctx, *scratch_, e.format, e.found);
     if (e.result == SectionKind::None || ctx.run.skipRequested) break;
@@ -244,7 +244,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   }
   if (ctx.options.Join == JoinMode::JoinAll) {
     if (ctx.sections.empty()) {
-      ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
+      ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
       s.target = 0;
       return MultipartResult::New;
     }
@@ -263,7 +263,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     target.LastPart = s.number;
     s.name = target.OutputPath;
     s.joinFile = target.StagedPath;
-    ctx.options.Format = target.Format;
+    ctx.section.format = target.Format;
     return MultipartResult::Continue;
   }
 
@@ -288,7 +288,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
       return MultipartResult::Pass;
     }
     if (wantsFirst) ++ctx.counts.setAside;
-    ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.options.Format});
+    ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
     s.target = static_cast<int>(ctx.sections.size() - 1);
     ctx.sections.NoteSource(s.target, CurrentSource(ctx));
     if (s.number == 1) ctx.sections.back().Md5 = s.md5;
@@ -337,7 +337,7 @@ namespace {
 // implies neither; its target supplies them.
 void TakeFoundPart(DecodeContext& ctx, const PartIndex::Entry& e) {
   if (e.found.number == 1) {
-    if (ctx.options.Detect != DetectMode::Manual) ctx.options.Format = e.format;
+    if (ctx.options.Detect != DetectMode::Manual) ctx.section.format = e.format;
     ctx.btoaVersion5 = e.btoaVersion5;
     if (!e.found.name.empty()) ctx.section.name = DirectoryPart(ctx.section.name) + e.found.name;
     ctx.section.nameGenerated = e.found.nameGenerated;

@@ -70,7 +70,7 @@ enum class MultipartResult : uint8_t { Stop = 0, New = 1, Continue = 2, Pass = 3
 
 // Lookup form, on ctx.section (name holds the output path). Pass: the
 // section is not joined (see above). New: a new target was registered (or there is nothing to
-// join). Continue: the section continues a target; the path and ctx.options.Format are the
+// join). Continue: the section continues a target; the path and ctx.section.format are the
 // target's. May move ctx.input to another listed file (ctx.inputSwitched).
 [[nodiscard]] MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index);
 

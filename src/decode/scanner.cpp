@@ -425,14 +425,14 @@ SectionKind ManualSelection(DecodeContext& ctx) {
     ++ctx.outcome.skipped;
     return SectionKind::None;
   }
-  LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.options.Format, ctx.options.Join,
+  LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.section.format, ctx.options.Join,
                         ctx.joinCount, ctx.lineSelection, ctx.continueAll);
   if (!ctx.lineSelect->Run(model)) {
     ++ctx.outcome.skipped;
     return SectionKind::None;
   }
   ctx.section.name = model.Name();
-  ctx.options.Format = model.Format();
+  ctx.section.format = model.Format();
   // The user's format reads the line picked, not what the scan found the
   // part to be.
   SectionValues& s = ctx.section;
@@ -612,7 +612,7 @@ void SkipPartHeader(TextInput& input) {
 
 SectionKind FindNextSection(DecodeContext& ctx) {
   TextInput& input = *ctx.input;
-  CodeFormat fmt = ctx.options.Format;
+  CodeFormat fmt = ctx.section.format;
   ctx.btoaVersion5 = false;
   ++ctx.scanCount;
   ctx.host.SetStatus("Scanning File Header: " + ctx.inputTitle);
@@ -626,11 +626,11 @@ SectionKind FindNextSection(DecodeContext& ctx) {
   if (r != SectionKind::None) {
     switch (ctx.options.Detect) {
       case DetectMode::ByHeader:
-        ctx.options.Format = fmt;
+        ctx.section.format = fmt;
         return r;
       case DetectMode::ByContents:
         if (!ctx.host.SkipRequested()) {
-          ctx.options.Format = fmt;
+          ctx.section.format = fmt;
           // A body sent as it is has no characters to tell.
           if (ctx.section.unencoded) return r;
           // Data that may hold any byte tells nothing: its keyword line says all.
@@ -641,7 +641,7 @@ SectionKind FindNextSection(DecodeContext& ctx) {
           CodeFormat seen = fmt;
           if (DetectFromContents(ctx, input, seen) && !FormatOf(seen).data.overlapsAll &&
               !looks.overlapsAll)
-            ctx.options.Format = seen;
+            ctx.section.format = seen;
           return r;
         }
         break;

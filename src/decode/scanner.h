@@ -14,7 +14,7 @@
 
 namespace korv {
 
-// Finds the next section on *ctx.input. Fills ctx.section, ctx.options.Format and
+// Finds the next section on *ctx.input. Fills ctx.section, ctx.section.format and
 // ctx.btoaVersion5 and counts the scan in ctx.scanCount. Shows
 // "Scanning File Header: " + ctx.inputTitle and sets the bar to 0. In Manual mode
 // the first scan of a file asks ctx.lineSelect (null: treated as Cancel).

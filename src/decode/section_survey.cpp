@@ -74,7 +74,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
         if (!largest) largest = LargestFile(files);
         placed = YencPlaceProblem(s.yenc, std::max(*largest, ctx.input->Length())).empty();
       }
-      if (ctx.options.Format == CodeFormat::Yenc && ofSet && options.Join == JoinMode::AutoJoin) {
+      if (ctx.section.format == CodeFormat::Yenc && ofSet && options.Join == JoinMode::AutoJoin) {
         const std::string key = "yEnc " + std::to_string(s.yenc.size) + " " + s.name;
         auto it = std::find_if(found.begin(), found.end(),
                                [&](const SurveyedSection& e) { return e.id == key; });
@@ -93,19 +93,19 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       const bool partial =
           kind == SectionKind::Multipart && !s.id.empty() && options.Join != JoinMode::NoJoin;
       if (!partial) {
-        found.push_back({ctx.options.Format, s.name, "", 1, {1}});
+        found.push_back({ctx.section.format, s.name, "", 1, {1}});
         continue;
       }
       auto it = std::find_if(found.begin(), found.end(),
                              [&](const SurveyedSection& e) { return e.id == s.id; });
       if (it == found.end()) {
-        found.push_back({ctx.options.Format, s.name, s.id, s.total, {}});
+        found.push_back({ctx.section.format, s.name, s.id, s.total, {}});
         it = found.end() - 1;
       }
       if (it->name.empty()) it->name = s.name;
       if (s.total > it->total) it->total = s.total;
       // The first part decides the format of the whole file.
-      if (s.number == 1) it->format = ctx.options.Format;
+      if (s.number == 1) it->format = ctx.section.format;
       auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.number);
       if (at == it->parts.end() || *at != s.number) it->parts.insert(at, s.number);
     }

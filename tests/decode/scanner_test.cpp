@@ -407,10 +407,10 @@ const char* kNoHeaderText =
 
 TEST(FindNextSection, ReportsSectionsThenEndsQuietly) {
   ScanFixture f("begin 644 a\n" + kUuFull + "\nend\nxbtoa Begin b\nzz\n");
-  f.ctx.options.Format = CodeFormat::MIME;
+  f.ctx.section.format = CodeFormat::MIME;
   f.ctx.btoaVersion5 = true;
   EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
-  EXPECT_EQ(f.ctx.options.Format, CodeFormat::UU);
+  EXPECT_EQ(f.ctx.section.format, CodeFormat::UU);
   EXPECT_EQ(f.ctx.section.name, "a");
   EXPECT_FALSE(f.ctx.btoaVersion5);
   EXPECT_EQ(f.host.statuses.back(), "Scanning File Header: in.txt");
@@ -418,7 +418,7 @@ TEST(FindNextSection, ReportsSectionsThenEndsQuietly) {
 
   f.ctx.section.Clear();
   EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
-  EXPECT_EQ(f.ctx.options.Format, CodeFormat::BtoA);
+  EXPECT_EQ(f.ctx.section.format, CodeFormat::BtoA);
   EXPECT_EQ(f.ctx.section.name, "b");
 
   EXPECT_EQ(FindNextSection(f.ctx), SectionKind::None);
@@ -471,7 +471,7 @@ TEST(FindNextSection, ByContentsOverridesHeaderButNeverWithBtoa) {
   for (const Case& c : cases) {
     ScanFixture f(c.text, DetectMode::ByContents);
     EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single) << c.text;
-    EXPECT_EQ(f.ctx.options.Format, c.want) << c.text;
+    EXPECT_EQ(f.ctx.section.format, c.want) << c.text;
     EXPECT_EQ(f.ctx.btoaVersion5, c.btoa5) << c.text;
   }
 }
@@ -503,7 +503,7 @@ TEST(FindNextSection, ManualAsksOncePerFile) {
   ScanFixture f("l1\nbegin 644 a.bin\n" + kUuFull + "\nend\n", DetectMode::Manual, &pick);
   EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(pick.shownName, "a.bin");  // proposed by the header scan
-  EXPECT_EQ(f.ctx.options.Format, CodeFormat::XX);
+  EXPECT_EQ(f.ctx.section.format, CodeFormat::XX);
   EXPECT_EQ(f.ctx.lineSelection, 2);
   EXPECT_EQ(f.NextLine(), kUuFull);  // the chosen line, counted from the start
 
