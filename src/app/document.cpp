@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ini_file.h"
+#include "app/run_options.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 #include "util/line_ends.h"
@@ -62,22 +63,12 @@ bool CKorvDoc::HaveFilesOrAsk() {
 }
 
 DecodeOptions CKorvDoc::MakeDecodeOptions(bool clipboard, OutputList& outputs) const {
-  DecodeOptions o;
+  DecodeOptions o = DecodeOptionsFrom(settings_);
   o.tables = &tables_;
-  o.Format = static_cast<CodeFormat>(settings_.CodeForm);
-  o.Detect = static_cast<DetectMode>(settings_.DecMode);
-  o.Join = static_cast<JoinMode>(settings_.JoinMode);
-  o.ConfirmJoin = settings_.ConfirmJoin != 0;
-  o.FastDecoding = settings_.FastDec != 0;
   o.ClipboardSource = clipboard;
-  o.UseDefaultFilename = settings_.DecDefault != 0;
-  o.EmptyClipboardAfterRead = settings_.EmptyClip != 0;
-  o.CloseOnDone = settings_.CloseDialog != 0;
-  o.Sync = settings_.SyncOutputs != 0;
   o.Files = &files_;
   o.SourceNames = sources_.empty() ? nullptr : &sources_;
   o.Outputs = &outputs;
-  o.DefaultDirectory = settings_.DecPath;
   return o;
 }
 

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/document.h"
 #include "app/ini_file.h"
+#include "app/run_options.h"
 #include "app/version_info.h"
 #include "cli/cli_arguments.h"
 #include "cli/terminal_host.h"
@@ -267,12 +268,9 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
   }
   files = std::move(readable);
   shown = std::move(readableShown);
-  DecodeOptions o;
+  DecodeOptions o = DecodeOptionsFrom(settings);
   o.SourceNames = &shown;
   o.tables = &doc.Tables();
-  o.Format = static_cast<CodeFormat>(settings.CodeForm);
-  o.Detect = static_cast<DetectMode>(settings.DecMode);
-  o.Join = static_cast<JoinMode>(settings.JoinMode);
   o.Files = &files;
   const std::vector<SurveyedSection> sections = SurveySections(o, ui);
   const bool escape = ui.Streams().outIsTerminal;
