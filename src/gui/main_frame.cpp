@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -46,6 +47,10 @@ QRect ClampToArea(const QRect& wanted, const QRect& available) {
   if (r.left() < available.left()) r.moveLeft(available.left());
   if (r.top() < available.top()) r.moveTop(available.top());
   return r;
+}
+
+QRect FitWithFrame(const QRect& client, const QMargins& frame, const QRect& available) {
+  return ClampToArea(client.marginsAdded(frame), available).marginsRemoved(frame);
 }
 
 CMainFrame::CMainFrame(CKorvDoc& doc, UiSeam& seam, RecentPlaces& places)
@@ -314,6 +319,27 @@ WindowRect CMainFrame::CurrentRect() const {
   // back the same window.
   const QPoint at = frameGeometry().topLeft();
   return WindowRect{at.x(), at.y(), at.x() + width(), at.y() + height()};
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (frameFitted_) return;
+  frameFitted_ = true;
+  // The rectangle was fitted before the window had a frame; the window
+  // manager tells its size only once the window is on screen.
+  QTimer::singleShot(250, this, &CMainFrame::FitFrameOnScreen);
+}
+
+void CMainFrame::FitFrameOnScreen() {
+  if (isMaximized() || isFullScreen() || screen() == nullptr) return;
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QRect fitted = FitWithFrame(inner, frame, screen()->availableGeometry());
+  if (fitted == inner) return;
+  resize(fitted.size());
+  move(fitted.topLeft() - QPoint(frame.left(), frame.top()));  // move() places the frame
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -31,6 +31,9 @@ QRect InitialPlacement(const WindowPlacement& placement, const QSize& screen);
 // `wanted` moved and, where it must be, shrunk so that all of it lies in
 // `available` (a screen's area without its panels).
 QRect ClampToArea(const QRect& wanted, const QRect& available);
+// The window's inner rectangle `client` moved and shrunk so that it and its
+// window manager's frame lie in `available`: title and status bar in sight.
+QRect FitWithFrame(const QRect& client, const QMargins& frame, const QRect& available);
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -63,6 +66,7 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -88,6 +92,8 @@ class CMainFrame : public QMainWindow {
   QLabel* tot_ = nullptr;
   std::map<int, QAction*> actions_;
   bool autoSaveFailed_ = false;
+  bool frameFitted_ = false;
+  void FitFrameOnScreen();
 };
 
 }  // namespace korv

@@ -61,6 +61,50 @@ TEST(ClampToArea, KeepsTheWholeWindowOnTheScreen) {
   EXPECT_EQ(ClampToArea({0, 0, 400, 300}, QRect(0, 32, 1600, 968)), QRect(0, 32, 400, 300));
 }
 
+// The frame a window manager draws (title bar, borders) counts: at 2x it is
+// twice as thick in pixels, and the status bar must still be in sight.
+TEST(FitWithFrame, TheFrameStaysOnTheScreenAtScale1And2) {
+  struct Case {
+    const char* name;
+    QRect client;
+    QMargins frame;
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {"1x fits", {100, 100, 800, 600}, {4, 30, 4, 4}, {0, 0, 1920, 1050}, {100, 100, 800, 600}},
+      {"1x as large as the area",
+       {0, 0, 1920, 1050},
+       {4, 30, 4, 4},
+       {0, 0, 1920, 1050},
+       {4, 30, 1912, 1016}},
+      {"1x below the bottom",
+       {200, 620, 800, 440},
+       {4, 30, 4, 4},
+       {0, 0, 1920, 1050},
+       {200, 606, 800, 440}},
+      {"2x fits",
+       {100, 100, 1600, 1200},
+       {8, 60, 8, 8},
+       {0, 0, 3840, 2100},
+       {100, 100, 1600, 1200}},
+      {"2x as large as the area",
+       {0, 0, 3840, 2100},
+       {8, 60, 8, 8},
+       {0, 0, 3840, 2100},
+       {8, 60, 3824, 2032}},
+      {"2x under a top panel",
+       {0, 0, 3000, 2000},
+       {8, 60, 8, 8},
+       {0, 64, 3840, 2096},
+       {8, 124, 3000, 2000}},
+  };
+  for (const Case& c : cases) {
+    const QRect fitted = FitWithFrame(c.client, c.frame, c.available);
+    EXPECT_EQ(fitted, c.expected) << c.name << " " << Str(fitted);
+    EXPECT_TRUE(c.available.contains(fitted.marginsAdded(c.frame))) << c.name;
+  }
+}
+
 TEST_F(GuiTest, ASavedRectangleLargerThanTheScreenIsBroughtOnIt) {
   IniFile ini;
   ini.SetInt(kIniSection, "posleft", 100);
