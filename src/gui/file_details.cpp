@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/run_options.h"
 #include "codecs/format_table.h"
 #include "decode/section_survey.h"
 #include "host/operation_ui.h"
@@ -59,11 +60,8 @@ std::string DescribeFile(const CKorvDoc& doc, const std::string& path) {
 
   const Settings& settings = doc.GetSettings();
   const FileList files{path};
-  DecodeOptions o;
+  DecodeOptions o = DecodeOptionsFrom(settings);
   o.tables = &doc.Tables();
-  o.Format = static_cast<CodeFormat>(settings.CodeForm);
-  o.Detect = static_cast<DetectMode>(settings.DecMode);
-  o.Join = static_cast<JoinMode>(settings.JoinMode);
   o.Files = &files;
   QuietUi ui;
   const std::vector<SurveyedSection> sections = SurveySections(o, ui);
