@@ -27,6 +27,7 @@
 #include "platform/output.h"
 #include "platform/priority.h"
 #include "platform/replace_file.h"
+#include "platform/stdout_close.h"
 #include "platform/stop_signals.h"
 #include "platform/temp_file.h"
 #include "util/line_ends.h"
@@ -231,8 +232,13 @@ bool SendToStdout(FileOutput& encoded, TerminalUi& ui) {
 // reader went away fails (EPIPE) rather than ending the program, so the run
 // gets here and ends with its status.
 bool StdoutLost(TerminalUi& ui) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return false;
-  ui.Note(std::string("standard output could not be written: ") + std::strerror(errno));
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int err = errno;
+  if (flushed && !std::ferror(stdout)) return false;
+  // A write that failed before (the buffer was full) left no reason behind.
+  ui.Note(std::string("standard output could not be written") +
+          (!flushed && err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
   return true;
 }
 
@@ -314,7 +320,7 @@ bool WantsTerminal(int argc, char** argv) {
   return false;
 }
 
-int RunTerminal(int argc, char** argv) {
+static int RunCommand(int argc, char** argv) {
   const CliArguments args = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (args.kind) {
     case CliArguments::Kind::Help:
@@ -433,6 +439,22 @@ int RunTerminal(int argc, char** argv) {
     return 1;
   }
   return outcome == CommandOutcome::Failed || !allThere || lost ? 1 : 0;
+}
+
+int RunTerminal(int argc, char** argv) {
+  int status = RunCommand(argc, argv);
+  // What went to stdout is checked once more as it is closed: the usage, the
+  // version and the list of written files sit in its buffer until then. A
+  // write error the run has already reported (its status is 1 then) is not
+  // reported twice.
+  const bool reported = status != 0 && std::ferror(stdout);
+  std::string error;
+  if (!CloseStdout(error)) {
+    if (!reported)
+      std::fprintf(stderr, "korv32: write error%s%s\n", error.empty() ? "" : ": ", error.c_str());
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace korv
