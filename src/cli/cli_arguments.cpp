@@ -171,6 +171,21 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
                     " for '--priority' (idle, lowest, below-normal, normal, above-normal, "
                     "highest, time-critical)");
       r.switches.push_back(std::string("/PRI-") + *m);
+    } else if (name == "--to" || name == "--cc" || name == "--subject" || name == "--from") {
+      if (!needValue()) return fail("option '" + name + "' requires an argument");
+      // A line break would end the header line and start another one.
+      for (char c : *value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+          return fail("invalid argument " + Quote(*value) + " for '" + name +
+                      "' (a control character)");
+      std::string& field = name == "--to"        ? r.mail.to
+                           : name == "--cc"      ? r.mail.cc
+                           : name == "--subject" ? r.mail.subject
+                                                 : r.mail.from;
+      // Given more than once, addresses add up; a subject is replaced.
+      if (!field.empty() && name != "--subject") field += ", ";
+      if (name == "--subject") field.clear();
+      field += *value;
     } else if (name == "--output-dir") {
       if (!needValue() || value->empty()) return fail("option '--output-dir' requires an argument");
       r.outputDir = *value;
@@ -210,6 +225,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
     r.decode = true;
   }
   if (r.list && r.encode && !r.decode) return fail("option '--list' goes with decoding");
+  if (!r.mail.Empty() && (!r.encode || r.decode))
+    return fail("options '--to', '--cc', '--subject' and '--from' go with encoding");
   if (r.list && !r.decode) {
     r.switches.insert(r.switches.begin(), "/D");
     r.decode = true;

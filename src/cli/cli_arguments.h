@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "encode/envelope.h"
+
 namespace korv {
 
 struct CliArguments {
@@ -23,6 +25,7 @@ struct CliArguments {
   bool quiet = false;      // --quiet: no status lines or progress
   bool verbose = false;    // --verbose: a status line for each step
   bool recursive = false;  // -r, --recursive: every file under a directory named as an input
+  MailHeaders mail;        // --to, --cc, --subject, --from: a message sendmail -t sends
 };
 
 // `args` are the arguments after the program name.

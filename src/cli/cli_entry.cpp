@@ -71,6 +71,9 @@ constexpr const char* kUsage =
     "  --priority=idle|lowest|below-normal|normal|above-normal|highest|time-critical\n"
     "                               priority of the run\n"
     "  --output-dir=DIR             write the outputs into DIR (made when missing)\n"
+    "  --to=ADDR --cc=ADDR --subject=TEXT --from=ADDR\n"
+    "                               with an encode: address the message, so that\n"
+    "                               'sendmail -t' sends it as it stands\n"
     "  /SYNC, --sync                sync each output and its directory to the disk\n"
     "                               before the run ends (slower on many small files)\n"
     "  /NSYNC                       do not, even where the settings say so\n"
@@ -95,6 +98,7 @@ constexpr const char* kUsage =
     "  korv32 /FD2 inbox/*.uue decoded/\n"
     "  korv32 --encode=single --format=binhex report.pdf notes.txt outgoing/\n"
     "  korv32 --list inbox.eml\n"
+    "  korv32 --encode=single --to=someone@example.org --subject=files a.pdf - | sendmail -t\n"
     "\n"
     "The written files are listed on stdout; what went wrong, and one summary line\n"
     "at the end, on stderr. An input without any attachment among several is one\n"
@@ -201,20 +205,44 @@ bool CopyStandardInput(PrivateCopy& copy, Random& random, TerminalUi& ui) {
   return ok;
 }
 
-// Sends the encoded text, whole, to stdout. A stop signal or a reader that
+// Writes `n` bytes to stdout with every CR LF as a LF alone, the line end
+// of a pipe into sendmail or mail; `heldCr` carries a CR that ended the
+// last block. False when stdout took less.
+bool WriteWithLf(const char* p, std::size_t n, bool& heldCr) {
+  std::size_t from = 0;
+  if (heldCr && n > 0) {
+    heldCr = false;
+    if (p[0] != '\n' && std::fputc('\r', stdout) == EOF) return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != '\r') continue;
+    if (std::fwrite(p + from, 1, i - from, stdout) != i - from) return false;
+    from = i + 1;
+    if (i + 1 == n) {
+      heldCr = true;
+    } else if (p[i + 1] != '\n' && std::fputc('\r', stdout) == EOF) {
+      return false;
+    }
+  }
+  return std::fwrite(p + from, 1, n - from, stdout) == n - from;
+}
+
+// Sends the encoded text, whole, to stdout, with LF line ends. A stop signal or a reader that
 // went away (EPIPE) ends it; the text sent so far is then cut short, and
 // the run says so.
 bool SendToStdout(FileOutput& encoded, TerminalUi& ui) {
   bool stopped = false;
   bool written = true;
+  bool heldCr = false;
   const bool read = encoded.ReadWritten([&](const char* p, std::size_t n) {
     if (gInterrupted) {
       stopped = true;
       return false;
     }
-    written = std::fwrite(p, 1, n, stdout) == n;
+    written = WriteWithLf(p, n, heldCr);
     return written;
   });
+  if (heldCr && written) written = std::fputc('\r', stdout) != EOF;
   written = std::fflush(stdout) == 0 && written;
   if (read && written) return true;
   if (stopped) {
@@ -414,6 +442,7 @@ static int RunCommand(int argc, char** argv) {
   }
 
   TerminalHost host(ui, startup);
+  host.AddressMessages(args.mail);
   if (toStdout) host.HandEncodedTextTo([&ui](FileOutput& out) { return SendToStdout(out, ui); });
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());

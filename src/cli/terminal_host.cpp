@@ -22,6 +22,7 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
 RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {
   EncodeOptions handed = options;
   if (handOver_) handed.HandOver = handOver_;
+  handed.Mail = mail_;
   EncodeOperation op(handed, EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();
   op.Run();

@@ -10,6 +10,7 @@
 
 #include "app/document_host.h"
 #include "cli/terminal_ui.h"
+#include "encode/envelope.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
@@ -36,6 +37,8 @@ class TerminalHost : public DocumentHost {
   // An encode's one message is handed to `send` instead of being named
   // (encoding to standard output).
   void HandEncodedTextTo(std::function<bool(FileOutput&)> send) { handOver_ = std::move(send); }
+  // Every message an encode writes carries this addressing.
+  void AddressMessages(MailHeaders mail) { mail_ = std::move(mail); }
   void OpenHelp() override {}
   bool ClipboardHasText() override { return false; }
   bool ViewExists() override { return false; }
@@ -49,6 +52,7 @@ class TerminalHost : public DocumentHost {
   Random* random_;
   std::vector<std::unique_ptr<PrivateCopy>> privateCopies_;
   std::function<bool(FileOutput&)> handOver_;
+  MailHeaders mail_;
 };
 
 }  // namespace korv

@@ -218,7 +218,7 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
       ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
       continue;
     }
-    WriteMimeHeader(output, boundary);
+    WriteMimeHeader(output, boundary, options_.Mail);
     WritePartHeaders(output, boundary, name, options_.Format);
     readFailed_ = false;
     EncodeBody(host, input, path, name, output);
@@ -337,7 +337,7 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
 
 void EncodeOperation::WriteMessage(CodecHost& host, FileOutput& output,
                                    const std::string& boundary) {
-  WriteMimeHeader(output, boundary);
+  WriteMimeHeader(output, boundary, options_.Mail);
   if (options_.Files) {
     for (const std::string& path : *options_.Files) {
       if (state_.abortRequested) break;

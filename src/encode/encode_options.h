@@ -7,6 +7,7 @@
 
 #include "codecs/code_format.h"
 #include "decode/decode_options.h"
+#include "encode/envelope.h"
 #include "host/types.h"
 #include "platform/output.h"
 #include "platform/priority.h"
@@ -28,6 +29,8 @@ struct EncodeOptions {
   // never named; once whole it is handed to this, which sends it on (false:
   // it could not be sent). A message cut short is not handed on.
   std::function<bool(FileOutput&)> HandOver = {};
+  // Addressing for every message written; empty: none.
+  MailHeaders Mail;
 };
 
 }  // namespace korv

@@ -128,8 +128,20 @@ std::string ExtendedParam(std::string_view param, std::string_view name) {
 
 }  // namespace
 
-bool WriteMimeHeader(Output& output, std::string_view boundary) {
-  std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"qz";
+bool WriteMimeHeader(Output& output, std::string_view boundary, const MailHeaders& mail) {
+  std::string text;
+  auto field = [&text](const char* label, const std::string& value) {
+    if (value.empty()) return;
+    text += label;
+    text += ": ";
+    text += value;
+    text += "\r\n";
+  };
+  field("From", mail.from);
+  field("To", mail.to);
+  field("Cc", mail.cc);
+  field("Subject", NeedsEncoding(mail.subject) ? EncodedWords(mail.subject) : mail.subject);
+  text += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"qz";
   text += boundary;
   text += "\"\r\n\r\n";
   return output.Write(text);

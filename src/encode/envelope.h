@@ -17,8 +17,18 @@ namespace korv {
 // followed by a number made from four values of the generator.
 std::string MakeBoundary(Random& random, const Clock& clock);
 
-// "MIME-Version: 1.0", the content-type line naming the boundary, an empty line.
-bool WriteMimeHeader(Output& output, std::string_view boundary);
+// The addressing of a message that is sent as it stands (sendmail -t):
+// empty fields are left out. Each holds no line break (the command line
+// refuses one).
+struct MailHeaders {
+  std::string to, cc, subject, from;
+  bool Empty() const { return to.empty() && cc.empty() && subject.empty() && from.empty(); }
+};
+
+// The From, To, Cc and Subject lines of `mail` (a subject beyond ASCII as
+// UTF-8 encoded words), "MIME-Version: 1.0", the content-type line naming
+// the boundary, an empty line.
+bool WriteMimeHeader(Output& output, std::string_view boundary, const MailHeaders& mail = {});
 // The boundary line and the content lines of one part for `format`, ending
 // with the empty line after which the body goes. An ASCII name goes inside
 // double quotes, its '"' and '\' escaped with a backslash (QuotedName); any

@@ -256,9 +256,11 @@ TEST_F(CliConventions, StandardInputAndOutput) {
   std::string other = dir.Write("src/b.txt", "second\n");
   r = Run({"--encode", "--format=uu", data, other, "-"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, StartsWith("MIME-Version: 1.0\r\n"));
-  EXPECT_THAT(r.out, HasSubstr("begin 644 a.bin\r\n"));
-  EXPECT_THAT(r.out, HasSubstr("begin 644 b.txt\r\n"));
+  // LF line ends, as a pipe into a mail program wants them.
+  EXPECT_THAT(r.out, StartsWith("MIME-Version: 1.0\n"));
+  EXPECT_THAT(r.out, HasSubstr("begin 644 a.bin\n"));
+  EXPECT_THAT(r.out, HasSubstr("begin 644 b.txt\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("\r")));
   std::string enc = dir.Write("stdout.eml", r.out);
   fs::remove_all(out);
   r = Run({"/D", enc, out + "/"});
