@@ -53,6 +53,29 @@ std::string Quote(const std::string& s) {
   return quoted;
 }
 
+// Every long option, for the abbreviations a user may type ("--dec").
+constexpr const char* kLongOptions[] = {
+    "--cc",         "--console",  "--decode", "--detect",    "--encode",
+    "--fast",       "--format",   "--from",   "--help",      "--list",
+    "--output-dir", "--priority", "--quiet",  "--recursive", "--show-output",
+    "--subject",    "--sync",     "--to",     "--verbose",   "--version",
+};
+
+// `name` ("--dec") as the one long option it begins, or as it is when it
+// is one, begins none, or begins several (`ambiguous` then lists them).
+std::string FullOptionName(const std::string& name, std::string& ambiguous) {
+  std::vector<std::string> matches;
+  for (const char* option : kLongOptions) {
+    const std::string full = option;
+    if (full == name) return name;
+    if (full.starts_with(name)) matches.push_back(full);
+  }
+  if (matches.size() == 1) return matches.front();
+  if (matches.size() > 1)
+    for (const std::string& m : matches) ambiguous += " '" + m + "'";
+  return name;
+}
+
 }  // namespace
 
 bool IsUnknownSwitch(const std::string& arg) {
@@ -72,7 +95,17 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
   char detect = 0;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    std::string a = args[i];
+    // A long option may be shortened to any beginning no other shares.
+    if (!optionsEnded && a.size() > 2 && a.starts_with("--")) {
+      const std::size_t eq = a.find('=');
+      std::string ambiguous;
+      const std::string full = FullOptionName(a.substr(0, eq), ambiguous);
+      if (!ambiguous.empty())
+        return fail("option " + Quote(a.substr(0, eq)) +
+                    " is ambiguous; possibilities:" + ambiguous);
+      a = full + (eq == std::string::npos ? std::string() : a.substr(eq));
+    }
     if (optionsEnded || a.empty() || a == "-" || (a[0] != '-' && a[0] != '/')) {
       r.names.push_back(a);
       continue;

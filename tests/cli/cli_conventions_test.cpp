@@ -61,6 +61,10 @@ TEST_F(CliConventions, UsageErrorsAreOneLineAndAPointerToHelp) {
       {{"/D", "-q", good}, "korv32: invalid option '-q'\n"},
       {{"--bogus", good}, "korv32: unrecognized option '--bogus'\n"},
       {{"--decode=yes", good}, "korv32: option '--decode' doesn't allow an argument\n"},
+      // Shortened long options: as getopt_long takes them.
+      {{"--dec=yes", good}, "korv32: option '--decode' doesn't allow an argument\n"},
+      {{"--s", good},
+       "korv32: option '--s' is ambiguous; possibilities: '--show-output' '--subject' '--sync'\n"},
       {{"--fast", good}, "korv32: option '--fast' needs '--decode'\n"},
       {{"--decode", "--detect=fuzzy", good},
        "korv32: invalid argument 'fuzzy' for '--detect' (header, contents, manual)\n"},
@@ -82,6 +86,13 @@ TEST_F(CliConventions, UsageErrorsAreOneLineAndAPointerToHelp) {
     EXPECT_EQ(r.out, "") << what;
   }
   EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(CliConventions, LongOptionsMayBeShortened) {
+  RunResult r = Run({"--dec", "--out", out, "--verb", in + "/good.eml"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out + "/a.bin"), ReadFile(data));
+  EXPECT_EQ(Run({"--vers"}).out, Run({"--version"}).out);
 }
 
 TEST_F(CliConventions, EveryMissingInputIsReportedInEitherOrder) {
