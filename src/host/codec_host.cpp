@@ -1,19 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/codec_host.h"
 
-#include <new>
-
 namespace korv {
-
-Buffer Allocator::Allocate(std::size_t size) noexcept {
-  char* p = new (std::nothrow) char[size]();
-  return Buffer(p);
-}
-
-Allocator& DefaultAllocator() {
-  static Allocator allocator;
-  return allocator;
-}
 
 Buffer CodecHost::AllocateShrinking(std::size_t size, std::size_t shrink, std::size_t minimum,
                                     std::size_t& got) noexcept {

@@ -6,6 +6,8 @@
 // message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncoderShortOfMemory,
                          ::testing::Values(CodeFormat::MIME, CodeFormat::UU, CodeFormat::XX,
                                            CodeFormat::BtoA, CodeFormat::BinHex, CodeFormat::Yenc),
                          [](const auto& info) { return FormatName(info.param); });
+
+// A working buffer given again after use is zero-filled like a new one, over
+// all of the size asked for, also when it was a larger one.
+TEST(WorkingBuffers, GivenAgainZeroFilled) {
+  constexpr std::size_t kSize = 300 * 1024;
+  for (const std::size_t again : {kSize, kSize / 2}) {
+    Buffer used = DefaultAllocator().Allocate(kSize);
+    ASSERT_TRUE(used);
+    std::memset(used.get(), 0xAB, kSize);
+    used.reset();
+    const Buffer next = DefaultAllocator().Allocate(again);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(std::count(next.get(), next.get() + again, '\0'), static_cast<long>(again));
+  }
+}
 
 }  // namespace
 }  // namespace korv::test
