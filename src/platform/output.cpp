@@ -106,6 +106,11 @@ std::string PartialName(const std::string& name, int n) {
   return name.substr(0, keep) + suffix;
 }
 
+// One full-size write buffer kept from the last output that had one: the
+// next output starts with it instead of growing its own again (the parts of
+// a mailbox, one after another).
+std::atomic<char*> spareBuffer{nullptr};
+
 }  // namespace
 
 FileCause PlaceFile(const OutputDir& fromDir, const std::string& from, const OutputDir& dir,
@@ -139,6 +144,7 @@ FileOutput::~FileOutput() {
   } else {
     Close();
   }
+  if (capacity_ == kWriteBuffer) delete[] spareBuffer.exchange(pending_.release());
 }
 
 FileCause FileOutput::Open(const std::string& path, OpenMode mode) {
@@ -392,6 +398,12 @@ bool FileOutput::Write(const void* data, std::size_t n) {
 }
 
 void FileOutput::Grow(std::size_t need) {
+  if (char* spare = spareBuffer.exchange(nullptr)) {
+    if (held_ > 0) std::memcpy(spare, pending_.get(), held_);
+    pending_.reset(spare);
+    capacity_ = kWriteBuffer;
+    return;
+  }
   std::size_t size = capacity_ ? capacity_ : kFirstBuffer;
   while (size < need) size *= 2;
   size = std::min(size, kWriteBuffer);

@@ -164,7 +164,8 @@ class FileOutput : public Output {
   bool inPlace_ = false;  // opened on a file that may have been there: see entry_changes.h
   bool unnamed_ = false;
   // The write-combining buffer starts small (most outputs are) and grows up
-  // to kWriteBuffer.
+  // to kWriteBuffer, unless a full-size one freed by an earlier output is
+  // there to take.
   std::unique_ptr<char[]> pending_;
   std::size_t capacity_ = 0;
   std::size_t held_ = 0;

@@ -80,6 +80,38 @@ TEST_F(TempDir, CreateNewNeverTouchesAnExistingFile) {
   EXPECT_EQ(out.Open(dir_ + "free", OpenMode::CreateNew), FileCause::None);
 }
 
+// Outputs one after another share one full-size write buffer: each file
+// holds its own bytes alone, also when the buffer becomes free while an
+// output holds bytes in its own small one.
+TEST_F(TempDir, OutputsInTurnKeepTheirOwnBytes) {
+  const std::string big(FileOutput::kWriteBuffer - 1, 'a');
+  // Takes the shared buffer if an earlier output left it, so that `held`
+  // starts with a small one of its own.
+  FileOutput taker;
+  ASSERT_EQ(taker.Open(dir_ + "taker", OpenMode::CreateNew), FileCause::None);
+  ASSERT_TRUE(taker.Write("t"));
+  FileOutput held;
+  ASSERT_EQ(held.Open(dir_ + "held", OpenMode::CreateNew), FileCause::None);
+  ASSERT_TRUE(held.Write("start "));
+  {
+    FileOutput first;
+    ASSERT_EQ(first.Open(dir_ + "first", OpenMode::CreateNew), FileCause::None);
+    ASSERT_TRUE(first.Write(big));
+    ASSERT_TRUE(first.Write("b"));
+  }
+  const std::string more(FileOutput::kFirstBuffer * 2, 'c');
+  ASSERT_TRUE(held.Write(more));
+  ASSERT_TRUE(held.Close());
+  {
+    FileOutput next;
+    ASSERT_EQ(next.Open(dir_ + "next", OpenMode::CreateNew), FileCause::None);
+    ASSERT_TRUE(next.Write("small"));
+  }
+  EXPECT_EQ(test::ReadFile(dir_ + "first"), big + "b");
+  EXPECT_EQ(test::ReadFile(dir_ + "held"), "start " + more);
+  EXPECT_EQ(test::ReadFile(dir_ + "next"), "small");
+}
+
 TEST(FileOutputFaults, DevicesAreRefused) {
   FileOutput out;
   // /dev/full is a device: refused before anything is written.
