@@ -190,6 +190,8 @@ struct SectionValues {
   // A part of a UU or XX post split over several articles: its data ends at
   // the first line that is not a data line.
   bool splitPost = false;
+  // An application/applesingle part: split into its forks once whole.
+  bool appleSingle = false;
   // The index in the SectionList of the target this section belongs to; -1
   // when none.
   int target = -1;
@@ -202,6 +204,7 @@ struct SectionValues {
     number = 0;
     total = 0;
     replace = false;
+    appleSingle = false;
     nameGenerated = false;
     yenc = {};
     quotedPrintable = false;

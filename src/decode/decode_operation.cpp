@@ -14,6 +14,7 @@
 #include "codecs/md5.h"
 #include "codecs/quoted_printable.h"
 #include "codecs/unencoded.h"
+#include "decode/applesingle.h"
 #include "decode/encoded_words.h"
 #include "decode/input_failure.h"
 #include "decode/line_select.h"
@@ -134,7 +135,11 @@ void DecodeOperation::RunFileList() {
     ctx_.declaredBoundaries.clear();
     ctx_.appleDoubleBoundary.clear();
     ctx_.appleDoubleName.clear();
-    RunSections();
+    if (ByteSource* source = ctx_.input->Source(); source && StartsAppleSingle(*source)) {
+      SplitAppleSingleInput(*source);
+    } else {
+      RunSections();
+    }
     ReportReadError();
     ctx_.SpareInput(std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
@@ -485,6 +490,15 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     UpdateMultipart(ctx_, std::string());
     return false;
   }
+  // An AppleSingle part becomes its forks; the container itself is named
+  // only when it can't be split, so nothing is lost.
+  const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
+  if (ctx_.section.appleSingle && standalone && !damaged_ && !checkFailed_ &&
+      ctx_.section.md5.empty() && SplitAppleSingle(out, path)) {
+    out.Discard();
+    UpdateMultipart(ctx_, path);
+    return true;
+  }
   for (;;) {
     cause = commit();
     if (cause == FileCause::None) break;
@@ -511,7 +525,6 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   NoteJoined(ctx_);
   if (SectionEntry* joined = JoinTarget()) joined->Btoa = btoaState_;
   // A part of a set is checked once the set is whole (ReportIncomplete).
-  const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
   if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) {
     ++ctx_.outcome.failed;  // said; not listed
     return true;

@@ -161,6 +161,22 @@ class DecodeOperation {
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);
   void SyncDirectories();
+  // AppleSingle (applesingle_split.cpp). `container`, a whole AppleSingle
+  // section staged for `path`, becomes its data fork and "._NAME" beside
+  // it: true when it did (the caller discards it), false when it is to be
+  // named as it is (damaged, said; or a fork could not be written).
+  bool SplitAppleSingle(FileOutput& container, const std::string& path);
+  // The current input is an AppleSingle file: split into the output
+  // directory, or, damaged, left as it is and said.
+  void SplitAppleSingleInput(ByteSource& source);
+  enum class ForkResult { Written, Skipped, Failed };
+  // One file of a split: `write` into a new file at `path` (settled here
+  // unless `settled`), under the usual conflict rules.
+  ForkResult WriteFork(std::string& path, bool settled, const std::function<bool(Output&)>& write);
+  // The forks of `layout` from `source`: the data fork at `dataPath`, the
+  // rest as "._NAME" beside it.
+  bool WriteForks(ByteSource& source, const struct AppleSingleLayout& layout, std::string dataPath,
+                  bool settled);
   // The final status, made from the outcome: `completed`, `aborted` or
   // `ended`, then the counts.
   void Finish(const char* completed, const char* aborted, const char* ended);

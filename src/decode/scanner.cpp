@@ -254,6 +254,7 @@ void StorePartName(const std::string& name, const MimePartHeader& part, SectionV
   // A value that is no usable name still marks the part as named, so that
   // its data is not passed over; the user names it later.
   StoreName(name, found);
+  found.appleSingle = part.Type() == "application/applesingle";
   if (part.Type() == "application/applefile" && !found.name.empty())
     found.name = SafeFileName("._" + found.name);
 }
@@ -279,6 +280,7 @@ SectionKind UnencodedPart(DecodeContext& ctx, const MimePartHeader& part, CodeFo
   } else {
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
+    found.appleSingle = part.Type() == "application/applesingle";
   }
   found.unencoded = true;
   found.binary = part.IsBinaryBody();
@@ -367,6 +369,7 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
   } else if (part.IsUnnamedAttachment() || appleDouble) {
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
+    found.appleSingle = part.Type() == "application/applesingle";
   } else {
     return SectionKind::None;  // a text body is the message, not an attachment
   }

@@ -516,4 +516,14 @@ bool FileOutput::ReadWritten(const std::function<bool(const char*, std::size_t)>
   return ok;
 }
 
+std::unique_ptr<ByteSource> FileOutput::ReadBack(FileCause& cause) {
+  if (fd_ < 0 || !Flush()) {
+    cause = fd_ < 0 ? FileCause::Generic : Cause();
+    return nullptr;
+  }
+  char self[48];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  return FileSource::Open(self, cause);
+}
+
 }  // namespace korv

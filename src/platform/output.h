@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_source.h"
 #include "platform/file_error.h"
 #include "platform/output_dir.h"
 
@@ -142,6 +143,10 @@ class FileOutput : public Output {
   // output staying open (encoded text sent on rather than named). False when
   // it can't be read back, or `take` returned false (it stopped).
   bool ReadWritten(const std::function<bool(const char*, std::size_t)>& take);
+  // What was written, open for reading at any offset (a container split
+  // before it is named); the output stays open. Null, with `cause`, when it
+  // can't be read back.
+  std::unique_ptr<ByteSource> ReadBack(FileCause& cause);
 
  private:
   bool WriteThrough(const char* p, std::size_t n);
