@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/output_list_dlg.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -85,11 +86,21 @@ COutputListDlg::COutputListDlg(QWidget* parent, UiSeam& seam, const OutputList& 
   });
 }
 
+namespace {
+
+// An output directory given as a relative path makes relative entries; a
+// desktop handed "file:ex2/page.html" opens nothing.
+QUrl LocalUrl(const std::string& path) {
+  return QUrl::fromLocalFile(QFileInfo(Qs(path)).absoluteFilePath());
+}
+
+}  // namespace
+
 void COutputListDlg::OpenEntry(int index) {
   if (index < 0 || index >= static_cast<int>(outputs_.size())) return;
   const std::string& path = outputs_[static_cast<std::size_t>(index)];
   const char* failure = OpenFailureText(path);
-  if (failure == nullptr && !seam_.OpenUrl(QUrl::fromLocalFile(Qs(path)))) {
+  if (failure == nullptr && !seam_.OpenUrl(LocalUrl(path))) {
     failure = "There is no application associated with the given filename extension.";
   }
   if (failure != nullptr)
@@ -98,13 +109,14 @@ void COutputListDlg::OpenEntry(int index) {
 
 void COutputListDlg::OpenFolder(int index) {
   if (index < 0 || index >= static_cast<int>(outputs_.size())) return;
-  const std::string dir = DirectoryPart(outputs_[static_cast<std::size_t>(index)]);
+  const std::string dir = DirectoryPart(
+      Ss(QFileInfo(Qs(outputs_[static_cast<std::size_t>(index)])).absoluteFilePath()));
   if (dir.empty() || !IsDirectory(dir)) {
     seam_.ShowMessage(
         this, {"The specified path was not found.", kCaptionError, Buttons::Ok, Icon::Error});
     return;
   }
-  if (!seam_.OpenUrl(QUrl::fromLocalFile(Qs(dir)))) {
+  if (!seam_.OpenUrl(LocalUrl(dir))) {
     seam_.ShowMessage(this,
                       {"There is no application associated with the given filename extension.",
                        kCaptionError, Buttons::Ok, Icon::Error});

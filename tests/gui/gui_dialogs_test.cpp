@@ -232,6 +232,20 @@ TEST(OutputListDlg, OpensEntriesAndExplainsFailures) {
   EXPECT_EQ(seam.messages[0].caption, "Error:");
   EXPECT_EQ(seam.messages[0].icon, Icon::Error);
   EXPECT_EQ(seam.opened.size(), 2u);  // missing files are never handed over
+
+  // An entry written under a relative output directory opens by its full path.
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(Qs(tmp.Path()));
+  ScriptSeam relative;
+  const OutputList written = {"here.txt"};
+  COutputListDlg list(nullptr, relative, written, COutputListDlg::kDecoded);
+  list.OpenEntry(0);
+  list.OpenFolder(0);
+  QDir::setCurrent(cwd);
+  EXPECT_TRUE(relative.messages.empty());
+  ASSERT_EQ(relative.opened.size(), 2u);
+  EXPECT_EQ(relative.opened[0], QUrl::fromLocalFile(Qs(present)));
+  EXPECT_EQ(QDir::cleanPath(relative.opened[1].toLocalFile()), QDir::cleanPath(Qs(tmp.Path())));
 }
 
 TEST(OutputListDlg, DoubleClickOpensAndExitEmptiesTheList) {
