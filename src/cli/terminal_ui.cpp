@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -89,6 +90,8 @@ TerminalStreams TerminalStreams::Process() {
   s.interactive = ::isatty(STDIN_FILENO) == 1;
   s.drawProgress = ::isatty(STDERR_FILENO) == 1;
   s.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const char* term = std::getenv("TERM");
+  s.dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
   winsize ws{};
   if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) {
     s.width = ws.ws_col;
@@ -145,7 +148,11 @@ void TerminalUi::Notice(std::string_view text) { Note(EscapeForTerminal(text)); 
 
 void TerminalUi::ClearLine() {
   if (!lineShown_) return;
-  std::fputs("\r\033[K", streams_.err);
+  if (streams_.dumb) {
+    std::fprintf(streams_.err, "\r%*s\r", streams_.width - 1, "");
+  } else {
+    std::fputs("\r\033[K", streams_.err);
+  }
   lineShown_ = false;
 }
 
@@ -166,7 +173,15 @@ void TerminalUi::Draw(bool force) {
                          ? static_cast<std::size_t>(streams_.width) - bar.size() - 1
                          : 0;
   if (text.size() > room) text = room > 3 ? text.substr(0, room - 3) + "..." : "";
-  std::fprintf(streams_.err, "\r%s%s\033[K", text.c_str(), bar.c_str());
+  if (streams_.dumb) {
+    // Blanks to the end of the line cover what a longer line left there.
+    const std::size_t used = text.size() + bar.size();
+    const std::size_t end = static_cast<std::size_t>(std::max(streams_.width - 1, 0));
+    std::fprintf(streams_.err, "\r%s%s%s", text.c_str(), bar.c_str(),
+                 std::string(used < end ? end - used : 0, ' ').c_str());
+  } else {
+    std::fprintf(streams_.err, "\r%s%s\033[K", text.c_str(), bar.c_str());
+  }
   std::fflush(streams_.err);
   lineShown_ = true;
 }

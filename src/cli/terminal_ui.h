@@ -32,6 +32,9 @@ struct TerminalStreams {
   // progress line is drawn; otherwise only the run's summary at the end.
   bool verbose = false;
   int width = 80;
+  // The terminal knows no control sequences (TERM=dumb or unset): the
+  // progress line is cleared with blanks instead of ESC [ K.
+  bool dumb = false;
 
   // The streams of this process, with the flags from isatty and the width
   // from the terminal (or $COLUMNS).

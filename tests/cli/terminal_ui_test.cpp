@@ -18,7 +18,8 @@ using ::testing::HasSubstr;
 
 // A TerminalUi reading `input` and writing stderr into memory.
 struct Term {
-  explicit Term(const std::string& input, bool interactive = true, bool progress = false)
+  explicit Term(const std::string& input, bool interactive = true, bool progress = false,
+                bool dumb = false)
       : script(input) {
     in = fmemopen(script.data(), script.size(), "r");
     if (script.empty()) in = std::fopen("/dev/null", "r");
@@ -29,6 +30,7 @@ struct Term {
     s.err = err;
     s.interactive = interactive;
     s.drawProgress = progress;
+    s.dumb = dumb;
     ui = std::make_unique<TerminalUi>(s, &interrupted);
   }
   ~Term() {
@@ -238,6 +240,17 @@ TEST(TerminalLineSelect, WithoutATerminalTheFileIsPassedOver) {
   EXPECT_FALSE(t.ui->Run(model));
   EXPECT_THAT(t.Err(), HasSubstr("manual line selection needs a terminal"));
   EXPECT_TRUE(t.ui->TakeSkipped());
+}
+
+TEST(TerminalProgress, ADumbTerminalGetsNoControlSequence) {
+  Term t("", false, true, true);
+  t.ui->SetStatus("Decoding: a.eml");
+  t.ui->SetProgress(10, 35);
+  t.ui->Note("a message");
+  const std::string err = t.Err();
+  EXPECT_THAT(err, HasSubstr("\rDecoding: a.eml ["));
+  EXPECT_THAT(err, HasSubstr("\rkorv32: a message\n"));
+  EXPECT_EQ(err.find('\033'), std::string::npos) << err;
 }
 
 TEST(TerminalProgress, RedrawsAFewTimesASecondAndInterruptAborts) {
