@@ -4,11 +4,12 @@
 # against the I/O floor and against the peer tools, whole processes, paired
 # round by round (bench/paired.py), minimum and median of the ratios.
 #
-#   bench/targets.sh [--quick] [--runs N] [--size MB] [--scan MB] [--files N]
+#   bench/targets.sh [--quick] [--runs N] [--size MB] [--scan MB] [--files N] [--mbox MB]
 #
 # Defaults: 5 rounds, a 100 MB payload, 500 MB of text for the scan, 10,000
-# and 100,000 small files; --quick takes 3 rounds, 20 MB, 100 MB and 2,000
-# and 20,000 files (a check that everything runs, its ratios rougher).
+# and 100,000 small files, a 1,024 MB mbox; --quick takes 3 rounds, 20 MB,
+# 100 MB, 2,000 and 20,000 files and a 100 MB mbox (a check that everything
+# runs, its ratios rougher).
 # KORV_BUILD names the build directory (default build/release, built with
 # -DKORV_BUILD_BENCH=ON). Work files live in a private temporary
 # directory that is removed at the end.
@@ -19,14 +20,16 @@ runs=5
 size_mb=100
 scan_mb=500
 files=10000
+mbox_mb=1024
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) runs=3; size_mb=20; scan_mb=100; files=2000; shift ;;
+    --quick) runs=3; size_mb=20; scan_mb=100; files=2000; mbox_mb=100; shift ;;
     --runs) runs=$2; shift 2 ;;
     --size) size_mb=$2; shift 2 ;;
     --scan) scan_mb=$2; shift 2 ;;
     --files) files=$2; shift 2 ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    --mbox) mbox_mb=$2; shift 2 ;;
+    *) sed -n '2,14p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -41,6 +44,7 @@ korv32=$(realpath "$build/korv32")
 floor=$(realpath "$build/bench/korv_io_floor")
 gen=$(realpath "$build/bench/korv_scale_gen")
 paired=$(realpath bench/paired.py)
+mbox_gen=$(realpath bench/mbox_gen.py)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvtargets.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -101,6 +105,13 @@ for name in sorted(os.listdir(src)):
         f.write(data)
 EOF
 }
+# A mailbox of messages with a 1 MB Base64 attachment and a quoted-printable
+# text each; the floor writes as many bytes as its attachments hold.
+python3 "$mbox_gen" in.mbox "$mbox_mb" >/dev/null
+$k /D in.mbox out/ </dev/null >/dev/null 2>&1
+mbox_bytes=$(cat out/* | wc -c)
+rm -rf out && mkdir out
+fs=$(df -PT . | awk 'NR == 2 { print $2 }')
 many_files="$files $((files * 10))"
 for n in $many_files; do small_files "$n" "many$n"; done
 
@@ -128,6 +139,9 @@ p --runs "$runs" --json yenc.json --label "Decode yEnc (uuenview -y)" \
   "uudeview" "uudeview -i -o -q -p out/ payload.yenc"
 p --runs "$runs" --json yencenc.json --label "Encode yEnc" \
   "korv32 /E /CF-Y" "$k /E /CF-Y payload.bin out/" "uuenview -y" "uuenview -y payload.bin >out/x"
+p --runs "$runs" --json mbox.json --label "Decode a ${mbox_mb} MB mbox (on $fs)" \
+  "I/O floor" "$floor in.mbox out/x $mbox_bytes" "korv32 /D" "$k /D in.mbox out/" \
+  "korv32 /FD" "$k /FD in.mbox out/"
 for n in $many_files; do
   # The larger list takes fewer rounds: each is many seconds long.
   r=$runs
@@ -143,7 +157,7 @@ QT_QPA_PLATFORM=offscreen p --runs "$runs" --json gui.json --label "Desktop prog
   "terminal" "$k /D /NRES big.eml out/" "desktop" "$gui big.eml out/" \
   "terminal, 1 kB" "$k /D /NRES small.eml out/" "desktop, 1 kB" "$gui small.eml out/"
 
-python3 - $many_files <<'EOF'
+python3 - "$fs" $many_files <<'EOF'
 import json, sys
 def load(n):
     return json.load(open(n + ".json"))
@@ -158,7 +172,8 @@ def row(job, d, a, b, target, ok):
 scan, b64, uu, bh, bt, bte, yd, ye, gui = (load(n) for n in ("scan", "b64", "uu", "binhex",
                                                             "btoa", "btoaenc", "yenc", "yencenc",
                                                             "gui"))
-many = {n: load("many" + n) for n in sys.argv[1:]}
+mbox = load("mbox")
+many = {n: load("many" + n) for n in sys.argv[2:]}
 row("Scan, no section", scan, "korv32 /D", "grep -c ^begin", "<= 1.5", lambda m: m <= 1.5)
 row("Scan, no section", scan, "korv32 /D", "cat", "(info)", lambda m: True)
 row("Base64 /D", b64, "korv32 /D", "I/O floor", "<= 1.15", lambda m: m <= 1.15)
@@ -174,6 +189,9 @@ row("btoa encode", bte, "korv32 /E /CF-B", "I/O floor", "<= 2", lambda m: m <= 2
 row("yEnc decode", yd, "korv32 /D", "I/O floor", "<= 2", lambda m: m <= 2)
 row("yEnc decode", yd, "uudeview", "korv32 /D", ">= 5", lambda m: m >= 5)
 row("yEnc encode", ye, "uuenview -y", "korv32 /E /CF-Y", ">= 5", lambda m: m >= 5)
+row("mbox /D", mbox, "korv32 /D", "I/O floor", "<= 1.6", lambda m: m <= 1.6)
+row("mbox /FD", mbox, "korv32 /FD", "I/O floor", "<= 1.6", lambda m: m <= 1.6)
+row("mbox /FD", mbox, "korv32 /FD", "korv32 /D", "<= 1", lambda m: m <= 1)
 for n, d in many.items():
     row(f"{int(n):,} files", d, "korv32 /D", "xargs uudecode", "< 1", lambda m: m < 1)
     row(f"{int(n):,} files", d, "korv32 /D", "cat", "<= 1.5", lambda m: m <= 1.5)
@@ -184,11 +202,11 @@ r = sorted((x["desktop"] - x["desktop, 1 kB"]) / (x["terminal"] - x["terminal, 1
            for x in gui["rounds"])
 med = r[len(r) // 2] if len(r) % 2 else (r[len(r) // 2 - 1] + r[len(r) // 2]) / 2
 rows.append(("Desktop /D", "beyond start-up", r[0], med, "<= 1.05", "met" if med <= 1.05 else "MISSED"))
-print()
+print(f"\nMeasured on {sys.argv[1]}")
 print(f"{'Job':18} {'ratio':32} {'min':>6} {'median':>7}  {'target':8} verdict")
 for job, what, lo, med, target, verdict in rows:
     print(f"{job:18} {what:32} {lo:6.2f} {med:7.2f}  {target:8} {verdict}")
-peak = max(c["rss_kb"] for d in (scan, b64, uu, bh, bt, bte, yd, ye, gui, *many.values()) for c in d["commands"]
+peak = max(c["rss_kb"] for d in (scan, b64, uu, bh, bt, bte, yd, ye, gui, mbox, *many.values()) for c in d["commands"]
            if c["name"].startswith(("korv32", "terminal", "desktop")))
 print(f"\nLargest peak memory of korv32 in these runs: {peak / 1024:.1f} MB (target < 32 MB)")
 EOF
