@@ -98,11 +98,11 @@ bool ReadAppleSingle(ByteSource& source, AppleSingleLayout& layout, std::string&
       why = "An AppleSingle entry lies beyond the end of the file.";
       return false;
     }
-    // Entries share no bytes: ones that do would make the split files
-    // larger than the file, many times over.
+    // Entries that share bytes could make the split files larger than the
+    // file many times over: together they must fit in it.
     total += e.length;
     if (total > size) {
-      why = "The AppleSingle entries overlap.";
+      why = "The AppleSingle entries together are larger than the file.";
       return false;
     }
     layout.entries.push_back(e);
