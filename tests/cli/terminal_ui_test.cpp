@@ -194,6 +194,37 @@ TEST(TerminalFilename, UnaskedPromptsPickAFreeNameOrSkip) {
   EXPECT_EQ(a.name, "new");
 }
 
+// Enter on a default that exists takes the next free name instead of asking
+// again; only "o" overwrites.
+TEST(TerminalFilename, EnterOnAnExistingNameKeepsBoth) {
+  ScratchDir dir;
+  dir.Write("a.bin", "");
+  FilenameRequest req{"File already exists!", dir.Path(), "a.bin", true};
+  req.exists = true;
+  struct Case {
+    const char* typed;
+    FilenameResult result;
+    const char* name;
+  } cases[] = {
+      {"\n", FilenameResult::Ok, "a (1).bin"},
+      {"o\n", FilenameResult::OkOverwrite, "a.bin"},
+      {"new.bin\n", FilenameResult::Ok, "new.bin"},
+  };
+  for (const Case& c : cases) {
+    Term t(c.typed);
+    FilenameAnswer a = t.ui->AskFilename(req);
+    EXPECT_EQ(a.result, c.result) << c.typed;
+    EXPECT_EQ(a.name, c.name) << c.typed;
+    EXPECT_EQ(t.Err().find("exists: writing") != std::string::npos,
+              std::string(c.name) == "a (1).bin")
+        << c.typed;
+  }
+  Term t("\n");
+  t.ui->AskFilename(req);
+  EXPECT_THAT(t.Err(),
+              HasSubstr(dir / "a.bin exists: writing " + (dir / "a (1).bin") + " instead"));
+}
+
 TEST(TerminalFilename, FreeNamesKeepTheExtension) {
   ScratchDir dir;
   struct Case {
