@@ -49,11 +49,36 @@ int CKorvDoc::AddFiles(bool showInView) {
   std::vector<std::string> chosen = host_->AskOpenFiles(OpenFileFilters());
   if (chosen.empty()) return 0;
   if (files_.empty()) host_->ClearList();
+  int added = 0;
   for (const std::string& path : chosen) {
+    if (NoteListed(path)) continue;
     files_.push_back(path);
+    ++added;
     if (showInView) (void)host_->InsertEntry(path);
   }
-  return static_cast<int>(chosen.size());
+  return added;
+}
+
+bool CKorvDoc::NoteListed(const std::string& path) {
+  if (keyedSize_ != files_.size() || (!files_.empty() && keyedLast_ != files_.back())) {
+    listedKeys_.clear();
+    for (const std::string& listed : files_) {
+      FileKey key;
+      if (KeyOfFile(listed, key)) listedKeys_.insert(key);
+    }
+  }
+  bool listed = false;
+  FileKey key;
+  if (KeyOfFile(path, key)) {
+    listed = !listedKeys_.insert(key).second;
+  } else {
+    // A name that cannot be looked up is compared as written.
+    for (const std::string& entry : files_) listed = listed || entry == path;
+  }
+  // The caller appends path unless it was listed already.
+  keyedSize_ = files_.size() + (listed ? 0 : 1);
+  keyedLast_ = listed ? (files_.empty() ? std::string() : files_.back()) : path;
+  return listed;
 }
 
 bool CKorvDoc::HaveFilesOrAsk() {
@@ -302,6 +327,7 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
   if (host_->ViewExists()) {
     // A file dropped on the running window.
     if (files_.empty()) host_->ClearList();
+    if (NoteListed(path)) return false;
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }

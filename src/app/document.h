@@ -4,6 +4,7 @@
 // front end only through DocumentHost.
 #pragma once
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/settings.h"
 #include "codecs/decode_tables.h"
 #include "decode/decode_options.h"
+#include "platform/files.h"
 #include "platform/priority.h"
 #include "platform/random.h"
 
@@ -127,6 +129,9 @@ class CKorvDoc {
   void ShowOutputs(OutputList& outputs, int mode);
   // After a decode: only the inputs not done with stay listed, marked.
   void KeepUnfinished(const DecodeOutcome& outcome);
+  // True when path names a file the list already holds, through any path or
+  // link; otherwise notes it as listed.
+  bool NoteListed(const std::string& path);
 
   DocumentHost* host_;
   PriorityControl& priority_;
@@ -141,6 +146,11 @@ class CKorvDoc {
   Random random_;
   bool commandLineMode_ = false;
   std::unordered_map<std::string, InputResult> marks_;
+  // The files of files_ by device and inode, rebuilt whenever files_ was
+  // changed elsewhere (its size or last entry differ from when it was built).
+  std::set<FileKey> listedKeys_;
+  std::size_t keyedSize_ = 0;
+  std::string keyedLast_;
 };
 
 }  // namespace korv

@@ -3,6 +3,7 @@
 // removal, path splitting and the program's own directories.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_error.h"
@@ -34,5 +35,13 @@ std::string ExecutableDirectory();
 // True when both paths name the same existing file (same device and inode,
 // through any path or link).
 bool SameFile(const std::string& a, const std::string& b);
+
+// The device and inode of an existing file; false when it cannot be stat'ed.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileKey&) const = default;
+};
+bool KeyOfFile(const std::string& path, FileKey& key);
 
 }  // namespace korv

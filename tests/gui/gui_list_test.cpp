@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window's file list: drops, editing, the context menu, the status
 // panes, renaming by double click, and menu 128 itself.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +48,20 @@ TEST_F(GuiTest, DroppedFilesJoinTheListAndTheCounters) {
   EXPECT_EQ(Lines(), (QStringList{"a.txt", "b.txt"}));
   EXPECT_FALSE(Frame().Action(cmd::kFullpath)->isChecked());
   EXPECT_EQ(Doc().Files(), (FileList{a, b}));
+}
+
+// A file already listed is not listed again, whatever path names it: the
+// same path, a detour through "..", or a symbolic link.
+TEST_F(GuiTest, AFileAlreadyListedIsNotAddedAgain) {
+  const std::string a = Write("in/a.txt", "a");
+  const std::string b = Write("in/b.txt", "b");
+  const std::string in = a.substr(0, a.rfind('/') + 1);
+  const std::string link = in + "link.txt";
+  ASSERT_EQ(::symlink(a.c_str(), link.c_str()), 0);
+  AddByDoc({a, b});
+  AddByDoc({a, in + "../in/a.txt", link, b});
+  EXPECT_EQ(Doc().Files(), (FileList{a, b}));
+  EXPECT_EQ(Lines(), (QStringList{Qs(a), Qs(b)}));
 }
 
 // A dropped maildir adds its messages in name order (tmp/ left out); any
