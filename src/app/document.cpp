@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ini_file.h"
+#include "app/output_directory.h"
 #include "app/run_options.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
@@ -343,6 +344,11 @@ CommandOutcome CKorvDoc::OpenCommandLine(CommandLineText text) {
   if (!text.outputDirectory.empty())
     (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
         WithTrailingSlash(text.outputDirectory);
+  // The output directory the command line names is made when missing, as the
+  // terminal does; one that can't be made is reported by the sections'
+  // "Invalid filepath!" as before.
+  (void)MakeOutputDirectory(op == CommandLineOperation::Decode ? settings_.DecPath
+                                                               : settings_.EncPath);
   // Moved, and the emptied list freed before the run: one copy of a long list.
   files_.reserve(files_.size() + text.moreFiles.size());
   for (std::string& path : text.moreFiles) {

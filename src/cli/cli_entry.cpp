@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/document.h"
 #include "app/ini_file.h"
+#include "app/output_directory.h"
 #include "app/run_options.h"
 #include "app/version_info.h"
 #include "cli/cli_arguments.h"
@@ -433,9 +434,9 @@ static int RunCommand(int argc, char** argv) {
     // The encoded text is staged without a name in the temporary directory
     // and handed to stdout once whole (TerminalHost::HandEncodedTextTo).
     outDir = TempDirectory();
-  } else if (!outDir.empty() && !IsDirectory(outDir)) {
+  } else {
     int err = 0;
-    if (!MakeDirectories(outDir, 0777, &err)) {
+    if (!MakeOutputDirectory(outDir, &err)) {
       ui.Note("cannot create directory '" + EscapeForTerminal(outDir) + "': " + std::strerror(err));
       return 1;
     }

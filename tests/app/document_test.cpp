@@ -300,13 +300,16 @@ TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
   ScratchDir dir;
   dir.Write("a.uue", "begin 644 a\r\n`\r\nend\r\n");
   DocFixture f;
-  f.host.outputsToWrite = {"/out/a"};
-  EXPECT_EQ(f.doc.OpenCommandLine(Text("/D \"" + dir.Path() + "*.uue\" \"/out\"")),
-            CommandOutcome::Completed);
+  f.host.outputsToWrite = {dir / "out/a"};
+  EXPECT_EQ(
+      f.doc.OpenCommandLine(Text("/D \"" + dir.Path() + "*.uue\" \"" + (dir / "out/new") + "\"")),
+      CommandOutcome::Completed);
   EXPECT_THAT(f.log, ElementsAre("decode", "outputs 1 x1", "thread 0"));
   EXPECT_THAT(f.host.commandLineModeSeen, ElementsAre(true));
   EXPECT_FALSE(f.doc.CommandLineMode());
-  EXPECT_EQ(f.host.decodes.at(0).DefaultDirectory, "/out/");
+  // The missing output directory is made, parents too, as the terminal does.
+  EXPECT_EQ(f.host.decodes.at(0).DefaultDirectory, dir / "out/new/");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/new"));
   // The run is given the document's own generator.
   EXPECT_THAT(f.host.randoms, ElementsAre(&f.doc.Rand()));
 }
