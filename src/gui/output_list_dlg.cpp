@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -100,11 +101,18 @@ void COutputListDlg::OpenEntry(int index) {
   if (index < 0 || index >= static_cast<int>(outputs_.size())) return;
   const std::string& path = outputs_[static_cast<std::size_t>(index)];
   const char* failure = OpenFailureText(path);
-  if (failure == nullptr && !seam_.OpenUrl(LocalUrl(path))) {
-    failure = "There is no application associated with the given filename extension.";
-  }
-  if (failure != nullptr)
+  if (failure != nullptr) {
     seam_.ShowMessage(this, {failure, kCaptionError, Buttons::Ok, Icon::Error});
+    return;
+  }
+  // The answer can come after the list was closed; then it goes unsaid.
+  QPointer<COutputListDlg> self(this);
+  seam_.OpenUrlThen(LocalUrl(path), [self] {
+    if (self == nullptr) return;
+    self->seam_.ShowMessage(
+        self, {"There is no application associated with the given filename extension.",
+               kCaptionError, Buttons::Ok, Icon::Error});
+  });
 }
 
 void COutputListDlg::OpenFolder(int index) {

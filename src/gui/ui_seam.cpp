@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "gui/message_box.h"
 
@@ -36,5 +38,31 @@ QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
 }
 
 bool UiSeam::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void UiSeam::OpenUrlThen(const QUrl& url, std::function<void()> failed) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (!url.isLocalFile() || opener.isEmpty()) {
+    if (!OpenUrl(url)) failed();
+    return;
+  }
+  // Not parented: closing the window must not kill an application that
+  // xdg-open ran in its own place.
+  auto* process = new QProcess;
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, failed](int code, QProcess::ExitStatus status) {
+                     // 3: no tool for this file type; 4: the open action failed.
+                     if (status == QProcess::NormalExit && (code == 3 || code == 4)) failed();
+                     process->deleteLater();
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [process, failed](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     failed();
+                     process->deleteLater();
+                   });
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->start(opener, {url.toLocalFile()});
+}
 
 }  // namespace korv

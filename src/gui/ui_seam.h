@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 #include "host/message.h"
 
@@ -28,6 +29,10 @@ class UiSeam {
                                    const QStringList& filters, const QString& folder);
   // Opens a file or page with the user's associated application.
   virtual bool OpenUrl(const QUrl& url);
+  // Opens url like OpenUrl without waiting; calls `failed` later if the
+  // desktop has no application for it (xdg-open's exit status for a local
+  // file, where xdg-open is installed).
+  virtual void OpenUrlThen(const QUrl& url, std::function<void()> failed);
 };
 
 }  // namespace korv

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <filesystem>
+#include <string>
 
 #include "app/ini_file.h"
 #include "gui/commands.h"
@@ -28,6 +30,7 @@
 #include "gui/object_names.h"
 #include "gui/output_list_dlg.h"
 #include "gui/svg_icon.h"
+#include "gui/ui_seam.h"
 #include "gui_fixture.h"
 
 namespace korv::test {
@@ -102,6 +105,33 @@ TEST(FitWithFrame, TheFrameStaysOnTheScreenAtScale1And2) {
     const QRect fitted = FitWithFrame(c.client, c.frame, c.available);
     EXPECT_EQ(fitted, c.expected) << c.name << " " << Str(fitted);
     EXPECT_TRUE(c.available.contains(fitted.marginsAdded(c.frame))) << c.name;
+  }
+}
+
+// Handing a file to the desktop waits for xdg-open without blocking: its
+// "no application" and "action failed" statuses are reported, success and
+// other statuses are not. A stand-in xdg-open on PATH gives each status.
+TEST_F(GuiTest, OpeningAFileReportsXdgOpenHavingNoApplication) {
+  const QByteArray path = qgetenv("PATH");
+  const std::string file = Write("out/page.zzz", "x");
+  const std::string bin = file.substr(0, file.rfind('/') + 1) + "bin/";
+  for (const int status : {0, 1, 3, 4}) {
+    SCOPED_TRACE(status);
+    const std::string opener =
+        Write("out/bin/xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    UiSeam seam;
+    bool failed = false;
+    seam.OpenUrlThen(QUrl::fromLocalFile(Qs(file)), [&failed] { failed = true; });
+    qputenv("PATH", path);
+    const bool expected = status == 3 || status == 4;
+    if (expected) {
+      EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed; }, 5000));
+    } else {
+      QTest::qWait(300);
+      EXPECT_FALSE(failed);
+    }
   }
 }
 

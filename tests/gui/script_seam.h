@@ -93,6 +93,9 @@ class ScriptSeam : public UiSeam {
     opened.push_back(url);
     return openSucceeds;
   }
+  void OpenUrlThen(const QUrl& url, std::function<void()> failed) override {
+    if (!OpenUrl(url)) failed();
+  }
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
