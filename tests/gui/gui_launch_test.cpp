@@ -138,8 +138,8 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
   ScratchDir dir;
   const std::string in = dir.Write("in.uue", "begin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
-  const std::string out = dir.Path() + "out/";
-  std::filesystem::create_directories(out);
+  // Missing, parents too: the desktop program makes it, as the terminal does.
+  const std::string out = dir.Path() + "made/out/";
   const std::string config = dir.Path() + "config";
   // On a real display Qt loads the session bus library, which keeps an
   // allocation to the end; in a sanitizer build that is not ours to report.
