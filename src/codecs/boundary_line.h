@@ -4,8 +4,11 @@
 // a boundary recognises it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace korv {
@@ -20,6 +23,16 @@ inline bool IsBoundaryLine(const char* line, std::size_t n, std::string_view bou
   if (n - at >= 2 && line[at] == '-' && line[at + 1] == '-') at += 2;
   while (at < n && (line[at] == ' ' || line[at] == '\t')) ++at;
   return at == n;
+}
+
+// Whether the line ends a body: its own boundary's line or that of a body
+// around it (an inner body that never closes ends with the outer one).
+inline bool EndsBody(const char* line, std::size_t n, std::string_view boundary,
+                     std::span<const std::string> enclosing) {
+  if (n < 2 || line[0] != '-' || line[1] != '-') return false;
+  if (IsBoundaryLine(line, n, boundary)) return true;
+  return std::any_of(enclosing.begin(), enclosing.end(),
+                     [&](const std::string& b) { return IsBoundaryLine(line, n, b); });
 }
 
 }  // namespace korv

@@ -123,10 +123,7 @@ void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view bo
                            CodecHost& host, QpInputEnd end,
                            std::span<const std::string> enclosing) {
   const auto endsBody = [&](const char* text, std::size_t n) {
-    if (n < 2 || text[0] != '-' || text[1] != '-') return false;
-    if (IsBoundaryLine(text, n, boundary)) return true;
-    return std::any_of(enclosing.begin(), enclosing.end(),
-                       [&](const std::string& b) { return IsBoundaryLine(text, n, b); });
+    return EndsBody(text, n, boundary, enclosing);
   };
   Buffer piece = host.Allocate(kPiece);
   Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;

@@ -19,10 +19,7 @@ bool CopyUnencodedBody(TextInput& input, Output& output, std::string_view bounda
                        BodyLineEnds lineEnds, CodecHost& host,
                        std::span<const std::string> enclosing) {
   const auto endsBody = [&](const char* text, std::size_t n) {
-    if (n < 2 || text[0] != '-' || text[1] != '-') return false;
-    if (IsBoundaryLine(text, n, boundary)) return true;
-    return std::any_of(enclosing.begin(), enclosing.end(),
-                       [&](const std::string& b) { return IsBoundaryLine(text, n, b); });
+    return EndsBody(text, n, boundary, enclosing);
   };
   host.ResetProgress();
   host.Repaint();
