@@ -12,7 +12,7 @@
 #include "cli/terminal_text.h"
 #include "decode/filename_dialog.h"
 #include "decode/mime_part_header.h"
-#include "decode/output_conflicts.h"
+#include "decode/naming_policy.h"
 #include "platform/files.h"
 #include "util/utf8.h"
 
@@ -29,12 +29,9 @@ constexpr int kBarWidth = 20;
 // just given, within one section, is passed over instead.
 constexpr int kMaxUnaskedRepeats = 5;
 
-constexpr const char* kExistsPrompt = "File already exists!";
-
 // Every line that starts a message on stderr starts with this; the lines that
 // continue a message are indented under it.
 constexpr const char* kPrefix = "korv32: ";
-constexpr const char* kNotFoundPrompt = "File was not found!";
 constexpr const char* kNoTempCopy = "Unable to create temporary file for decoding!";
 
 // The format a one-letter reply picks; null for any other reply.
@@ -301,6 +298,7 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     FilenameRequest named = req;
     named.name = GeneratedName({});
     named.prompt = kAcceptDefaultName;  // the made-up name is the default now
+    named.reason = PromptReason::DefaultName;
     Note("no usable file name: the section is saved as " + named.name);
     return Unasked(named);
   }
@@ -327,7 +325,8 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     Note("no file name to write to: skipped");
     return skip;
   }
-  if (FileExists(path)) {
+  const FilenameResult choice = UnattendedChoice(req.reason, FileExists(path));
+  if (choice == FilenameResult::KeepBoth) {
     // The free name just given, taken since by another run writing into the
     // same directory: the next one is numbered on from the section's own name.
     const std::string& base = repeat ? lastBase_ : req.name;
@@ -336,15 +335,13 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
       Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
       return skip;
     }
-    const char* what = req.prompt == kLinkNotFollowed
+    const char* what = req.reason == PromptReason::IsLink
                            ? " is a link, which is not followed: writing "
                            : " exists: writing ";
     Note(EscapeForTerminal(path) + what + EscapeForTerminal(req.directory + free) + " instead");
     return {FilenameResult::Ok, req.directory, free};
   }
-  if (req.prompt == kAcceptDefaultName || req.prompt == kNotFoundPrompt ||
-      req.prompt == kExistsPrompt)
-    return {FilenameResult::Ok, req.directory, req.name};
+  if (choice == FilenameResult::Ok) return {FilenameResult::Ok, req.directory, req.name};
   Note(EscapeForTerminal(req.prompt) + " " + EscapeForTerminal(path) + ": skipped");
   return skip;
 }

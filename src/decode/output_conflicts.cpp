@@ -2,19 +2,10 @@
 #include "decode/output_conflicts.h"
 
 #include "platform/files.h"
-#include "util/utf8.h"
 
 namespace korv {
 
 namespace {
-
-constexpr const char* kExists = "File already exists!";
-
-// A name that is not one plain component would put the output somewhere other
-// than the directory shown to the user.
-bool PlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
 
 bool IsCurrentInput(const DecodeContext& ctx, const std::string& path) {
   return ctx.input && ctx.input->IsOpen() && !ctx.input->Path().empty() &&
@@ -33,7 +24,8 @@ bool IsInputFile(const DecodeContext& ctx, const std::string& path) {
 
 // The probe of the output path: None when the file exists and opens. The
 // name is looked at in the run's open directory: a directory replaced since
-// (by a link to another one) is refused, not followed.
+// (by a link to another one) is refused, not followed. A name that is not
+// one plain component is never looked up.
 FileCause ProbeOutput(DecodeContext& ctx, const std::string& dir, const std::string& name) {
   if (!PlainName(name)) return FileCause::BadPath;
   OutputDir held;
@@ -53,9 +45,11 @@ bool ConfirmAbort(DecodeContext& ctx) {
                              Icon::Question}) == Answer::Yes;
 }
 
-FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::string& dir,
-                   const std::string& name, bool exists = false) {
-  FilenameRequest request{prompt, dir, name, true, std::string(), ctx.sectionSerial, exists};
+FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, PromptReason reason,
+                   const std::string& dir, const std::string& name) {
+  const bool exists = reason == PromptReason::Exists;
+  FilenameRequest request{prompt, dir,   name, true, std::string(), ctx.sectionSerial,
+                          exists, reason};
   // Say which input the section comes from; the clipboard's text is read
   // from a temporary file, which would mean nothing to the user.
   if (ctx.options.ClipboardSource && !ctx.inputSwitched) {
@@ -66,6 +60,12 @@ FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, const std::str
   FilenameAnswer a = ctx.filenames.AskFilename(request);
   a.directory = WithTrailingSlash(a.directory);
   return a;
+}
+
+// The conflict prompt for a probe outcome (None: the file exists).
+FilenameAnswer AskAbout(DecodeContext& ctx, FileCause cause, const std::string& dir,
+                        const std::string& name) {
+  return Ask(ctx, ProbePromptText(cause), ReasonOf(cause), dir, name);
 }
 
 // "Keep both": the first numbered name free in `dir`, looked at in the run's
@@ -92,16 +92,18 @@ bool TakeFreeName(DecodeContext& ctx, const std::string& dir, std::string& name,
 bool ApplyExistingRule(DecodeContext& ctx, const std::string& dir, std::string& name,
                        std::string& path, ResolveResult& result) {
   if (!ctx.existingRule) return false;
-  switch (*ctx.existingRule) {
-    case FilenameResult::Cancel:
+  const FilenameResult rule = *ctx.existingRule;
+  const bool namesInput = rule == FilenameResult::OkOverwrite && IsInputFile(ctx, path);
+  // The standing answer was confirmed when it was given.
+  switch (DecideName({name, FileCause::None, rule, namesInput, true}).step) {
+    case NamingStep::Skip:
       result = ResolveResult::Skip;
       return true;
-    case FilenameResult::OkOverwrite:
-      if (IsInputFile(ctx, path)) return false;
+    case NamingStep::Replace:
       ctx.section.replace = true;
       result = ResolveResult::Go;
       return true;
-    case FilenameResult::KeepBoth: {
+    case NamingStep::TakeFreeName: {
       FileCause probe = FileCause::None;
       std::string free = name;
       if (!TakeFreeName(ctx, dir, free, probe)) return false;
@@ -120,7 +122,8 @@ bool ApplyExistingRule(DecodeContext& ctx, const std::string& dir, std::string& 
 ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std::string& path,
                      OutputAction& action) {
   FileCause probe = ProbeOutput(ctx, dir, name);
-  std::string prompt;
+  // What the conflict prompt is about (None: the file exists).
+  FileCause shown = probe;
   if (action == OutputAction::Append) {
     // A join target is a file this run made, checked when it was named (a
     // set being joined: its NAME.partial, the final name comes when it is
@@ -128,6 +131,7 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
     const std::string& joined = ctx.section.joinFile.empty() ? path : ctx.section.joinFile;
     if (!ctx.section.joinFile.empty())
       probe = ProbeOutput(ctx, DirectoryPart(joined), NamePart(joined));
+    shown = probe;
     if (probe == FileCause::None && !IsCurrentInput(ctx, joined)) {
       if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
       Answer a = ctx.ui.ShowMessage(
@@ -138,109 +142,75 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
       if (a == Answer::Yes) return ResolveResult::Go;
       if (a == Answer::Cancel) return ResolveResult::Skip;
       action = OutputAction::NewFile;
-      prompt = kExists;
-    } else {
-      prompt = ProbePromptText(probe);
     }
   } else {
-    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
+    const NamingDecision first = DecideName({name, probe});
+    if (first.step == NamingStep::Write) return ResolveResult::Go;
     if (ResolveResult ruled;
         probe == FileCause::None && ApplyExistingRule(ctx, dir, name, path, ruled))
       return ruled;
-    prompt = ProbePromptText(probe);
+    shown = first.cause;
   }
 
   // The conflict prompt, until the user names a usable path, skips or aborts.
   for (;;) {
-    const bool exists = probe == FileCause::None;
-    FilenameAnswer a = Ask(ctx, prompt, dir, name, exists);
-    if (!exists) a.toAll = false;
-    if (a.result == FilenameResult::Cancel) {
-      if (a.toAll) ctx.existingRule = FilenameResult::Cancel;
-      return ResolveResult::Skip;
+    FilenameAnswer a = AskAbout(ctx, shown, dir, name);
+    if (shown != FileCause::None) a.toAll = false;
+    if (a.result != FilenameResult::Cancel && a.result != FilenameResult::Abort) {
+      dir = a.directory;
+      name = a.name;
+      path = dir + name;
+      action = OutputAction::NewFile;
+      if (a.result != FilenameResult::KeepBoth) probe = ProbeOutput(ctx, dir, name);
     }
-    if (a.result == FilenameResult::Abort) {
-      if (ConfirmAbort(ctx)) return ResolveResult::Abort;
-      continue;
-    }
-    dir = a.directory;
-    name = a.name;
-    path = dir + name;
-    action = OutputAction::NewFile;
-    if (a.result == FilenameResult::KeepBoth) {
-      if (TakeFreeName(ctx, dir, name, probe)) {
-        if (a.toAll) ctx.existingRule = FilenameResult::KeepBoth;
-        path = dir + name;
-        return ResolveResult::Go;
+    bool confirmed = false;
+    for (bool decided = false; !decided;) {
+      const bool namesInput = probe == FileCause::None && a.result == FilenameResult::OkOverwrite &&
+                              IsInputFile(ctx, path);
+      const NamingDecision d = DecideName({name, probe, a.result, namesInput, confirmed});
+      decided = true;
+      switch (d.step) {
+        case NamingStep::Write:
+          return ResolveResult::Go;
+        case NamingStep::Replace:
+          if (a.toAll) ctx.existingRule = FilenameResult::OkOverwrite;
+          ctx.section.replace = true;
+          return ResolveResult::Go;
+        case NamingStep::ConfirmOverwrite:
+          shown = FileCause::None;
+          if (ctx.ui.ShowMessage({kOverwriteQuestion, kCaptionConfirm, Buttons::YesNo,
+                                  Icon::Question}) == Answer::Yes) {
+            confirmed = true;
+            decided = false;
+          }
+          break;
+        case NamingStep::RefuseInput:
+          ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError, Buttons::Ok, Icon::Error});
+          shown = FileCause::None;
+          break;
+        case NamingStep::TakeFreeName:
+          if (TakeFreeName(ctx, dir, name, probe)) {
+            if (a.toAll) ctx.existingRule = FilenameResult::KeepBoth;
+            path = dir + name;
+            return ResolveResult::Go;
+          }
+          shown = probe;
+          break;
+        case NamingStep::Skip:
+          if (a.toAll) ctx.existingRule = FilenameResult::Cancel;
+          return ResolveResult::Skip;
+        case NamingStep::ConfirmAbort:
+          if (ConfirmAbort(ctx)) return ResolveResult::Abort;
+          break;  // the same prompt again
+        case NamingStep::Prompt:
+          shown = d.cause;
+          break;
       }
-      prompt = ProbePromptText(probe);
-      continue;
     }
-    probe = ProbeOutput(ctx, dir, name);
-    if (probe == FileCause::None && a.result == FilenameResult::OkOverwrite) {
-      prompt = kExists;
-      if (ctx.ui.ShowMessage({kOverwriteQuestion, kCaptionConfirm, Buttons::YesNo,
-                              Icon::Question}) != Answer::Yes) {
-        continue;
-      }
-      if (!IsInputFile(ctx, path)) {
-        if (a.toAll) ctx.existingRule = FilenameResult::OkOverwrite;
-        ctx.section.replace = true;
-        return ResolveResult::Go;
-      }
-      // Replacing a file this run reads from would destroy its data.
-      ctx.ui.ShowMessage({kInputRefused + path, kCaptionFileError, Buttons::Ok, Icon::Error});
-      continue;
-    }
-    if (probe == FileCause::FileNotFound) return ResolveResult::Go;
-    prompt = ProbePromptText(probe);
   }
 }
 
 }  // namespace
-
-const char* ProbePromptText(FileCause cause) {
-  switch (cause) {
-    case FileCause::None:
-      return kExists;
-    case FileCause::Generic:
-      return "An unknown error has occurred!";
-    case FileCause::FileNotFound:
-      return "File was not found!";
-    case FileCause::BadPath:
-      return "Invalid filepath!";
-    case FileCause::AccessDenied:
-      return "File already exists and access denied!";
-    case FileCause::HardIO:
-      return "Hardware error!";
-    case FileCause::SharingViolation:
-      return "File currently is in used!";
-    case FileCause::IsLink:
-      return kLinkNotFollowed;
-    case FileCause::DirectoryDenied:
-      return "Directory access denied!";
-    case FileCause::DirectoryReplaced:
-      return "Directory was moved or replaced!";
-    default:
-      return "Unknown Error!";
-  }
-}
-
-std::string NumberedName(const std::string& name, unsigned long n) {
-  // Names longer than this can't be made on the usual file systems.
-  constexpr std::size_t kMaxNameBytes = 255;
-  std::size_t dot = name.rfind('.');
-  if (dot == 0 || dot == std::string::npos) dot = name.size();
-  std::string stem = name.substr(0, dot);
-  const std::string suffix = " (" + std::to_string(n) + ")" + name.substr(dot);
-  if (stem.size() + suffix.size() > kMaxNameBytes) {
-    if (suffix.size() >= kMaxNameBytes) return "";
-    // Half a character makes a name no program shows (and some file
-    // systems refuse).
-    stem.resize(CharacterStart(stem, kMaxNameBytes - suffix.size()));
-  }
-  return stem + suffix;
-}
 
 ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAction& action) {
   std::string dir = DirectoryPart(path);
@@ -259,7 +229,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAct
 
   if (action == OutputAction::NewFile && !ctx.options.UseDefaultFilename) {
     for (;;) {
-      FilenameAnswer a = Ask(ctx, kAcceptDefaultName, dir, name);
+      FilenameAnswer a = Ask(ctx, kAcceptDefaultName, PromptReason::DefaultName, dir, name);
       if (a.Accepted()) {
         dir = a.directory;
         name = a.name;

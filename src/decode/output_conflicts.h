@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decode/decode_context.h"
+#include "decode/naming_policy.h"
 #include "platform/file_error.h"
 
 namespace korv {
@@ -32,12 +33,5 @@ enum class OutputAction : uint8_t { NewFile, Append };
 // When an output can't be made there (FileNotFound), this forgets it and
 // returns true if it was that directory: the path is then settled again.
 bool ForgetOutputDirectory(DecodeContext& ctx, const std::string& dir);
-
-// The conflict prompt text for a probe outcome (None = the file exists).
-const char* ProbePromptText(FileCause cause);
-
-// "name.ext" -> "name (n).ext", the stem cut at a character's start so that
-// the name fits a file system's 255 bytes; empty when no such name fits.
-std::string NumberedName(const std::string& name, unsigned long n);
 
 }  // namespace korv

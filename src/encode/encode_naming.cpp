@@ -2,7 +2,7 @@
 #include "encode/encode_naming.h"
 
 #include "codecs/format_table.h"
-#include "decode/output_conflicts.h"
+#include "decode/naming_policy.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -23,8 +23,15 @@ class NamingPrompts {
   NamingPrompts(FilenamePrompter& filenames, MessageHost& messages)
       : filenames_(filenames), messages_(messages) {}
 
-  FilenameAnswer Ask(const char* prompt, const std::string& directory, const std::string& name) {
-    return filenames_.AskFilename({prompt, directory, name, true});
+  FilenameAnswer Ask(const char* prompt, PromptReason reason, const std::string& directory,
+                     const std::string& name) {
+    FilenameRequest request{prompt, directory, name, true};
+    request.reason = reason;
+    return filenames_.AskFilename(request);
+  }
+  // The conflict prompt for a probe outcome (None: the file exists).
+  FilenameAnswer AskAbout(FileCause cause, const std::string& directory, const std::string& name) {
+    return Ask(ProbePromptText(cause), ReasonOf(cause), directory, name);
   }
   bool Confirm(const char* question) {
     return messages_.ShowMessage({question, kCaptionConfirm, Buttons::YesNo, Icon::Question}) ==
@@ -59,7 +66,8 @@ EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,
 
   if (!options.UseDefaultFilename) {
     for (;;) {
-      FilenameAnswer answer = prompts.Ask(kAcceptDefaultName, directory, name);
+      FilenameAnswer answer =
+          prompts.Ask(kAcceptDefaultName, PromptReason::DefaultName, directory, name);
       if (answer.Accepted()) {
         directory = answer.directory;
         name = answer.name;
@@ -71,29 +79,64 @@ EncodeChoice ChooseEncodeOutput(std::string& path, const EncodeOptions& options,
     }
   }
 
-  // A missing file is the good case: the name is free.
   FileCause probe = ProbeFile(path);
-  while (probe != FileCause::FileNotFound) {
-    FilenameAnswer answer = prompts.Ask(ProbePromptText(probe), directory, name);
-    if (answer.result == FilenameResult::Cancel) return EncodeChoice::Skip;
-    if (answer.result == FilenameResult::Abort) {
-      if (prompts.Confirm(kAbortQuestion)) return EncodeChoice::Abort;
-      continue;  // the last probe stands
-    }
-    directory = answer.directory;
-    name = answer.name;
-    path = directory + name;
-    probe = ProbeFile(path);
-    if (probe == FileCause::None && answer.result == FilenameResult::OkOverwrite) {
-      // Replacing an input would destroy what is about to be encoded.
-      if (NamesAnInput(path, options.Files)) {
+  FileCause shown = probe;  // what the conflict prompt is about
+  FilenameResult choice = FilenameResult::Ok;
+  bool confirmed = false;
+  for (;;) {
+    const bool namesInput = probe == FileCause::None && choice == FilenameResult::OkOverwrite &&
+                            NamesAnInput(path, options.Files);
+    const NamingDecision d = DecideName({name, probe, choice, namesInput, confirmed});
+    switch (d.step) {
+      case NamingStep::Write:
+        return EncodeChoice::Proceed;
+      case NamingStep::Replace:
+        return EncodeChoice::Replace;
+      case NamingStep::ConfirmOverwrite:
+        shown = FileCause::None;
+        if (prompts.Confirm(kOverwriteQuestion)) {
+          confirmed = true;
+          continue;
+        }
+        break;
+      case NamingStep::RefuseInput:
         prompts.RefuseInput(path);
-        continue;
-      }
-      if (prompts.Confirm(kOverwriteQuestion)) return EncodeChoice::Replace;
+        shown = FileCause::None;
+        break;
+      case NamingStep::TakeFreeName:
+        // The first numbered name that is free.
+        for (unsigned long n = 1;; ++n) {
+          std::string candidate = NumberedName(name, n);
+          if (candidate.empty()) {
+            shown = FileCause::BadPath;
+            break;
+          }
+          shown = ProbeFile(directory + candidate);
+          if (shown == FileCause::None) continue;
+          if (shown != FileCause::FileNotFound) break;
+          path = directory + candidate;
+          return EncodeChoice::Proceed;
+        }
+        break;
+      case NamingStep::Skip:
+        return EncodeChoice::Skip;
+      case NamingStep::ConfirmAbort:
+        if (prompts.Confirm(kAbortQuestion)) return EncodeChoice::Abort;
+        break;  // the last probe stands
+      case NamingStep::Prompt:
+        shown = d.cause;
+        break;
+    }
+    FilenameAnswer answer = prompts.AskAbout(shown, directory, name);
+    choice = answer.result;
+    confirmed = false;
+    if (choice != FilenameResult::Cancel && choice != FilenameResult::Abort) {
+      directory = answer.directory;
+      name = answer.name;
+      path = directory + name;
+      probe = ProbeFile(path);
     }
   }
-  return EncodeChoice::Proceed;
 }
 
 }  // namespace korv

@@ -8,6 +8,17 @@
 
 namespace korv {
 
+// Why the prompt is shown, for a prompter that answers by itself: the
+// prompt line is for the user to read, this is for the code to branch on.
+enum class PromptReason : uint8_t {
+  Other,        // a prompt of its caller's own (renaming a converted copy, ...)
+  DefaultName,  // the default name is offered for confirmation
+  Exists,       // a file of that name exists
+  NotFound,     // the path names nothing yet
+  IsLink,       // the name is a symbolic link, which is never written through
+  Unusable,     // the path can't be written (bad path, access denied, ...)
+};
+
 struct FilenameRequest {
   std::string prompt;        // the prompt line
   std::string directory;     // empty, or ends with "/"
@@ -21,6 +32,7 @@ struct FilenameRequest {
   // The name is that of a file that exists: the prompt also offers to keep
   // both files and to give the same answer for every such file after it.
   bool exists = false;
+  PromptReason reason = PromptReason::Other;
 };
 
 // KeepBoth: the section is written under the next free name "name (N).ext".

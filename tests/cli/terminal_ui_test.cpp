@@ -188,10 +188,16 @@ TEST(TerminalFilename, UnaskedPromptsPickAFreeNameOrSkip) {
   EXPECT_THAT(t.Err(), HasSubstr("Invalid filepath! " + (dir / "missing/x") + ": skipped"));
   EXPECT_TRUE(t.ui->TakeSkipped());
 
-  a = t.ui->AskFilename(
-      {"Click [OK] to accept the default output filename.", dir.Path(), "new", true});
+  // Unasked, the reason decides, never the prompt's text: a default name or
+  // a free one is taken, a prompt of another kind is passed over.
+  FilenameRequest offered{"Click [OK] to accept the default output filename.", dir.Path(), "new",
+                          true};
+  offered.reason = PromptReason::DefaultName;
+  a = t.ui->AskFilename(offered);
   EXPECT_EQ(a.result, FilenameResult::Ok);
   EXPECT_EQ(a.name, "new");
+  offered.reason = PromptReason::Other;
+  EXPECT_EQ(t.ui->AskFilename(offered).result, FilenameResult::Cancel);
 }
 
 // Enter on a default that exists takes the next free name instead of asking

@@ -277,10 +277,9 @@ TEST(DecodeOperation, AWarningPutRightLeavesTheRunCompleted) {
   rig.host.filenameAnswers = {Reply(FilenameResult::Ok, rig.dir.Path(), "a.txt"),
                               Reply(FilenameResult::OkOverwrite, rig.dir.Path(), "a.txt"),
                               Reply(FilenameResult::Ok, rig.dir.Path(), "b.bin")};
-  rig.host.answers = {Answer::Yes};  // overwrite it: refused, it is an input
   EXPECT_FALSE(rig.Run());
-  EXPECT_EQ(rig.host.MessageTexts(),
-            (std::vector<std::string>{"Overwrite Existing File?", kInputRefused + in}));
+  // Overwriting it is refused, it is an input, before any question is asked.
+  EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{kInputRefused + in});
   EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{kAcceptDefaultName, "File already exists!",
                                                      "File already exists!"}));
   EXPECT_TRUE(HasBytes(rig.dir / "b.bin", "a"));

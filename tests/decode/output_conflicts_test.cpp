@@ -384,13 +384,13 @@ TEST(ResolveOutputName, InputFileIsNeverReplaced) {
     ASSERT_EQ(::link((rig.dir / "in.txt").c_str(), (rig.dir / "hard.txt").c_str()), 0);
     rig.files.push_back(rig.dir / "in.txt");
     rig.host.filenameAnswers = {Reply(kOkOver, rig.dir.Path(), name), Reply(kCancel)};
-    rig.host.answers = {Answer::Yes};
     EXPECT_EQ(rig.Resolve(name), ResolveResult::Skip);
     EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{kExists, kExists}));
-    ASSERT_EQ(rig.host.messages.size(), 2u);
-    EXPECT_EQ(rig.host.messages[1].text, "Cannot overwrite an input file:\n" + (rig.dir / name));
-    EXPECT_EQ(rig.host.messages[1].caption, "File Error:");
-    EXPECT_EQ(rig.host.messages[1].icon, Icon::Error);
+    // Refused at once: no "Overwrite Existing File?" for what can't be done.
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0].text, "Cannot overwrite an input file:\n" + (rig.dir / name));
+    EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
+    EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
   }
   ConflictRig rig;
   WriteFile(rig.dir / "in.txt", "input");
