@@ -94,6 +94,9 @@ const Command kCommands[] = {
     // &Options, &Decoding
     {kDecPath, "&Set Default Directory", nullptr, "Set the default decoding directory", nullptr,
      Group::None, [](T t) { t.view.SetDefaultDirectory(true); }, nullptr, nullptr},
+    {kDecPathClear, "C&lear Default Directory", nullptr, "Decode beside each input file again",
+     nullptr, Group::None, [](T t) { t.doc.SetDecPath(std::string()); }, nullptr,
+     [](T t) { return !S(t).DecPath.empty(); }},
     {kFastDec, "&Fast Decoding (MIME, UU, XX)", nullptr,
      "Decodes up to 30% faster [ONLY for MIME, UU, XX]", nullptr, Group::None,
      [](T t) { t.doc.ToggleFastDec(); }, [](T t) { return S(t).FastDec != 0; }, nullptr},
@@ -129,6 +132,9 @@ const Command kCommands[] = {
     // &Options, &Encoding
     {kEncPath, "&Set Default Directory", nullptr, "Set the default encoding directory", nullptr,
      Group::None, [](T t) { t.view.SetDefaultDirectory(false); }, nullptr, nullptr},
+    {kEncPathClear, "C&lear Default Directory", nullptr, "Encode beside each input file again",
+     nullptr, Group::None, [](T t) { t.doc.SetEncPath(std::string()); }, nullptr,
+     [](T t) { return !S(t).EncPath.empty(); }},
     {kEncOneFile, "Save All to &One File", nullptr, nullptr, nullptr, Group::EncodeMode,
      [](T t) { t.doc.SetEncMode(1); }, [](T t) { return S(t).EncMode != 0; }, nullptr},
     {kEncIndividually, "Save Files &Individually", nullptr, nullptr, nullptr, Group::EncodeMode,

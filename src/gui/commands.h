@@ -62,6 +62,8 @@ enum : int {
   kValidateCrlf = 32828,
   kDetails = 32829,
   kRename = 32830,
+  kDecPathClear = 32831,
+  kEncPathClear = 32832,
 };
 
 // Status bar panes.

@@ -9,11 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "gui/dir_picker_dlg.h"
+#include "gui/elided_label.h"
 #include "gui/object_names.h"
 #include "gui/svg_icon.h"
 #include "gui/ui_seam.h"
@@ -32,22 +31,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, int id) {
 
 }  // namespace
 
-QPoint PlaceClearOf(const QRect& owner, const QSize& size, const QRect& available) {
-  const int x = std::clamp(owner.center().x() - size.width() / 2, available.left(),
-                           std::max(available.left(), available.right() - size.width() + 1));
-  const int y = std::clamp(owner.center().y() - size.height() / 2, available.top(),
-                           std::max(available.top(), available.bottom() - size.height() + 1));
-  const QPoint candidates[] = {
-      {x, owner.bottom() + 1},
-      {x, owner.top() - size.height()},
-      {owner.right() + 1, y},
-      {owner.left() - size.width(), y},
-  };
-  for (const QPoint& at : candidates)
-    if (available.contains(QRect(at, size))) return at;
-  return QPoint(owner.center().x() - size.width() / 2, owner.center().y() - size.height() / 2);
-}
-
 CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), seam_(seam) {
   setObjectName(QStringLiteral("CFilenameDlg"));
   setWindowTitle(tr("Filename Modification..."));
@@ -58,11 +41,8 @@ CFilenameDlg::CFilenameDlg(QWidget* parent, UiSeam& seam) : QDialog(parent), sea
   prompt_->setAlignment(Qt::AlignCenter);
   prompt_->setTextFormat(Qt::PlainText);
   prompt_->setWordWrap(true);
-  input_ = new QLabel(this);
+  input_ = new ElidedLabel(this);
   input_->setObjectName(QStringLiteral("labelInput"));
-  input_->setTextFormat(Qt::PlainText);
-  input_->setWordWrap(true);
-  input_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   input_->hide();
   auto* pathLabel = new QLabel(tr("Absolute File Path..."), this);
   // The directory is shown, never typed into: it changes only through "&Path"
@@ -132,22 +112,10 @@ CFilenameDlg::~CFilenameDlg() = default;
 FilenameAnswer CFilenameDlg::AskFilename(const FilenameRequest& request) {
   model_ = std::make_unique<FilenameDialogModel>(request);
   Fill(request);
-  PlaceClearOfOwner();
   seam_.Exec(*this);
   FilenameAnswer answer = model_->Answer();
   model_.reset();
   return answer;
-}
-
-void CFilenameDlg::PlaceClearOfOwner() {
-  // Over a running operation, the prompt leaves its progress in sight.
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  if (owner == nullptr || !owner->isVisible()) return;
-  const QScreen* screen = owner->screen();
-  if (screen == nullptr) return;
-  adjustSize();
-  const QSize size = frameGeometry().size().expandedTo(sizeHint());
-  move(PlaceClearOf(owner->frameGeometry(), size, screen->availableGeometry()));
 }
 
 void CFilenameDlg::Fill(const FilenameRequest& request) {
@@ -157,7 +125,7 @@ void CFilenameDlg::Fill(const FilenameRequest& request) {
     QString text = tr("Input file: %1").arg(Qs(request.input));
     if (request.fileNameMode && !request.name.empty())
       text += QLatin1Char('\n') + tr("Section: %1").arg(Qs(request.name));
-    input_->setText(text);
+    input_->SetFullText(text);
     input_->show();
   }
   clearPath_->setEnabled(model_->ClearPathEnabled());

@@ -18,12 +18,8 @@ class QPushButton;
 
 namespace korv {
 
+class ElidedLabel;
 class UiSeam;
-
-// Where a dialog of `size` goes so that it doesn't hide `owner`: below it,
-// else above, else beside it, within `available`; centred on `owner` when
-// nothing fits.
-QPoint PlaceClearOf(const QRect& owner, const QSize& size, const QRect& available);
 
 class CFilenameDlg : public QDialog, public FilenamePrompter {
   Q_OBJECT
@@ -40,7 +36,6 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
 
  private:
   void Fill(const FilenameRequest& request);
-  void PlaceClearOfOwner();
   void OkPressed(bool overwrite);
   void PathPressed();
   void ClearPathPressed();
@@ -50,7 +45,7 @@ class CFilenameDlg : public QDialog, public FilenamePrompter {
   UiSeam& seam_;
   std::unique_ptr<FilenameDialogModel> model_;
   QLabel* prompt_;
-  QLabel* input_;
+  ElidedLabel* input_;
   QPlainTextEdit* directory_;
   QPushButton* path_;
   QPushButton* clearPath_;

@@ -258,19 +258,17 @@ void CKorvView::ShowDetails() {
 }
 
 void CKorvView::SetDefaultDirectory(bool decoding) {
-  Settings& settings = doc_.GetSettings();
-  FilenameRequest request;
-  request.prompt = decoding ? "Set/view your default Decoding directory..."
-                            : "Set/view your default Encoding directory...";
-  request.directory = decoding ? settings.DecPath : settings.EncPath;
-  request.fileNameMode = false;
-  CFilenameDlg dialog(this, seam_);
-  const FilenameAnswer answer = dialog.AskFilename(request);
-  if (!answer.Accepted()) return;
+  // The desktop's own folder chooser, opening at the folder set now; "Clear
+  // Default Directory" empties it, which a folder chooser cannot.
+  const std::string& current = decoding ? doc_.GetSettings().DecPath : doc_.GetSettings().EncPath;
+  const QString caption = decoding ? tr("Set/view your default Decoding directory...")
+                                   : tr("Set/view your default Encoding directory...");
+  const QString chosen = seam_.AskDirectory(this, caption, Qs(current));
+  if (chosen.isEmpty()) return;
   if (decoding) {
-    doc_.SetDecPath(answer.directory);
+    doc_.SetDecPath(Ss(chosen));
   } else {
-    doc_.SetEncPath(answer.directory);
+    doc_.SetEncPath(Ss(chosen));
   }
 }
 

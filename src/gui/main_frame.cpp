@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "app/document.h"
 #include "gui/about_dlg.h"
 #include "gui/commands.h"
+#include "gui/drop_highlight.h"
 #include "gui/dropped_files.h"
 #include "gui/korv_view.h"
 #include "gui/object_names.h"
@@ -62,6 +64,7 @@ CMainFrame::CMainFrame(CKorvDoc& doc, UiSeam& seam, RecentPlaces& places)
 
   view_ = new CKorvView(this, doc_, seam_);
   setCentralWidget(view_);
+  dropHighlight_ = new DropHighlight(view_);
   BuildActions();
   BuildMenus();
   BuildToolBar();
@@ -165,11 +168,12 @@ void CMainFrame::BuildMenus() {
   QMenu* options = AddMenu(nullptr, tr("&Options"));
   // Preparing the menu that holds "(4) &Idle State" sets the process class again.
   connect(options, &QMenu::aboutToShow, this, [this] { doc_.UpdateIdleState(); });
-  AddItems(AddMenu(options, tr("&Decoding")),
-           {kDecPath, kFastDec, 0, kDetectHeader, kDetectContents, kDetectManual, 0, kAutoJoin,
-            kNoJoin, kJoinAll, 0, kConfirmJoin, 0, kDecDefault, kEmptyClip, kValidateCrlf});
+  AddItems(
+      AddMenu(options, tr("&Decoding")),
+      {kDecPath, kDecPathClear, kFastDec, 0, kDetectHeader, kDetectContents, kDetectManual, 0,
+       kAutoJoin, kNoJoin, kJoinAll, 0, kConfirmJoin, 0, kDecDefault, kEmptyClip, kValidateCrlf});
   AddItems(AddMenu(options, tr("&Encoding")),
-           {kEncPath, 0, kEncOneFile, kEncIndividually, 0, kEncDefault});
+           {kEncPath, kEncPathClear, 0, kEncOneFile, kEncIndividually, 0, kEncDefault});
   AddItems(options, {0, kCloseDialog, kShowOutput, kFullpath, 0, kIdleState});
   AddItems(AddMenu(options, tr("&Priorities")),
            {kPriIdle, kPriLowest, kPriLowest + 1, kPriLowest + 2, kPriLowest + 3, kPriLowest + 4,
@@ -367,11 +371,21 @@ bool AcceptDrag(QDropEvent* event) {
 
 }  // namespace
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) { AcceptDrag(event); }
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  dropHighlight_->SetShown(AcceptDrag(event));
+}
 
-void CMainFrame::dragMoveEvent(QDragMoveEvent* event) { AcceptDrag(event); }
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  dropHighlight_->SetShown(AcceptDrag(event));
+}
+
+void CMainFrame::dragLeaveEvent(QDragLeaveEvent* event) {
+  QMainWindow::dragLeaveEvent(event);
+  dropHighlight_->SetShown(false);
+}
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+  dropHighlight_->SetShown(false);
   if (!AcceptDrag(event)) return;
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls()) paths.push_back(Ss(url.toLocalFile()));

@@ -22,6 +22,7 @@ namespace korv {
 
 class CKorvDoc;
 class CKorvView;
+class DropHighlight;
 class RecentPlaces;
 class UiSeam;
 
@@ -69,6 +70,7 @@ class CMainFrame : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -85,6 +87,7 @@ class CMainFrame : public QMainWindow {
   UiSeam& seam_;
   RecentPlaces& places_;
   CKorvView* view_;
+  DropHighlight* dropHighlight_;
   QToolBar* toolBar_ = nullptr;
   QMenu* recent_ = nullptr;
   QLabel* ready_ = nullptr;

@@ -37,6 +37,10 @@ QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
   return dialog.selectedFiles();
 }
 
+QString UiSeam::AskDirectory(QWidget* parent, const QString& caption, const QString& folder) {
+  return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 bool UiSeam::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 void UiSeam::OpenUrlThen(const QUrl& url, std::function<void()> failed) {

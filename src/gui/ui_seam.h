@@ -27,6 +27,8 @@ class UiSeam {
   // the dialog's own choice); empty when cancelled.
   virtual QStringList AskOpenFiles(QWidget* parent, const QString& caption,
                                    const QStringList& filters, const QString& folder);
+  // The desktop's standard folder chooser, opening at `folder`; empty when cancelled.
+  virtual QString AskDirectory(QWidget* parent, const QString& caption, const QString& folder);
   // Opens a file or page with the user's associated application.
   virtual bool OpenUrl(const QUrl& url);
   // Opens url like OpenUrl without waiting; calls `failed` later if the

@@ -244,5 +244,51 @@ TEST_F(GuiTest, SeveralInputsEndInOneSummary) {
   EXPECT_EQ(seam_.opened[0], QUrl::fromLocalFile(Qs(dir_ + "out/")));
 }
 
+// Every window of a run opens centred on the window it belongs to: the
+// progress window on the main window, a conflict's prompt on the progress
+// window, the folder picker on the prompt, the summary on the main window.
+TEST_F(GuiTest, DialogsOpenCentredOnTheirParent) {
+  Frame().resize(900, 600);
+  Frame().move(30, 20);
+  std::filesystem::create_directories(dir_ + "out");
+  Doc().SetDecPath(dir_ + "out/");
+  Write("out/taken.bin", "old");
+  const std::string mail = Write("in/taken.eml", MimeMessage("taken.bin", RandomBytes(2000, 3)));
+  const std::string plain = Write("in/plain.eml", "Subject: hi\r\n\r\nNo attachment.\r\n");
+  AddByDoc({mail, plain});
+  // Centre offsets of each dialog from its parent's window. The platform
+  // leaves room for a frame it does not draw (at most 10 by 40 pixels).
+  std::vector<std::pair<QString, QPoint>> offsets;
+  auto measure = [&offsets](QDialog& d) {
+    QWidget* parent = d.parentWidget()->window();
+    offsets.emplace_back(d.objectName(),
+                         d.frameGeometry().center() - parent->frameGeometry().center());
+  };
+  seam_.On("CDecodeDlg", measure);
+  seam_.On("CFilenameDlg", [&](QDialog& d) {
+    measure(d);
+    Click(d, "btn1004");  // "&Path"
+    Click(d, "btn1012");  // Keep Both
+  });
+  seam_.On("CDirPickerDlg", [&](QDialog& d) {
+    measure(d);
+    d.reject();
+  });
+  seam_.On("CSummaryDlg", [&](QDialog& d) {
+    measure(d);
+    d.accept();
+  });
+  Frame().Action(cmd::kDecode)->trigger();
+
+  std::vector<QString> measured;
+  for (const auto& [name, offset] : offsets) {
+    measured.push_back(name);
+    EXPECT_LE(std::abs(offset.x()), 10) << name.toStdString();
+    EXPECT_LE(std::abs(offset.y()), 40) << name.toStdString();
+  }
+  EXPECT_EQ(measured,
+            (std::vector<QString>{"CDecodeDlg", "CFilenameDlg", "CDirPickerDlg", "CSummaryDlg"}));
+}
+
 }  // namespace
 }  // namespace korv::test

@@ -231,16 +231,7 @@ TEST_F(GuiTest, SaveSettingsSaysSoInTheStatusBar) {
 // "&Save Settings".
 TEST_F(GuiTest, ChangedSettingsAreSavedAtOnce) {
   std::filesystem::create_directories(dir_ + "out");
-  seam_.On("CFilenameDlg", [](QDialog& d) {
-    Click(d, "btn1004");
-    Click(d, "btn1");
-  });
-  seam_.On("CDirPickerDlg", [this](QDialog& d) {
-    auto* path = d.findChild<QLineEdit*>("editPath");
-    path->setText(Qs(dir_ + "out"));
-    path->setModified(true);
-    Click(d, "btn1");
-  });
+  seam_.directories = {Qs(dir_ + "out")};
   Frame().OnCommand(cmd::kDecPath);
   Frame().Action(cmd::kFormatMime + static_cast<int>(CodeFormat::Yenc))->trigger();
   EXPECT_EQ(Frame().statusBar()->currentMessage(),
@@ -253,6 +244,49 @@ TEST_F(GuiTest, ChangedSettingsAreSavedAtOnce) {
   ASSERT_TRUE(again.InitInstance({}, status));
   EXPECT_EQ(again.Doc().GetSettings().DecPath, dir_ + "out/");
   EXPECT_EQ(again.Doc().GetSettings().CodeForm, static_cast<int>(CodeFormat::Yenc));
+}
+
+// The default folders are chosen with the desktop's folder chooser, which
+// opens at the folder set now; a cancelled chooser changes nothing, and
+// "Clear Default Directory" goes back to writing beside each input.
+TEST_F(GuiTest, DefaultDirectoriesComeFromTheFolderChooserAndCanBeCleared) {
+  std::filesystem::create_directories(dir_ + "dec");
+  std::filesystem::create_directories(dir_ + "enc");
+  struct Case {
+    int set, clear;
+    const std::string Settings::*field;
+    const char* caption;
+  };
+  for (const Case& c : {Case{cmd::kDecPath, cmd::kDecPathClear, &Settings::DecPath,
+                             "Set/view your default Decoding directory..."},
+                        Case{cmd::kEncPath, cmd::kEncPathClear, &Settings::EncPath,
+                             "Set/view your default Encoding directory..."}}) {
+    SCOPED_TRACE(c.caption);
+    const std::string chosen = dir_ + (c.set == cmd::kDecPath ? "dec" : "enc");
+    auto value = [&] { return Doc().GetSettings().*c.field; };
+    Frame().UpdateCommandUi();
+    EXPECT_FALSE(Frame().Action(c.clear)->isEnabled());  // nothing to clear yet
+    seam_.directories = {Qs(chosen)};
+    Frame().Action(c.set)->trigger();
+    EXPECT_EQ(seam_.directoryCaption, QString::fromLatin1(c.caption));
+    EXPECT_EQ(value(), chosen + "/");
+    EXPECT_TRUE(Frame().Action(c.clear)->isEnabled());
+
+    Frame().Action(c.set)->trigger();  // cancelled
+    EXPECT_EQ(seam_.LastFolder(), Qs(chosen + "/"));
+    EXPECT_EQ(value(), chosen + "/");
+
+    Frame().Action(c.clear)->trigger();
+    EXPECT_EQ(value(), "");
+    EXPECT_FALSE(Frame().Action(c.clear)->isEnabled());
+  }
+  EXPECT_TRUE(seam_.dialogs.empty());  // no Filename Modification window on the way
+  ScriptSeam seam;
+  QuietPriority priority;
+  CKorvApp again(CKorvApp::Setup{&seam, dir_ + "korv32.ini", &priority});
+  int status = 0;
+  ASSERT_TRUE(again.InitInstance({}, status));
+  EXPECT_EQ(again.Doc().GetSettings().DecPath, "");  // the clearing was saved too
 }
 
 // An INI file that can't be written is reported once, then in the status bar.
@@ -287,11 +321,18 @@ TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
   QApplication::sendEvent(&Frame(), &enter);
   EXPECT_TRUE(enter.isAccepted());
   EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  // While it hovers, the list is highlighted; the drop takes the highlight away.
+  auto* highlight = Frame().findChild<QWidget*>("dropHighlight");
+  ASSERT_NE(highlight, nullptr);
+  EXPECT_TRUE(highlight->isVisible());
+  EXPECT_EQ(highlight->geometry(), View().rect());
+  EXPECT_TRUE(highlight->testAttribute(Qt::WA_TransparentForMouseEvents));
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                   Qt::NoModifier);
   drop.setDropAction(Qt::MoveAction);
   QApplication::sendEvent(&Frame(), &drop);
   EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_FALSE(highlight->isVisible());
   EXPECT_EQ(Doc().Files(), (FileList{one, two, single}));  // one level, sorted
   EXPECT_EQ(Lines(), (QStringList{Qs(one), Qs(two), Qs(single)}));
 
@@ -301,6 +342,15 @@ TEST_F(GuiTest, DropsAreCopiesAndFoldersAddTheirFiles) {
   QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&Frame(), &refused);
   EXPECT_FALSE(refused.isAccepted());
+  EXPECT_FALSE(highlight->isVisible());
+
+  // A drag that leaves again takes the highlight with it.
+  QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Frame(), &again);
+  EXPECT_TRUE(highlight->isVisible());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(&Frame(), &leave);
+  EXPECT_FALSE(highlight->isVisible());
 }
 
 TEST(DirPickerKeys, TreeHasTheFocusAndATypedPathIsTaken) {

@@ -81,6 +81,38 @@ TEST(FilenameDlg, DirectoryBoxTakesNoTyping) {
   EXPECT_EQ(answer.directory, "/srv/in/");
 }
 
+// A long input name is shortened in the middle, its start and its file name
+// in sight, and never widens the prompt; the tool tip holds all of it.
+TEST(FilenameDlg, ALongInputNameIsElidedInTheMiddle) {
+  ScriptSeam seam;
+  CFilenameDlg dialog(nullptr, seam);
+  const std::string input = "/srv/mail/" + std::string(400, 'x') + "/message-0042.eml";
+  int shortWidth = 0;
+  for (const std::string& in : {std::string("/srv/mail/short.eml"), input}) {
+    QString shown, tip;
+    int width = 0;
+    seam.On("CFilenameDlg", [&](QDialog& d) {
+      auto* label = d.findChild<QLabel*>("labelInput");
+      shown = label->text();
+      tip = label->toolTip();
+      width = d.width();
+      d.reject();
+    });
+    (void)dialog.AskFilename({"File already exists!", "/tmp/out/", "a.bin", true, in});
+    SCOPED_TRACE(in);
+    EXPECT_EQ(tip, QStringLiteral("Input file: %1\nSection: a.bin").arg(Qs(in)));
+    if (in == input) {
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("Input file: /srv/mail/xx")));
+      EXPECT_TRUE(shown.contains(QChar(0x2026)));
+      EXPECT_TRUE(shown.contains(QStringLiteral("xx/message-0042.eml\nSection: a.bin")));
+      EXPECT_EQ(width, shortWidth);
+    } else {
+      EXPECT_EQ(shown, tip);
+      shortWidth = width;
+    }
+  }
+}
+
 // a/ holds b/ (which holds c/) and f/ (which holds only a file).
 TEST(DirPickerDlg, OpensAlongThePathAndFillsFoldersLazily) {
   ScratchDir tmp;

@@ -273,28 +273,6 @@ TEST_F(GuiTest, RenameCommandRenamesOrReportsFailure) {
   EXPECT_TRUE(seam_.AllHandled());
 }
 
-TEST_F(GuiTest, DefaultDirectoryPromptUsesDirectoryOnlyMode) {
-  seam_.On("CFilenameDlg", [](QDialog& d) {
-    EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(),
-              QStringLiteral("Set/view your default Decoding directory..."));
-    EXPECT_FALSE(d.findChild<QWidget*>("edit1005")->isEnabled());
-    EXPECT_FALSE(d.findChild<QWidget*>("btn3")->isEnabled());
-    EXPECT_FALSE(d.findChild<QWidget*>("btn1006")->isEnabled());
-    EXPECT_TRUE(d.findChild<QWidget*>("btn1010")->isEnabled());
-    Click(d, "btn1");  // an empty name is fine here
-  });
-  Doc().SetDecPath("/some/where/");
-  Frame().Action(cmd::kDecPath)->trigger();
-  EXPECT_EQ(Doc().GetSettings().DecPath, "/some/where/");
-
-  seam_.On("CFilenameDlg", [](QDialog& d) {
-    Click(d, "btn1010");  // "Clear File &Path"
-    Click(d, "btn1");
-  });
-  Frame().Action(cmd::kDecPath)->trigger();
-  EXPECT_EQ(Doc().GetSettings().DecPath, "");
-}
-
 // Menu 128 as the user sees it, item by item ("-" is a separator).
 TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
   std::function<void(QMenu*, QStringList&, const QString&)> walk =
@@ -356,6 +334,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "&Options",
                                 "  &Decoding",
                                 "    &Set Default Directory",
+                                "    C&lear Default Directory",
                                 "    &Fast Decoding (MIME, UU, XX)",
                                 "    -",
                                 "    Auto Detect -- &1",
@@ -373,6 +352,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "    Validate File(s) for CR/LF",
                                 "  &Encoding",
                                 "    &Set Default Directory",
+                                "    C&lear Default Directory",
                                 "    -",
                                 "    Save All to &One File",
                                 "    Save Files &Individually",

@@ -46,14 +46,11 @@ TEST_F(GuiTest, DecodeConflictAnsweredWithOverwriteAndYes) {
   seam_.On("CFilenameDlg", [msg](QDialog& d) {
     EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(), QStringLiteral("File already exists!"));
     EXPECT_EQ(d.findChild<QLineEdit*>("edit1005")->text(), QStringLiteral("data.bin"));
-    // The prompt says which input and section it is about, and leaves the
-    // progress window in sight.
+    // The prompt says which input and section it is about.
     auto* input = d.findChild<QLabel*>("labelInput");
     EXPECT_TRUE(input->isVisibleTo(&d));
     EXPECT_EQ(input->text(), QStringLiteral("Input file: %1\nSection: data.bin").arg(Qs(msg)));
-    QWidget* progress = d.parentWidget()->window();
-    EXPECT_EQ(progress->objectName(), QStringLiteral("CDecodeDlg"));
-    EXPECT_FALSE(d.frameGeometry().intersects(progress->frameGeometry()));
+    EXPECT_EQ(d.parentWidget()->window()->objectName(), QStringLiteral("CDecodeDlg"));
     Click(d, "btn1006");
   });
   seam_.answers = {Answer::Yes};

@@ -86,6 +86,18 @@ class ScriptSeam : public UiSeam {
     openFiles.pop_front();
     return files;
   }
+  // Each answers one folder chooser; none left: cancelled.
+  std::deque<QString> directories;
+  QString AskDirectory(QWidget*, const QString& caption, const QString& folder) override {
+    folder_ = folder;
+    directoryCaption = caption;
+    if (directories.empty()) return {};
+    QString dir = directories.front();
+    directories.pop_front();
+    return dir;
+  }
+  QString directoryCaption;
+
   const QStringList& LastFilters() const { return filters_; }
   const QString& LastFolder() const { return folder_; }
 
