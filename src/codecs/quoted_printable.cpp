@@ -2,8 +2,11 @@
 #include "codecs/quoted_printable.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "codecs/boundary_line.h"
+#include "codecs/qp_kernels.h"
 
 namespace korv {
 
@@ -11,14 +14,21 @@ namespace {
 
 constexpr std::size_t kPiece = 4096;
 constexpr std::size_t kOutSize = 16384;
+// The batch is written out once it holds kOutSize bytes; past that it has
+// room for a piece, which a run is copied into whole.
+constexpr std::size_t kBatchSize = kOutSize + kPiece;
 constexpr uint32_t kCharsPerLine = 78;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+constexpr std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> v{};
+  v.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<int8_t>(c - 'a' + 10);
+  return v;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -26,10 +36,42 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // not yet known to be inside the line, and a pending "=" with its first digit.
 class QpLine {
  public:
-  QpLine(char* out, Output& output) : out_(out), output_(output) {}
+  // Below the SSE2 level every character goes through the state machine one
+  // at a time (the reference form); from it up, a vector step copies the
+  // plain runs and decodes the escapes between them, and only the rest goes
+  // through the state machine.
+  QpLine(char* out, Output& output, KernelLevel level)
+      : out_(out),
+        output_(output),
+        runs_(level >= KernelLevel::Sse2 ? QpRunsFor(level) : nullptr) {}
 
   void Feed(const char* text, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) Char(text[i]);
+    if (runs_ == nullptr) {
+      for (std::size_t i = 0; i < n; ++i) Char(text[i]);
+      return;
+    }
+    std::size_t i = 0;
+    while (i < n) {
+      if (state_ != State::Text || blanks_ != 0) {
+        Char(text[i++]);
+        continue;
+      }
+      std::size_t made = 0;
+      const std::size_t stop = i + runs_(text + i, n - i, out_ + used_, made);
+      if (stop == n) {
+        // Blanks at the end of the piece may end the line: they are taken
+        // back and held. None of them came from an escape, whose characters
+        // are no blanks.
+        std::size_t held = 0;
+        while (held < n - i && IsBlank(text[n - 1 - held])) ++held;
+        Taken(made - held);
+        for (std::size_t k = n - held; k < n; ++k) Char(text[k]);
+        return;
+      }
+      Taken(made);
+      state_ = State::Equals;  // an "=" that is no whole escape: the rest one by one
+      i = stop + 1;
+    }
   }
 
   // The line has ended; `lineEnd` is its CR LF or LF (empty at the end of
@@ -64,7 +106,12 @@ class QpLine {
 
   void Put(char c) {
     out_[used_++] = c;
-    if (used_ == kOutSize) Flush();
+    if (used_ >= kOutSize) Flush();
+  }
+  // `n` bytes were copied to the end of the batch.
+  void Taken(std::size_t n) {
+    used_ += n;
+    if (used_ >= kOutSize) Flush();
   }
   void PutBlanks() {
     for (std::size_t k = 0; k < blanks_; ++k) Put(blank_[k]);
@@ -109,6 +156,7 @@ class QpLine {
 
   char* out_;
   Output& output_;
+  QpRunsFn runs_;
   std::size_t used_ = 0;
   State state_ = State::Text;
   char digit_ = 0;
@@ -122,27 +170,32 @@ class QpLine {
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
                            CodecHost& host, QpInputEnd end,
                            std::span<const std::string> enclosing) {
+  DecodeQuotedPrintableAt(BestKernelLevel(), input, output, boundary, host, end, enclosing);
+}
+
+void DecodeQuotedPrintableAt(KernelLevel level, TextInput& input, Output& output,
+                             std::string_view boundary, CodecHost& host, QpInputEnd end,
+                             std::span<const std::string> enclosing) {
   const auto endsBody = [&](const char* text, std::size_t n) {
     return EndsBody(text, n, boundary, enclosing);
   };
-  Buffer piece = host.Allocate(kPiece);
-  Buffer batch = piece ? host.Allocate(kOutSize) : nullptr;
-  if (!piece || !batch) {
+  Buffer batch = host.Allocate(kBatchSize);
+  if (!batch) {
     host.ShowNoMemory();
     return;
   }
   host.ResetProgress();
   host.Repaint();
   StepCounter progress(DecodeStepSize(input.Length(), kCharsPerLine));
-  char* text = piece.get();
-  QpLine line(batch.get(), output);
+  QpLine line(batch.get(), output, level);
   bool firstLine = true;
   bool atBoundary = false;
   while (!host.SkipRequested()) {
     const uint64_t start = input.Tell();
+    const char* text = nullptr;
     std::size_t n = 0;
     bool ended = false;
-    if (!input.ReadPiece(text, kPiece, n, ended)) break;
+    if (!input.PeekPiece(kPiece, text, n, ended)) break;
     if (ended && endsBody(text, n)) {
       atBoundary = true;
       break;
@@ -151,7 +204,7 @@ void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view bo
     firstLine = false;
     uint64_t chars = n;
     line.Feed(text, n);
-    while (!ended && input.ReadPiece(text, kPiece, n, ended)) {
+    while (!ended && input.PeekPiece(kPiece, text, n, ended)) {
       line.Feed(text, n);
       chars += n;
     }

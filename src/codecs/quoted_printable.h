@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/kernel_level.h"
 #include "host/codec_host.h"
 #include "platform/output.h"
 #include "platform/text_input.h"
@@ -32,5 +33,9 @@ enum class QpInputEnd { BodyEnd, MissingBoundary };
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
                            CodecHost& host, QpInputEnd end = QpInputEnd::BodyEnd,
                            std::span<const std::string> enclosing = {});
+// The same with the kernels of `level` (the tests compare the levels).
+void DecodeQuotedPrintableAt(KernelLevel level, TextInput& input, Output& output,
+                             std::string_view boundary, CodecHost& host, QpInputEnd end,
+                             std::span<const std::string> enclosing);
 
 }  // namespace korv

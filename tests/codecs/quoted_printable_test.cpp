@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/qp_kernels.h"
 #include "std_codecs_support.h"
+#include "support/kernel_levels.h"
 
 namespace korv::test {
 namespace {
@@ -82,6 +84,89 @@ TEST(QuotedPrintable, TheBoundaryOfAnEnclosingBodyEndsItToo) {
   DecodeQuotedPrintable(in, out, "INNER", rig.host, QpInputEnd::BodyEnd, enclosing);
   EXPECT_EQ(out.bytes, "x=1\n--OUTER-not");
   EXPECT_EQ(in.Tell(), text.find("next")) << "the boundary line is consumed";
+}
+
+// Text made of the characters the decoder treats apart: "=", hex digits of
+// both cases, blanks and tabs (also in runs past what is held), CR, LF, and
+// plain letters, with lines around the vector widths and past one piece.
+std::string QpLikeText(std::size_t n, uint32_t seed) {
+  const std::string noise = RandomBytes(n, seed);
+  static const char* const kBits[] = {"=",     "=4",  "=41", "=e9", "=Ff",  "=\r\n",
+                                      "=  \n", "= x", " ",   "\t",  "  \t", "\n",
+                                      "\r\n",  "\r",  "a",   "Z",   "=0",   "=g1"};
+  std::string text;
+  for (std::size_t i = 0; text.size() < n; ++i) {
+    const auto pick = static_cast<unsigned char>(noise[i % noise.size()]);
+    if (pick < 100) {
+      text.append(pick % 40, static_cast<char>('a' + pick % 26));
+    } else if (pick < 104) {
+      text.append(pick == 100 ? 300 : 250 + pick % 10, pick % 2 ? ' ' : '\t');
+    } else if (pick < 106) {
+      text.append(pick == 104 ? 4100 : 4090, 'q');  // lines longer than one piece
+    } else {
+      text += kBits[pick % (sizeof kBits / sizeof kBits[0])];
+    }
+  }
+  return text;
+}
+
+// The vector step against the scalar one: every length around the vector
+// widths, an "=" (whole escape or not) at every place.
+TEST(QpKernels, EveryLevelGivesTheScalarStep) {
+  const QpRunsFn scalar = QpRunsFor(KernelLevel::Scalar);
+  const std::string text = QpLikeText(3000, 8);
+  for (KernelLevel level : KernelLevels()) {
+    const QpRunsFn runs = QpRunsFor(level);
+    for (std::size_t n = 0; n <= 100; ++n) {
+      for (std::size_t eq = 0; eq <= n; ++eq) {
+        for (const char* escape : {"=3D", "=3", "=x1", "=A"}) {
+          std::string src(n, 'p');
+          src.replace(eq, std::string::npos, std::string(escape).substr(0, n - eq));
+          if (src.size() < n) src.resize(n, 'k');
+          std::string want(n + 1, '\xEE'), got(n + 1, '\xEE');
+          std::size_t wantMade = 0, gotMade = 0;
+          const std::size_t stop = scalar(src.data(), n, want.data(), wantMade);
+          ASSERT_EQ(runs(src.data(), n, got.data(), gotMade), stop)
+              << KernelLevelName(level) << " length " << n << " escape at " << eq;
+          ASSERT_EQ(gotMade, wantMade);
+          ASSERT_EQ(got.substr(0, gotMade), want.substr(0, wantMade));
+          ASSERT_EQ(got[n], '\xEE') << "nothing written past the span";
+        }
+      }
+    }
+    for (std::size_t from = 0; from + 200 <= text.size(); from += 37) {
+      std::string want(200, 0), got(200, 0);
+      std::size_t wantMade = 0, gotMade = 0;
+      ASSERT_EQ(runs(text.data() + from, 200, got.data(), gotMade),
+                scalar(text.data() + from, 200, want.data(), wantMade));
+      ASSERT_EQ(got.substr(0, gotMade), want.substr(0, wantMade));
+    }
+  }
+}
+
+// The whole decoder at every level gives the bytes, and leaves the input
+// where, the one-character-at-a-time form does, in small and large buffers.
+TEST(QuotedPrintable, EveryLevelGivesTheScalarBytes) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const std::string text = QpLikeText(seed == 1 ? 60000 : 9000, seed) + "\n--b\nafter\n";
+    for (std::size_t buffer : {std::size_t{7}, std::size_t{4096}, TextInput::kDefaultBufferSize}) {
+      auto run = [&](KernelLevel level) {
+        Rig rig;
+        TextInput in(buffer);
+        in.Attach(std::make_unique<MemorySource>(text));
+        MemoryOutput out;
+        DecodeQuotedPrintableAt(level, in, out, "b", rig.host, QpInputEnd::BodyEnd, {});
+        return QpRun{out.bytes, in.Tell()};
+      };
+      const QpRun want = run(KernelLevel::Scalar);
+      for (KernelLevel level : KernelLevels()) {
+        const QpRun got = run(level);
+        ASSERT_TRUE(SameBytes(got.bytes, want.bytes))
+            << KernelLevelName(level) << " seed " << seed << " buffer " << buffer;
+        ASSERT_EQ(got.end, want.end);
+      }
+    }
+  }
 }
 
 TEST(QuotedPrintable, GivesWhatPythonsEmailPackageGives) {

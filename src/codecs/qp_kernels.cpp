@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "codecs/qp_kernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORV_X86_KERNELS 1
+#endif
+
+namespace korv {
+
+namespace {
+
+constexpr std::array<int8_t, 256> kHex = [] {
+  std::array<int8_t, 256> v{};
+  v.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<int8_t>(c - 'a' + 10);
+  return v;
+}();
+
+// The "=" at src[i] and the two digits after it as one byte; false when they
+// are not two hex digits within the n characters.
+__attribute__((always_inline)) inline bool TakeEscape(const char* src, std::size_t n,
+                                                      std::size_t& i, char* dst, std::size_t& o) {
+  if (i + 2 >= n) return false;
+  const int hi = kHex[static_cast<unsigned char>(src[i + 1])];
+  const int lo = kHex[static_cast<unsigned char>(src[i + 2])];
+  if ((hi | lo) < 0) return false;
+  dst[o++] = static_cast<char>(hi << 4 | lo);
+  i += 3;
+  return true;
+}
+
+// From i on, one character at a time.
+__attribute__((always_inline)) inline std::size_t ScalarTail(const char* src, std::size_t n,
+                                                             std::size_t i, char* dst,
+                                                             std::size_t o, std::size_t& made) {
+  while (i < n) {
+    if (src[i] != '=') {
+      dst[o++] = src[i++];
+    } else if (!TakeEscape(src, n, i, dst, o)) {
+      break;
+    }
+  }
+  made = o;
+  return i;
+}
+
+std::size_t ScalarRuns(const char* src, std::size_t n, char* dst, std::size_t& made) {
+  return ScalarTail(src, n, 0, dst, 0, made);
+}
+
+#ifdef KORV_X86_KERNELS
+
+// Each block is stored whole before it is looked at: the bytes past an "="
+// are written over by what comes next. The output never runs ahead of the
+// input (an escape of three characters makes one byte), so a block stored
+// at the output's end stays below dst + n.
+__attribute__((target("sse2"))) std::size_t Sse2Runs(const char* src, std::size_t n, char* dst,
+                                                     std::size_t& made) {
+  const __m128i eq = _mm_set1_epi8('=');
+  std::size_t i = 0, o = 0;
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), v);
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
+    if (m == 0) {
+      i += 16;
+      o += 16;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(m));
+    i += k;
+    o += k;
+    if (!TakeEscape(src, n, i, dst, o)) {
+      made = o;
+      return i;
+    }
+  }
+  return ScalarTail(src, n, i, dst, o, made);
+}
+
+__attribute__((target("avx2"))) std::size_t Avx2Runs(const char* src, std::size_t n, char* dst,
+                                                     std::size_t& made) {
+  const __m256i eq = _mm256_set1_epi8('=');
+  std::size_t i = 0, o = 0;
+  while (i + 32 <= n) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + o), v);
+    const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eq)));
+    if (m == 0) {
+      i += 32;
+      o += 32;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(m));
+    i += k;
+    o += k;
+    if (!TakeEscape(src, n, i, dst, o)) {
+      made = o;
+      return i;
+    }
+  }
+  if (n < 32) return Sse2Runs(src, n, dst, made);
+  // The rest lies in the last block of the span: each run of it is copied
+  // by its length.
+  const std::size_t at = n - 32;
+  const auto last = static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at)), eq)));
+  while (i < n) {
+    const uint32_t m = last >> (i - at);
+    const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : n - i;
+    std::memcpy(dst + o, src + i, k);
+    i += k;
+    o += k;
+    if (i < n && !TakeEscape(src, n, i, dst, o)) break;
+  }
+  made = o;
+  return i;
+}
+
+#endif  // KORV_X86_KERNELS
+
+}  // namespace
+
+QpRunsFn QpRunsFor([[maybe_unused]] KernelLevel level) {
+#ifdef KORV_X86_KERNELS
+  level = std::min(level, CpuKernelLevel());
+  if (level == KernelLevel::Avx2) return Avx2Runs;
+  if (level >= KernelLevel::Sse2) return Sse2Runs;
+#endif
+  return ScalarRuns;
+}
+
+}  // namespace korv
