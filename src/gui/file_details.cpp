@@ -1,36 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "gui/file_details.h"
 
-#include <QFileInfo>
 #include <vector>
 
-#include "app/document.h"
-#include "app/run_options.h"
 #include "codecs/format_table.h"
-#include "decode/section_survey.h"
-#include "host/operation_ui.h"
-#include "util/line_ends.h"
+#include "gui/file_survey.h"
 
 namespace korv {
 
 namespace {
-
-// The survey runs on the window's own thread and asks nothing; the first
-// message, the reason a file could not be read, is kept for the box.
-class QuietUi : public OperationUi {
- public:
-  Answer ShowMessage(const Message& m) override {
-    if (failure.empty()) failure = m.text;
-    return Answer::Ok;
-  }
-  void Attach(RunState*) override {}
-  void SetStatus(std::string_view) override {}
-  void SetProgress(int, int) override {}
-  void PumpMessages() override {}
-  void Repaint() override {}
-  void OperationFinished(std::string_view) override {}
-  std::string failure;
-};
 
 std::string PartsText(const SurveyedSection& s) {
   std::string text = std::to_string(s.parts.size()) + "/" + std::to_string(s.total) + " parts, ";
@@ -50,23 +28,15 @@ std::string PartsText(const SurveyedSection& s) {
 
 }  // namespace
 
-std::string DescribeFile(const CKorvDoc& doc, const std::string& path) {
+std::string DescribeFile(const std::string& path, const FileSurvey& survey) {
   std::string text = path + "\n";
-  const QFileInfo info(QString::fromStdString(path));
-  if (info.isFile()) text += std::to_string(info.size()) + " bytes\n";
+  if (survey.stamp.exists) text += std::to_string(survey.stamp.size) + " bytes\n";
   text += "\n";
-  if (NeedsConversion(path))
+  if (survey.converted)
     return text + "Old Mac line ends (a CR alone): the file is converted when decoded.";
-
-  const Settings& settings = doc.GetSettings();
-  const FileList files{path};
-  DecodeOptions o = DecodeOptionsFrom(settings);
-  o.tables = &doc.Tables();
-  o.Files = &files;
-  QuietUi ui;
-  const std::vector<SurveyedSection> sections = SurveySections(o, ui);
   // A file that can't be read says why; one that holds nothing says so plainly.
-  if (sections.empty()) return text + (info.isReadable() ? "No encoded data found." : ui.failure);
+  const std::vector<SurveyedSection>& sections = survey.sections;
+  if (sections.empty()) return text + (survey.readable ? "No encoded data found." : survey.failure);
   text += sections.size() == 1 ? "1 encoded section:\n"
                                : std::to_string(sections.size()) + " encoded sections:\n";
   for (const SurveyedSection& s : sections) {

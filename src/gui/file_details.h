@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
-// What one listed file holds, found by the same survey the terminal's --list
-// makes: its size and each encoded section with its format, name and parts.
+// The text of the "File Details" box: what one listed file holds, as its
+// survey found it (its size and each encoded section with its format, name
+// and parts). Nothing is read here.
 #pragma once
 
 #include <string>
 
 namespace korv {
 
-class CKorvDoc;
+struct FileSurvey;
 
-// The text of the "File Details" box for this file, read with the
-// document's decode settings. Nothing is written.
-std::string DescribeFile(const CKorvDoc& doc, const std::string& path);
+std::string DescribeFile(const std::string& path, const FileSurvey& survey);
 
 }  // namespace korv

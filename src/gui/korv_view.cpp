@@ -2,11 +2,14 @@
 #include "gui/korv_view.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include "gui/commands.h"
 #include "gui/file_details.h"
 #include "gui/file_list_model.h"
+#include "gui/file_survey.h"
 #include "gui/filename_dlg.h"
 #include "gui/object_names.h"
 #include "gui/svg_icon.h"
@@ -37,13 +41,13 @@ class WaitCursor {
 };
 
 // The list; while it is empty it says how to fill it.
-class FileListView : public QListView {
+class FileListView : public QTreeView {
  public:
-  using QListView::QListView;
+  using QTreeView::QTreeView;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    QListView::paintEvent(event);
+    QTreeView::paintEvent(event);
     if (model() == nullptr || model()->rowCount() > 0) return;
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
@@ -61,7 +65,7 @@ CKorvView::CKorvView(QWidget* parent, CKorvDoc& doc, UiSeam& seam)
   layout->setContentsMargins(0, 0, 0, 0);
 }
 
-CKorvView::~CKorvView() = default;
+CKorvView::~CKorvView() { DropPendingDetails(); }
 
 void CKorvView::OnInitialUpdate() {
   if (list_ == nullptr) {
@@ -69,20 +73,76 @@ void CKorvView::OnInitialUpdate() {
     list_->setObjectName(ObjName("list", kListId));
     list_->setAccessibleName(tr("File list"));
     list_->setModel(model_);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);  // rows are measured once, not each
+    list_->setAllColumnsShowFocus(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setTextElideMode(Qt::ElideMiddle);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setFrameShape(QFrame::StyledPanel);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->installEventFilter(this);
+    SetUpColumns();
     layout()->addWidget(list_);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CKorvView::ListChanged);
-    connect(list_, &QListView::doubleClicked, this, [this] { ShowDetails(); });
+    connect(list_, &QTreeView::doubleClicked, this, [this] { ShowDetails(); });
     connect(list_, &QWidget::customContextMenuRequested, this, &CKorvView::ShowContextMenu);
+    connect(model_, &FileListModel::Surveyed, this, &CKorvView::DetailsArrived);
+    // Coming back to the window (from a file manager or an editor), files
+    // changed meanwhile are read again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationActive) model_->Recheck();
+    });
   }
   RefillList();
+}
+
+void CKorvView::SetUpColumns() {
+  QHeaderView* header = list_->header();
+  header->setObjectName(QStringLiteral("header%1").arg(kListId));
+  header->setStretchLastSection(false);
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  header->setSectionsMovable(false);
+  // The name takes what the others leave; they are as wide as a typical
+  // entry, measured once (measuring every row would cost thousands of rows).
+  header->setSectionResizeMode(FileListModel::kName, QHeaderView::Stretch);
+  const QFontMetrics m = list_->fontMetrics();
+  const int pad = m.horizontalAdvance(QLatin1Char('M')) * 2;
+  auto fit = [&](int column, const QString& sample) {
+    const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int width = std::max(m.horizontalAdvance(sample), m.horizontalAdvance(title)) + pad;
+    header->setSectionResizeMode(column, QHeaderView::Interactive);
+    header->resizeSection(column, width);
+  };
+  fit(FileListModel::kSize, QStringLiteral("999.9 MB"));
+  fit(FileListModel::kAttachments, QStringLiteral("999"));
+  fit(FileListModel::kFormats, QStringLiteral("MIME, UU"));
+  fit(FileListModel::kParts, tr("missing part 99 of 99"));
+  fit(FileListModel::kStatus, tr("kept as .partial"));
+  header->setMinimumSectionSize(m.horizontalAdvance(QStringLiteral("MMM")));
+  connect(header, &QHeaderView::sectionClicked, this, &CKorvView::SortBy);
+  // An edit of the order after a sort leaves the list unsorted.
+  auto unsorted = [header] { header->setSortIndicator(-1, Qt::AscendingOrder); };
+  connect(model_, &QAbstractItemModel::rowsInserted, header, unsorted);
+  connect(model_, &QAbstractItemModel::rowsMoved, header, unsorted);
+}
+
+void CKorvView::SortBy(int column) {
+  QHeaderView* header = list_->header();
+  // The indicator has already moved to the section clicked, with its order.
+  const Qt::SortOrder order =
+      header->sortIndicatorSection() == column ? header->sortIndicatorOrder() : Qt::AscendingOrder;
+  WaitCursor wait;
+  model_->sort(column, order);
+  header->setSortIndicator(column, order);
+  Q_EMIT ListChanged();
 }
 
 int CKorvView::Caret() const {
@@ -103,12 +163,13 @@ int CKorvView::LowestSelected() const {
 void CKorvView::SelectRow(int row, bool makeCurrent) {
   if (makeCurrent)
     list_->selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
-  list_->selectionModel()->select(model_->index(row), QItemSelectionModel::Select);
+  list_->selectionModel()->select(model_->index(row),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 bool CKorvView::InsertEntry(const std::string& path) {
   if (list_ == nullptr) return false;
-  model_->AnnounceAppended();
+  model_->AnnounceAppended(path);
   UpdateHorizontalExtent(Qs(doc_.GetSettings().Fullpath ? path : NamePart(path)));
   Q_EMIT ListChanged();
   return true;
@@ -136,6 +197,7 @@ void CKorvView::RefillList() {
 }
 
 void CKorvView::ClearList() {
+  DropPendingDetails();
   model_->AnnounceCleared();
   Q_EMIT ListChanged();
 }
@@ -152,7 +214,10 @@ void CKorvView::FocusList() {
 int CKorvView::Total() const { return model_->rowCount(); }
 
 int CKorvView::SelectedCount() const {
-  return list_ == nullptr ? 0 : static_cast<int>(list_->selectionModel()->selectedRows().size());
+  if (list_ == nullptr) return 0;
+  QSet<int> rows;
+  for (const QModelIndex& i : list_->selectionModel()->selectedIndexes()) rows.insert(i.row());
+  return static_cast<int>(rows.size());
 }
 
 void CKorvView::MoveUp() { MoveCaretEntry(true); }
@@ -249,12 +314,39 @@ void CKorvView::ShowDetails() {
   if (list_ == nullptr || files.empty()) return;
   const int c = Caret();
   if (c < 0 || c >= static_cast<int>(files.size())) return;
-  std::string text;
-  {
-    WaitCursor wait;
-    text = DescribeFile(doc_, files[static_cast<std::size_t>(c)]);
+  const FileSurvey* survey = model_->SurveyOf(c);
+  if (survey == nullptr) {
+    // Read in the background first: the window stays usable meanwhile.
+    if (pendingDetails_.empty()) QApplication::setOverrideCursor(Qt::BusyCursor);
+    pendingDetails_ = files[static_cast<std::size_t>(c)];
+    return;
   }
-  seam_.ShowMessage(this, {text, "File Details", Buttons::Ok, Icon::Information});
+  DropPendingDetails();
+  seam_.ShowMessage(this, {DescribeFile(files[static_cast<std::size_t>(c)], *survey),
+                           "File Details", Buttons::Ok, Icon::Information});
+}
+
+void CKorvView::DetailsArrived() {
+  if (pendingDetails_.empty()) return;
+  const FileList& files = doc_.Files();
+  const auto it = std::find(files.begin(), files.end(), pendingDetails_);
+  if (it == files.end()) {
+    DropPendingDetails();
+    return;
+  }
+  const int row = static_cast<int>(it - files.begin());
+  const FileSurvey* survey = model_->SurveyOf(row);
+  if (survey == nullptr) return;
+  const std::string path = pendingDetails_;
+  DropPendingDetails();
+  seam_.ShowMessage(this,
+                    {DescribeFile(path, *survey), "File Details", Buttons::Ok, Icon::Information});
+}
+
+void CKorvView::DropPendingDetails() {
+  if (pendingDetails_.empty()) return;
+  pendingDetails_.clear();
+  QApplication::restoreOverrideCursor();
 }
 
 void CKorvView::SetDefaultDirectory(bool decoding) {

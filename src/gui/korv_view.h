@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // CKorvView: the main window's list of input files. The list shows the
 // document's FileList through one model; every edit here goes through that
-// model, so entry i on screen is always entry i of the FileList. Cut entries
-// wait in the view's private buffer.
+// model, so entry i on screen is always entry i of the FileList (sorting by
+// a column reorders the FileList itself). Cut entries wait in the view's
+// private buffer.
 #pragma once
 
 #include <QWidget>
@@ -10,8 +11,8 @@
 #include <string>
 #include <vector>
 
-class QListView;
 class QMenu;
+class QTreeView;
 
 namespace korv {
 
@@ -31,7 +32,7 @@ class CKorvView : public QWidget {
   // Creates the list (once) and shows the FileList afresh.
   void OnInitialUpdate();
   bool ListExists() const { return list_ != nullptr; }
-  QListView* List() const { return list_; }
+  QTreeView* List() const { return list_; }
   FileListModel& Model() const { return *model_; }
 
   // The document appends one path at the end of its list (before or after this call).
@@ -59,7 +60,8 @@ class CKorvView : public QWidget {
   }
   void DeselectAll();
   void RenameOrMove();
-  // Shows what the entry under the caret holds.
+  // Shows what the entry under the caret holds, from its survey; when that
+  // is still to come, the box opens once it is in.
   void ShowDetails();
   void SetDefaultDirectory(bool decoding);
 
@@ -83,13 +85,18 @@ class CKorvView : public QWidget {
   void MoveCaretEntry(bool up);
   void SelectRow(int row, bool makeCurrent);
   void ShowContextMenu(const QPoint& pos);
+  void SetUpColumns();
+  void SortBy(int column);
+  void DetailsArrived();
+  void DropPendingDetails();
 
   CKorvDoc& doc_;
   UiSeam& seam_;
   FileListModel* model_;
-  QListView* list_ = nullptr;
+  QTreeView* list_ = nullptr;
   std::vector<std::string> buffer_;  // cut paths waiting to be pasted
   int maxTextWidth_ = 0;
+  std::string pendingDetails_;  // the path whose details wait for its survey
 };
 
 }  // namespace korv

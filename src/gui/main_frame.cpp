@@ -25,6 +25,7 @@
 #include "gui/commands.h"
 #include "gui/drop_highlight.h"
 #include "gui/dropped_files.h"
+#include "gui/file_list_model.h"
 #include "gui/korv_view.h"
 #include "gui/object_names.h"
 #include "gui/recent_places.h"
@@ -352,6 +353,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   doc_.OnCloseDocument();
+  view_->Model().StopSurvey();
   event->accept();
 }
 

@@ -11,6 +11,7 @@
 #include "gui/convert_text_dlg.h"
 #include "gui/decode_dlg.h"
 #include "gui/encode_dlg.h"
+#include "gui/file_list_model.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
 #include "gui/object_names.h"
@@ -59,9 +60,31 @@ std::vector<std::string> QtDocumentHost::AskOpenFiles(const std::vector<FileFilt
   return chosen;
 }
 
+namespace {
+
+// The list's survey waits while an operation reads and writes.
+class SurveyPause {
+ public:
+  explicit SurveyPause(CMainFrame* frame) : frame_(frame) { Set(true); }
+  ~SurveyPause() { Set(false); }
+  SurveyPause(const SurveyPause&) = delete;
+  SurveyPause& operator=(const SurveyPause&) = delete;
+
+ private:
+  void Set(bool paused) {
+    if (frame_ != nullptr) frame_->View().Model().PauseSurvey(paused);
+  }
+  CMainFrame* frame_;
+};
+
+}  // namespace
+
 RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& random) {
   CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
-  seam_.Exec(dialog);
+  {
+    SurveyPause pause(frame_);
+    seam_.Exec(dialog);
+  }
   // The run's summary stays in the window's status bar, also when the
   // dialog closed by itself at the end.
   if (frame_ && !dialog.FinalStatus().empty())
@@ -71,7 +94,10 @@ RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& rando
 
 RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& random) {
   CEncodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
-  seam_.Exec(dialog);
+  {
+    SurveyPause pause(frame_);
+    seam_.Exec(dialog);
+  }
   return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 

@@ -150,7 +150,11 @@ TEST_P(ListAfterARun, KeepsWhatWasNotWrittenWhole) {
   Frame().Action(cmd::kDecode)->trigger();
   if (c.run == ListCase::UnwritableFolder) MakeUnwritable(dir_ + "out", false);
 
-  EXPECT_EQ(Lines(), c.left);
+  // Each entry left is marked in its status column.
+  QStringList marked;
+  for (int i = 0; i < Count(); ++i)
+    marked << Lines()[i] + QStringLiteral("  [") + Cells(FileListModel::kStatus)[i] + ']';
+  EXPECT_EQ(marked, c.left);
   EXPECT_EQ(Doc().Files().size(), static_cast<std::size_t>(c.left.size()));
 }
 

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
-#include <QListView>
+#include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,10 +45,11 @@ class GuiTest : public testing::Test {
   CKorvDoc& Doc() { return app_->Doc(); }
   CMainFrame& Frame() { return app_->Frame(); }
   CKorvView& View() { return Frame().View(); }
-  QListView& List() { return *View().List(); }
+  QTreeView& List() { return *View().List(); }
   int Count() { return View().Model().rowCount(); }
   void Select(int row) {
-    List().selectionModel()->select(View().Model().index(row), QItemSelectionModel::Select);
+    List().selectionModel()->select(View().Model().index(row),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   void SetCurrent(int row) {
     List().selectionModel()->setCurrentIndex(View().Model().index(row),
@@ -71,11 +73,16 @@ class GuiTest : public testing::Test {
   void AddByDoc(std::initializer_list<std::string> paths) {
     for (const std::string& p : paths) Doc().OnOpenDocument(p);
   }
-  QStringList Lines() {
+  QStringList Lines() { return Cells(FileListModel::kName); }
+  QStringList Cells(int column) {
     QStringList lines;
     for (int i = 0; i < Count(); ++i)
-      lines << View().Model().index(i).data(Qt::DisplayRole).toString();
+      lines << View().Model().index(i, column).data(Qt::DisplayRole).toString();
     return lines;
+  }
+  // Waits until every listed file's columns are filled in.
+  bool Surveyed() {
+    return QTest::qWaitFor([this] { return View().Model().Unsurveyed() == 0; }, 30000);
   }
   std::vector<int> SelectedRows() {
     std::vector<int> rows;

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QTranslator>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 

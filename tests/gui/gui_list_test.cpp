@@ -224,7 +224,9 @@ TEST_F(GuiTest, DoubleClickAndEnterShowWhatTheFileHolds) {
       Write("post.txt", "From a post\n\nbegin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");
   const std::string plain = Write("plain.txt", "Nothing encoded here.\n");
   AddByDoc({post, plain});
+  // Asked before the files were read, the box opens once the first is.
   DoubleClick(List(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !seam_.messages.empty(); }, 20000));
   ASSERT_EQ(seam_.messages.size(), 1u);
   EXPECT_EQ(seam_.messages[0].caption, "File Details");
   EXPECT_EQ(seam_.messages[0].icon, Icon::Information);
@@ -233,6 +235,7 @@ TEST_F(GuiTest, DoubleClickAndEnterShowWhatTheFileHolds) {
 
   List().setCurrentIndex(List().model()->index(1, 0));
   QTest::keyClick(&List(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return seam_.messages.size() > 1; }, 20000));
   ASSERT_EQ(seam_.messages.size(), 2u);
   EXPECT_EQ(seam_.messages[1].text, plain + "\n22 bytes\n\nNo encoded data found.");
   EXPECT_EQ(Read(post), "From a post\n\nbegin 644 hello.txt\n&:&5L;&\\*\n`\nend\n");

@@ -10,12 +10,12 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   for (const char* name :
        {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
     doc.OnOpenDocument(mail + name);
-  QListView& list = *frame.View().List();
+  QTreeView& list = *frame.View().List();
   const QAbstractItemModel& model = *list.model();
   list.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::Select);
   list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
