@@ -33,14 +33,25 @@
 
 namespace korv {
 
+namespace {
+
+// The run's options, with `own` tables when they bring none.
+DecodeOptions WithTables(const DecodeOptions& options, DecodeTables& own) {
+  DecodeOptions o = options;
+  if (!o.tables) {
+    BuildDecodeTables(own);
+    o.tables = &own;
+  }
+  return o;
+}
+
+}  // namespace
+
 DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices services)
     : services_(services),
       ui_(services.ui),
-      ctx_(options, ui_, services.filenames, services.lineSelect, services.alloc) {
-  if (!ctx_.options.tables) {
-    BuildDecodeTables(ownTables_);
-    ctx_.options.tables = &ownTables_;
-  }
+      ctx_(WithTables(options, ownTables_), ui_, services.filenames, services.lineSelect,
+           services.alloc) {
   ctx_.textBufferSize = services.textBufferSize;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
 }
@@ -102,12 +113,9 @@ void DecodeOperation::RunFileList() {
   static const FileList kNoFiles;
   const FileList& files = ctx_.options.Files ? *ctx_.options.Files : kNoFiles;
   ctx_.doneMarks.assign(files.size(), 0);
-  ctx_.sections.clear();
-  ctx_.orphans.clear();
-  ctx_.joinCount = 0;
+  ctx_.joins.Start(files.size());
   InputPrefetch ahead(files);
   ctx_.outcome.inputs.assign(files.size(), InputResult::NotReached);
-  joinedInputs_.assign(files.size(), 0);
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     const DecodeOutcome::Tally before = ctx_.outcome.Now();
     currentInput_ = i;
@@ -177,9 +185,7 @@ void DecodeOperation::ShowReadFailure(FileCause cause, const std::string& more) 
 }
 
 void DecodeOperation::RunClipboard() {
-  ctx_.sections.clear();
-  ctx_.orphans.clear();
-  ctx_.joinCount = 0;
+  ctx_.joins.Start(0);
   ctx_.doneMarks.clear();  // every listed file counts as unmarked for the search
   std::string text;
   if (ReadClipboardText(text)) {
@@ -300,7 +306,7 @@ void DecodeOperation::RunSections() {
     const std::string yencName = s.name;
     s.name = ctx_.inputDirectory + s.name;
     if (byOffset) {
-      if (YencSet* set = yencSets_.Find(yencName, s.yenc); set && !set->outputPath.empty()) {
+      if (YencSet* set = ctx_.joins.FindYenc(yencName, s.yenc); set && !set->outputPath.empty()) {
         // A part of a file that is whole already is a copy of one it holds;
         // the named file is never written again.
         if (set->done) {
@@ -315,8 +321,7 @@ void DecodeOperation::RunSections() {
     }
     // A section joined with others is whole only once its set is: the
     // report at the end tells.
-    if (currentInput_ < joinedInputs_.size() && (!s.id.empty() || byOffset || joinAll))
-      joinedInputs_[currentInput_] = 1;
+    if (!s.id.empty() || byOffset || joinAll) ctx_.joins.NoteJoinedInput(currentInput_);
     // Whether this section names its join target: the target's path is then
     // the one settled for this section.
     bool namesTarget = false;
@@ -328,7 +333,7 @@ void DecodeOperation::RunSections() {
     if (!byOffset && joins && (kind == SectionKind::Multipart || joinsAll)) {
       const std::string proposed = s.name;
       const CodeFormat format = ctx_.section.format;
-      const std::size_t targets = ctx_.sections.size();
+      const std::size_t targets = ctx_.joins.targets.size();
       const MultipartResult r = ResolveMultipart(ctx_, partIndex_);
       if (r == MultipartResult::Stop) break;
       if (r == MultipartResult::Pass) {
@@ -336,7 +341,7 @@ void DecodeOperation::RunSections() {
         continue;
       }
       action = r == MultipartResult::Continue ? OutputAction::Append : OutputAction::NewFile;
-      namesTarget = ctx_.sections.size() > targets;
+      namesTarget = ctx_.joins.targets.size() > targets;
       if (r == MultipartResult::Continue && s.name.empty()) {
         // The section that was to name this target was passed over. Nothing
         // is appended to a path the user never accepted: joining all starts
@@ -347,12 +352,12 @@ void DecodeOperation::RunSections() {
         }
         s.name = proposed;
         ctx_.section.format = format;
-        ctx_.sections.front().Format = format;
+        ctx_.joins.targets.front().Format = format;
         action = OutputAction::NewFile;
         namesTarget = true;
       }
     }
-    if (!joins) NameUnjoinedPart();
+    if (!joins) ctx_.joins.NameUnjoinedPart(s, ctx_.inputDirectory);
     std::string path = s.name;
     const bool continues = action == OutputAction::Append;
     ResolveResult go = ResolveOutputName(ctx_, path, action);
@@ -372,7 +377,7 @@ void DecodeOperation::RunSections() {
                    NamePart(path));
       setFile_.clear();
       if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
-      if (joinsAll) ++ctx_.joinCount;
+      if (joinsAll) ++ctx_.joins.joinCount;
     } else {
       ++ctx_.outcome.skipped;  // the user passed over this section
       if (namesTarget) UpdateMultipart(ctx_, std::string());
@@ -545,41 +550,11 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
 // before it is kept, and named at the end.
 void DecodeOperation::LeaveSetBehind(const std::string& yencName) {
   if (JoinsByOffset()) {
-    YencSet* set = yencSets_.Find(yencName, ctx_.section.yenc);
-    if (!set || set->stagedPath.empty()) return;
-    leftBehind_.emplace_back(set->outputPath, set->stagedPath);
-    set->stagedPath.clear();
-    set->parts = {};
-    set->ranges.clear();
-    set->hasCrc32 = false;
-    set->damaged = false;
-    return;
+    if (YencSet* set = ctx_.joins.FindYenc(yencName, ctx_.section.yenc))
+      ctx_.joins.LeaveBehind(*set);
+  } else if (SectionEntry* e = JoinTarget()) {
+    ctx_.joins.LeaveBehind(*e);
   }
-  SectionEntry* e = JoinTarget();
-  if (!e || e->StagedPath.empty()) return;
-  leftBehind_.emplace_back(e->OutputPath, e->StagedPath);
-  e->StagedPath.clear();
-  e->Joined = {};
-  e->CheckFailed = false;
-}
-
-// Without joining, a part of a set is a file of its own. A later part names
-// no file: it takes the name (and format) of its set's first part when that
-// was met, else the name a section without one gets. A part's digest is the
-// whole set's, which one part never matches.
-void DecodeOperation::NameUnjoinedPart() {
-  SectionValues& s = ctx_.section;
-  if (s.id.empty()) return;
-  if (s.number <= 1) {
-    if (!NamePart(s.name).empty()) unjoinedNames_[s.id] = {NamePart(s.name), ctx_.section.format};
-  } else if (const auto it = unjoinedNames_.find(s.id); it != unjoinedNames_.end()) {
-    s.name = ctx_.inputDirectory + it->second.first;
-    ctx_.section.format = it->second.second;
-  } else {
-    s.name = ctx_.inputDirectory + GeneratedName({});
-    s.nameGenerated = true;
-  }
-  if (s.total != 1) s.md5.clear();
 }
 
 bool DecodeOperation::StartsSet() const { return JoinsByOffset() || ctx_.section.target >= 0; }
@@ -588,10 +563,7 @@ bool DecodeOperation::StartsSet() const { return JoinsByOffset() || ctx_.section
 // next part, and whether its data failed its check values or its decoder
 // found it wrong (said then): such a set is not given its final name.
 void DecodeOperation::NoteChecks() {
-  SectionEntry* joined = JoinTarget();
-  if (!joined) return;
-  joined->Btoa = btoaState_;
-  if (checkFailed_ || damaged_) joined->CheckFailed = true;
+  ctx_.joins.NoteChecks(ctx_.section.target, btoaState_, checkFailed_ || damaged_);
 }
 
 // The first part of a set is kept as NAME.partial (the next free such name),
@@ -620,9 +592,8 @@ bool DecodeOperation::StageSet(FileOutput& out, const std::string& path) {
 // A message/partial set (or split post) whose parts are all in is checked
 // against the digest its first part gives, and named.
 void DecodeOperation::PlaceIfWhole() {
-  SectionEntry* e = JoinTarget();
-  if (!e || ctx_.options.Join == JoinMode::JoinAll || e->StagedPath.empty()) return;
-  if (!e->Joined.HasAll(e->Total)) return;
+  SectionEntry* e = ctx_.joins.WholeTarget(ctx_.section.target);
+  if (!e) return;
   if (e->CheckFailed || (e->Format == CodeFormat::MIME && !ContentMd5Fits(e->StagedPath, e->Md5))) {
     ++ctx_.outcome.failed;  // said; kept as it is
     return;
@@ -751,13 +722,7 @@ bool IsCutBase64Line(std::string_view line) {
 
 }  // namespace
 
-SectionEntry* DecodeOperation::JoinTarget() {
-  const int t = ctx_.section.target;
-  if (ctx_.options.Join == JoinMode::NoJoin || t < 0 ||
-      static_cast<std::size_t>(t) >= ctx_.sections.size())
-    return nullptr;
-  return &ctx_.sections[static_cast<std::size_t>(t)];
-}
+SectionEntry* DecodeOperation::JoinTarget() { return ctx_.joins.Target(ctx_.section.target); }
 
 bool DecodeOperation::KeepDespiteCheck(const std::string& path) {
   const Answer a = ui_.ShowMessage(
@@ -1168,56 +1133,37 @@ bool DecodeOperation::JoinsByOffset() const {
 
 void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
                                    OutputAction action) {
-  const YencPlace& place = ctx_.section.yenc;
-  YencSet* set = yencSets_.Find(yencName, place);
-  if (!set) set = &yencSets_.Add(yencName, place, path);
-  if (action == OutputAction::NewFile) {
-    // The first part, or one the user sent elsewhere: the set's bytes are
-    // now in the file this part was kept in.
-    set->outputPath = path;
-    set->stagedPath = setFile_;
-    set->replace = ctx_.section.replace;
-  }
-  if (lastYencEnd_.hasCrc32) {
-    set->hasCrc32 = true;
-    set->crc32 = lastYencEnd_.crc32;
-  }
-  if (checkFailed_) set->damaged = true;
-  // A part whose text ran out before its =yend line is not all there: its
-  // bytes stay missing, so the set is reported incomplete at the end.
-  if (endedInsideData_) return;
-  // A part its decoder found wrong (its CRC, its size) spoils the file.
-  if (damaged_) set->damaged = true;
-  const uint64_t bytes = place.end >= place.begin && place.begin ? place.end - place.begin + 1 : 0;
-  YencSets::NoteWritten(*set, place, bytes);
-  PlaceYencIfWhole(*set);
+  const YencPartFacts facts{lastYencEnd_.hasCrc32, lastYencEnd_.crc32, checkFailed_, damaged_,
+                            endedInsideData_};
+  YencSet* set =
+      ctx_.joins.NoteYencPart(yencName, ctx_.section.yenc, path, action == OutputAction::NewFile,
+                              setFile_, ctx_.section.replace, facts);
+  if (set) PlaceYencIfWhole(*set);
 }
 
 // A file whose parts all arrived is checked against the CRC-32 a part gives
 // for the whole (each part's own CRC can't tell a part written at the wrong
 // place), and named.
 void DecodeOperation::PlaceYencIfWhole(YencSet& set) {
-  // Counted first: the full check runs only when the count says it may pass.
-  if (set.done || set.stagedPath.empty() || (set.total != 0 && set.parts.size() < set.total) ||
-      !set.IsComplete())
-    return;
-  set.done = true;
   if (set.damaged) {
     ++ctx_.outcome.failed;  // said when the part was decoded
     return;
   }
-  if (set.hasCrc32) {
-    uint32_t crc = 0;
-    if (ReadBack(set.stagedPath, [&](const char* b, std::size_t n) { crc = Crc32(crc, b, n); }) &&
-        crc != set.crc32) {
-      ++ctx_.outcome.failed;
-      ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set.stagedPath +
-                           "\nFile might not have decoded correctly.",
-                       kCaptionError, Buttons::Ok, Icon::Warning});
-      return;
-    }
+  if (!JoinLedger::JoinedCrcFits(set, Reader())) {
+    ++ctx_.outcome.failed;
+    ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set.stagedPath +
+                         "\nFile might not have decoded correctly.",
+                     kCaptionError, Buttons::Ok, Icon::Warning});
+    return;
   }
   if (PlaceSet(set.stagedPath, set.outputPath, set.replace)) set.stagedPath.clear();
+}
+
+ReadBackFn DecodeOperation::Reader() {
+  return
+      [this](const std::string& path, const std::function<void(const char*, std::size_t)>& take) {
+        return ReadBack(path, take);
+      };
 }
 
 bool DecodeOperation::ReadBack(const std::string& path,
@@ -1232,12 +1178,7 @@ bool DecodeOperation::ReadBack(const std::string& path,
 }
 
 bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string& md5) {
-  std::string want;
-  if (md5.empty() || !DecodeBase64Text(md5, want) || want.size() != 16) return true;
-  Md5 digest;
-  if (!ReadBack(path, [&](const char* b, std::size_t n) { digest.Update(b, n); })) return true;
-  const Md5::Digest got = digest.Finish();
-  if (std::memcmp(got.data(), want.data(), got.size()) == 0) return true;
+  if (JoinLedger::ContentMd5Fits(path, md5, Reader())) return true;
   ui_.ShowMessage({"MIME: Content-MD5 of the decoded file does not match:\n" + path +
                        "\nFile might not have decoded correctly.",
                    kCaptionError, Buttons::Ok, Icon::Warning});
@@ -1245,36 +1186,12 @@ bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string&
 }
 
 void DecodeOperation::ReportIncomplete() {
-  constexpr std::size_t kMostLines = 20;
-  // The first lines are shown, every further one is counted.
-  std::vector<std::string> lines;
-  uint64_t more = 0;
-  auto add = [&](std::string line) {
-    if (lines.size() < kMostLines) {
-      lines.push_back(std::move(line));
-    } else {
-      ++more;
-    }
-  };
-  auto room = [&] { return kMostLines - std::min(kMostLines, lines.size()); };
   DecodeOutcome& outcome = ctx_.outcome;
   const uint64_t problemsBefore = outcome.incomplete + outcome.skipped + outcome.failed;
-  auto name = [](const SectionEntry& e) {
-    return e.OutputPath.empty() ? "message \"" + e.Id + "\"" : e.OutputPath;
-  };
-  auto of = [](uint32_t n, uint32_t total) {
-    return std::to_string(n) + " of " + (total ? std::to_string(total) : std::string("?"));
-  };
-  // Where a set's bytes are kept: said only while that is still the regular
-  // file this run made.
-  auto kept = [&](const std::string& path, const std::string& staged) {
-    if (!staged.empty() && ProbeFile(staged) == FileCause::None)
-      add("What was joined of " + path + " is kept as " + staged);
-  };
   // Joining all ends with the run: what was joined is the file, unless the
   // run was stopped before its end.
-  if (ctx_.options.Join == JoinMode::JoinAll && !ctx_.sections.empty()) {
-    SectionEntry& e = ctx_.sections.front();
+  if (ctx_.options.Join == JoinMode::JoinAll && !ctx_.joins.targets.empty()) {
+    SectionEntry& e = ctx_.joins.targets.front();
     if (!e.StagedPath.empty() && !e.OutputPath.empty() && !ctx_.run.abortRequested) {
       if (e.CheckFailed) {
         ++outcome.failed;  // said when the part was decoded
@@ -1283,94 +1200,16 @@ void DecodeOperation::ReportIncomplete() {
       }
     }
   }
-  for (const auto& [path, staged] : leftBehind_) {
-    ++outcome.incomplete;
-    kept(path, staged);
-  }
-  leftBehind_.clear();
-  for (const SectionEntry& e : ctx_.sections) {
-    // A set whose first part the user passed over (or that failed, which was
-    // reported then) has nothing to add.
-    if (e.OutputPath.empty()) continue;
-    kept(e.OutputPath, e.StagedPath);
-    if (e.Id.empty()) continue;
-    const bool complete = IsComplete(e);
-    if (e.Total == 0) {
-      add("Missing the last part of " + name(e) +
-          " (parts received: " + std::to_string(e.Joined.size()) + ")");
-    }
-    if (!complete && e.Total != 0) {
-      const MissingParts missing = FindMissingParts(e.Joined, e.Total, room());
-      for (uint32_t n : missing.first) {
-        const bool met = e.Passed.Contains(n) || e.SetAside.Contains(n);
-        add(met ? "Part " + of(n, e.Total) + " of " + name(e) + " was not joined"
-                : "Missing part " + of(n, e.Total) + " of " + name(e));
-      }
-      more += missing.count - missing.first.size();
-    }
-    for (uint32_t n : e.Passed) {
-      if (e.Total != 0 && n > e.Total) {
-        ++outcome.skipped;
-        add("Part " + of(n, e.Total) + " of " + name(e) +
-            " is numbered above the total: not joined");
-      } else if (e.Joined.Contains(n)) {
-        ++outcome.skipped;
-        add("Part " + of(n, e.Total) + " of " + name(e) +
-            " was met a second time: not joined again");
-      }
-    }
-    if (!complete) ++outcome.incomplete;
-  }
-  // yEnc files posted in parts: what arrived is in the file kept, and only
-  // the missing parts are named.
-  // A whole one that failed its check (said then) is kept where it is.
-  for (const YencSet* set : yencSets_.Complete()) kept(set->outputPath, set->stagedPath);
-  for (const YencSet* set : yencSets_.Incomplete()) {
-    ++outcome.incomplete;
-    kept(set->outputPath, set->stagedPath);
-    add(YencSets::MissingLine(*set));
-  }
-  yencSets_.Clear();
-  std::set<std::string> said;
-  for (const auto& [key, orphan] : ctx_.orphans) {
-    const auto& [id, number] = key;
-    const uint32_t total = orphan.total;
-    // A part whose first part was found nowhere. When a first part of the id
-    // turned up later, a search may still have joined this very part; a
-    // copy read elsewhere that was joined leaves this one a second copy.
-    const std::vector<int> targets = ctx_.sections.WithId(id);
-    const bool idSeen = !targets.empty();
-    // The part number is copied in: clang 14 lets no lambda capture a
-    // structured binding.
-    const bool numberJoined = std::any_of(targets.begin(), targets.end(), [&, n = number](int t) {
-      return ctx_.sections[static_cast<std::size_t>(t)].Joined.Contains(n);
-    });
-    for (const auto& source : orphan.sources) {
-      const int holder = ctx_.sections.Holding(source);
-      if (holder >= 0) {
-        const SectionEntry& e = ctx_.sections[static_cast<std::size_t>(holder)];
-        if (e.Id == id && e.Joined.Contains(number)) continue;  // joined here after all
-      }
-      std::string line = number == 0 ? "Part " + of(number, total) + " of message \"" + id +
-                                           "\" has no part number: not joined"
-                         : !idSeen ? "Missing part " + of(1, total) + " of message \"" + id + "\""
-                         : numberJoined ? "Part " + of(number, total) + " of message \"" + id +
-                                              "\" was met a second time: not joined again"
-                                        : "Part " + of(number, total) + " of message \"" + id +
-                                              "\" was not joined (no part 1 before it)";
-      if (said.insert(line).second) {
-        // A message none of whose parts could be joined; or a part passed over.
-        ++(idSeen || number == 0 ? outcome.skipped : outcome.incomplete);
-        add(std::move(line));
-      }
-    }
-  }
-  if (lines.empty()) return;
+  const IncompleteReport report = ctx_.joins.Report(
+      [](const std::string& staged) { return ProbeFile(staged) == FileCause::None; });
+  outcome.incomplete += report.incomplete;
+  outcome.skipped += report.skipped;
+  if (report.lines.empty()) return;
   // Whatever is reported makes the run incomplete, counted above or not.
   if (outcome.incomplete + outcome.skipped + outcome.failed == problemsBefore) ++outcome.incomplete;
   std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  if (more > 0) text += "\n... and " + std::to_string(more) + " more";
+  for (std::size_t i = 0; i < report.lines.size(); ++i) text += (i ? "\n" : "") + report.lines[i];
+  if (report.more > 0) text += "\n... and " + std::to_string(report.more) + " more";
   ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
 }
 
@@ -1380,14 +1219,13 @@ void DecodeOperation::Finish(const char* completed, const char* aborted, const c
   // A set found not whole at the end leaves each input that held a part of
   // it undone (which part came from where is not kept).
   if (ctx_.outcome.ResultSince(before, false) != InputResult::NoAttachment) {
-    for (std::size_t i = 0; i < ctx_.outcome.inputs.size() && i < joinedInputs_.size(); ++i)
-      if (joinedInputs_[i] && ctx_.outcome.inputs[i] == InputResult::Written)
+    for (std::size_t i = 0; i < ctx_.outcome.inputs.size(); ++i)
+      if (ctx_.joins.InputJoined(i) && ctx_.outcome.inputs[i] == InputResult::Written)
         ctx_.outcome.inputs[i] = InputResult::Incomplete;
   }
   SyncDirectories();
-  ctx_.orphans.clear();
+  ctx_.joins.Start(0);
   ctx_.doneMarks.clear();
-  ctx_.sections.clear();
   ctx_.outcome.aborted = ctx_.run.abortRequested;
   // The final status is the run's summary: "Completed!" only when it did.
   const std::string status = ctx_.outcome.Summary(completed, aborted, ended);

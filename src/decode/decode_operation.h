@@ -86,7 +86,6 @@ class DecodeOperation {
   // split post, a yEnc file in parts, or everything when joining all.
   bool StartsSet() const;
   void LeaveSetBehind(const std::string& yencName);
-  void NameUnjoinedPart();
   void NoteChecks();
   bool StageSet(FileOutput& out, const std::string& path);
   void PlaceIfWhole();
@@ -157,6 +156,7 @@ class DecodeOperation {
   // Hands the bytes of the file written at `path` to `take`, a chunk at a
   // time; false when it can't be read back.
   bool ReadBack(const std::string& path, const std::function<void(const char*, std::size_t)>& take);
+  ReadBackFn Reader();
   // Whether the file at `path` has the MD5 digest a Content-MD5 value gives
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);
@@ -186,13 +186,8 @@ class DecodeOperation {
   DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
   PartIndex partIndex_;
-  YencSets yencSets_;
-  YencEnd lastYencEnd_;  // of the yEnc section decoded last
-  std::string setFile_;  // where the first part of a set was kept
-  // Sets the user sent elsewhere part of the way (final name, file kept).
-  std::vector<std::pair<std::string, std::string>> leftBehind_;
-  // Without joining: the name and format each set's first part gave, by id.
-  std::map<std::string, std::pair<std::string, CodeFormat>> unjoinedNames_;
+  YencEnd lastYencEnd_;                   // of the yEnc section decoded last
+  std::string setFile_;                   // where the first part of a set was kept
   bool endedInsideData_ = false;          // its decoder met the end of the text first
   bool checkFailed_ = false;              // its data did not fit its format's check values
   std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed
@@ -205,11 +200,9 @@ class DecodeOperation {
   std::string mailboxCheckedPath_;
   bool inputIsMailbox_ = false;
   bool readErrorShown_ = false;  // for the current input
-  // The listed input being read, and which inputs held a section joined
-  // with others (whole only once its set is).
+  // The listed input being read.
   static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
   std::size_t currentInput_ = kNoInput;
-  std::vector<uint8_t> joinedInputs_;
   // The skip request now standing was made by a failure already counted (a
   // write error leaves the rest of its input), or cut a section that was
   // counted: the rest of the input left is not counted again.

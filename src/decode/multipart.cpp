@@ -61,7 +61,7 @@ Source CurrentSource(const DecodeContext& ctx) {
 
 // The target that already took (or passed over) the part read at `here`.
 int TargetHolding(const DecodeContext& ctx, const Source& here) {
-  return ctx.sections.Holding(here);
+  return ctx.joins.targets.Holding(here);
 }
 
 // The target the part at hand belongs to. Several messages may use one id (a
@@ -76,8 +76,8 @@ Fit TargetFor(const DecodeContext& ctx, int& found) {
   int again = -1;
   found = -1;
   if (s.number == 1) return Fit::NoTarget;
-  for (const int t : ctx.sections.WithId(s.id)) {
-    const SectionEntry& e = ctx.sections[static_cast<std::size_t>(t)];
+  for (const int t : ctx.joins.targets.WithId(s.id)) {
+    const SectionEntry& e = ctx.joins.targets[static_cast<std::size_t>(t)];
     if (e.OutputPath.empty()) continue;
     if (e.Total != 0 && s.number > e.Total) {
       above = t;
@@ -100,17 +100,17 @@ Fit TargetFor(const DecodeContext& ctx, int& found) {
 }
 
 int FindTarget(const DecodeContext& ctx) {
-  if (ctx.options.Join == JoinMode::JoinAll) return ctx.sections.empty() ? -1 : 0;
+  if (ctx.options.Join == JoinMode::JoinAll) return ctx.joins.targets.empty() ? -1 : 0;
   return ctx.section.target;
 }
 
 MultipartResult Continue(DecodeContext& ctx, int t) {
   SectionValues& s = ctx.section;
-  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
+  SectionEntry& target = ctx.joins.targets[static_cast<std::size_t>(t)];
   s.target = t;
   if (target.Total == 0) target.Total = s.total;
   target.LastPart = s.number;
-  ctx.sections.NoteSource(t, CurrentSource(ctx));
+  ctx.joins.targets.NoteSource(t, CurrentSource(ctx));
   s.name = target.OutputPath;
   s.joinFile = target.StagedPath;
   ctx.section.format = target.Format;
@@ -118,14 +118,12 @@ MultipartResult Continue(DecodeContext& ctx, int t) {
 }
 
 MultipartResult PassOver(DecodeContext& ctx, int t) {
-  ctx.sections[static_cast<std::size_t>(t)].Passed.Add(ctx.section.number);
-  ctx.sections.NoteSource(t, CurrentSource(ctx));
+  ctx.joins.targets[static_cast<std::size_t>(t)].Passed.Add(ctx.section.number);
+  ctx.joins.targets.NoteSource(t, CurrentSource(ctx));
   return MultipartResult::Pass;
 }
 
 }  // namespace
-
-bool IsComplete(const SectionEntry& e) { return e.Joined.HasAll(e.Total); }
 
 const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (index >= entries_.size()) entries_.resize(index + 1);
@@ -237,18 +235,18 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   // its own; one of several can go nowhere, and is named at the end.
   if (s.number == 0 && ctx.options.Join != JoinMode::JoinAll) {
     if (s.total == 1) return MultipartResult::New;
-    OrphanPart& orphan = ctx.orphans[std::make_pair(s.id, 0u)];
+    OrphanPart& orphan = ctx.joins.orphans[std::make_pair(s.id, 0u)];
     if (orphan.sources.empty()) orphan.total = s.total;
     orphan.sources.push_back(CurrentSource(ctx));
     return MultipartResult::Pass;
   }
   if (ctx.options.Join == JoinMode::JoinAll) {
-    if (ctx.sections.empty()) {
-      ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
+    if (ctx.joins.targets.empty()) {
+      ctx.joins.targets.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
       s.target = 0;
       return MultipartResult::New;
     }
-    SectionEntry& target = ctx.sections.front();
+    SectionEntry& target = ctx.joins.targets.front();
     s.target = 0;
     const uint32_t last = target.LastPart;
     const bool search = last != 0 && s.number != last + 1;
@@ -270,7 +268,7 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
   // A part met again (the file loop visits files whose parts a search took):
   // nothing new, but the part after the target's last may still be found.
   if (const int held = TargetHolding(ctx, CurrentSource(ctx)); held >= 0) {
-    const SectionEntry& e = ctx.sections[static_cast<std::size_t>(held)];
+    const SectionEntry& e = ctx.joins.targets[static_cast<std::size_t>(held)];
     ++ctx.counts.metAgain;
     if (IsComplete(e) || !SearchPart(ctx, index, e.LastPart + 1)) return MultipartResult::Pass;
     return Continue(ctx, held);
@@ -282,23 +280,23 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
     const bool wantsFirst = s.number > 1;
     const uint32_t aside = s.number;
     if (wantsFirst && !SearchPart(ctx, index, 1)) {
-      OrphanPart& orphan = ctx.orphans[std::make_pair(s.id, s.number)];
+      OrphanPart& orphan = ctx.joins.orphans[std::make_pair(s.id, s.number)];
       if (orphan.sources.empty()) orphan.total = s.total;
       orphan.sources.push_back(CurrentSource(ctx));
       return MultipartResult::Pass;
     }
     if (wantsFirst) ++ctx.counts.setAside;
-    ctx.sections.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
-    s.target = static_cast<int>(ctx.sections.size() - 1);
-    ctx.sections.NoteSource(s.target, CurrentSource(ctx));
-    if (s.number == 1) ctx.sections.back().Md5 = s.md5;
-    if (wantsFirst) ctx.sections.back().SetAside.Add(aside);
+    ctx.joins.targets.push_back({s.id, s.total, s.number, s.name, ctx.section.format});
+    s.target = static_cast<int>(ctx.joins.targets.size() - 1);
+    ctx.joins.targets.NoteSource(s.target, CurrentSource(ctx));
+    if (s.number == 1) ctx.joins.targets.back().Md5 = s.md5;
+    if (wantsFirst) ctx.joins.targets.back().SetAside.Add(aside);
     return MultipartResult::New;
   }
   // A number above the total can't be put anywhere in the file; a second copy
   // of a part already joined is not joined again. Both are reported.
   if (fit != Fit::Found) return PassOver(ctx, t);
-  SectionEntry& target = ctx.sections[static_cast<std::size_t>(t)];
+  SectionEntry& target = ctx.joins.targets[static_cast<std::size_t>(t)];
   if (target.Total == 0) target.Total = s.total;
   const uint32_t last = target.LastPart;
   if (last != 0 && s.number != last + 1) {
@@ -313,21 +311,21 @@ MultipartResult ResolveMultipart(DecodeContext& ctx, PartIndex& index) {
 void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath) {
   if (HasNothingToJoin(ctx)) return;
   const int t = FindTarget(ctx);
-  if (t >= 0) ctx.sections[static_cast<std::size_t>(t)].OutputPath = outputPath;
+  if (t >= 0) ctx.joins.targets[static_cast<std::size_t>(t)].OutputPath = outputPath;
 }
 
 void NotePassedOver(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
-  if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
-  ctx.sections[static_cast<std::size_t>(s.target)].Passed.Add(s.number);
+  if (static_cast<std::size_t>(s.target) >= ctx.joins.targets.size()) return;
+  ctx.joins.targets[static_cast<std::size_t>(s.target)].Passed.Add(s.number);
 }
 
 void NoteJoined(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (ctx.options.Join == JoinMode::JoinAll || s.target < 0 || s.number == 0) return;
-  if (static_cast<std::size_t>(s.target) >= ctx.sections.size()) return;
-  ctx.sections[static_cast<std::size_t>(s.target)].Joined.Add(s.number);
+  if (static_cast<std::size_t>(s.target) >= ctx.joins.targets.size()) return;
+  ctx.joins.targets[static_cast<std::size_t>(s.target)].Joined.Add(s.number);
 }
 
 namespace {

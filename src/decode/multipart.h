@@ -83,9 +83,6 @@ void UpdateMultipart(DecodeContext& ctx, const std::string& outputPath);
 void NoteJoined(DecodeContext& ctx);
 void NotePassedOver(DecodeContext& ctx);
 
-// Every part from 1 to the total has been joined.
-bool IsComplete(const SectionEntry& entry);
-
 // Looks through the unmarked listed files for one whose first section is part
 // `wanted` of ctx.section.id; on success the input is that file at the start of
 // the part's data and ctx.section holds its number and total.

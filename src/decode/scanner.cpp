@@ -421,15 +421,16 @@ void ShowNoHeader(DecodeContext& ctx) {
 
 // The user picks the first data line, the format and the name.
 SectionKind ManualSelection(DecodeContext& ctx) {
-  if (ctx.options.Join == JoinMode::JoinAll && ctx.joinCount > 0 && !ctx.sections.empty())
-    ctx.section.name = ctx.sections.front().OutputPath;
+  if (ctx.options.Join == JoinMode::JoinAll && ctx.joins.joinCount > 0 &&
+      !ctx.joins.targets.empty())
+    ctx.section.name = ctx.joins.targets.front().OutputPath;
   // Without a way to pick, or when the user picks nothing, the file is passed over.
   if (!ctx.lineSelect) {
     ++ctx.outcome.skipped;
     return SectionKind::None;
   }
   LineSelectModel model(*ctx.input, ctx.ui, ctx.section.name, ctx.section.format, ctx.options.Join,
-                        ctx.joinCount, ctx.lineSelection, ctx.continueAll);
+                        ctx.joins.joinCount, ctx.lineSelection, ctx.continueAll);
   if (!ctx.lineSelect->Run(model)) {
     ++ctx.outcome.skipped;
     return SectionKind::None;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
+#include "decode/section_list.h"
 
-#include "decode/decode_context.h"
+#include <algorithm>
 
 namespace korv {
 

@@ -7,6 +7,7 @@
 
 #include "decode/decode_context.h"
 #include "decode/input_failure.h"
+#include "decode/join_ledger.h"
 #include "decode/part_numbers.h"
 #include "decode/scanner.h"
 #include "decode/yenc_sets.h"
@@ -40,9 +41,17 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
   NoPrompts prompts;
   DecodeContext ctx(scan, ui, prompts, nullptr);
   std::vector<SurveyedSection> found;
-  // yEnc parts of one file are one entry; without a total, their byte
-  // ranges tell whether the file is whole.
-  YencSets yenc;
+  // Sets are recorded in the join ledger, as the decode records them: one
+  // row each, filled in from its entry at the end. yEnc parts of one file
+  // are one set; without a total, their byte ranges tell whether it is whole.
+  JoinLedger& ledger = ctx.joins;
+  std::vector<std::pair<std::size_t, std::string>> setRows;  // row, ledger id
+  auto row = [&](const std::string& id, const SectionEntry& e) {
+    for (const auto& [r, known] : setRows)
+      if (known == id) return;
+    setRows.emplace_back(found.size(), id);
+    found.push_back({e.Format, e.OutputPath, id, e.Total, {}});
+  };
   if (!options.Files) return found;
   const FileList& files = *options.Files;
   std::optional<uint64_t> largest;  // of the files, once a place needs it
@@ -76,18 +85,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       }
       if (ctx.section.format == CodeFormat::Yenc && ofSet && options.Join == JoinMode::AutoJoin) {
         const std::string key = "yEnc " + std::to_string(s.yenc.size) + " " + s.name;
-        auto it = std::find_if(found.begin(), found.end(),
-                               [&](const SurveyedSection& e) { return e.id == key; });
-        if (it == found.end()) {
-          found.push_back({CodeFormat::Yenc, s.name, key, s.yenc.total, {}});
-          it = found.end() - 1;
-        }
-        if (!placed) continue;
-        auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.yenc.part);
-        if (at == it->parts.end() || *at != s.yenc.part) it->parts.insert(at, s.yenc.part);
-        YencSet* set = yenc.Find(s.name, s.yenc);
-        if (!set) set = &yenc.Add(s.name, s.yenc, key);
-        YencSets::NoteWritten(*set, s.yenc, s.yenc.end - s.yenc.begin + 1);
+        row(key, ledger.NoteListedYenc(key, s.name, s.yenc, placed));
         continue;
       }
       const bool partial =
@@ -96,24 +94,20 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
         found.push_back({ctx.section.format, s.name, "", 1, {1}});
         continue;
       }
-      auto it = std::find_if(found.begin(), found.end(),
-                             [&](const SurveyedSection& e) { return e.id == s.id; });
-      if (it == found.end()) {
-        found.push_back({ctx.section.format, s.name, s.id, s.total, {}});
-        it = found.end() - 1;
-      }
-      if (it->name.empty()) it->name = s.name;
-      if (s.total > it->total) it->total = s.total;
-      // The first part decides the format of the whole file.
-      if (s.number == 1) it->format = ctx.section.format;
-      auto at = std::lower_bound(it->parts.begin(), it->parts.end(), s.number);
-      if (at == it->parts.end() || *at != s.number) it->parts.insert(at, s.number);
+      row(s.id, ledger.NoteListedPart(s.id, s.number, s.total, s.name, ctx.section.format));
     }
     ctx.input.reset();
   }
-  for (const YencSet* set : yenc.Complete()) {
-    for (SurveyedSection& e : found)
-      if (e.id == set->outputPath && e.total == 0 && !e.parts.empty()) e.total = e.parts.back();
+  for (const auto& [r, id] : setRows) {
+    const SectionEntry& e = ledger.targets[static_cast<std::size_t>(ledger.targets.WithId(id)[0])];
+    SurveyedSection& out = found[r];
+    out.format = e.Format;
+    out.name = e.OutputPath;
+    out.total = e.Total;
+    out.parts = e.Joined.InOrder();
+    std::sort(out.parts.begin(), out.parts.end());
+    if (out.total == 0 && !out.parts.empty() && ledger.ListedYencWhole(id))
+      out.total = out.parts.back();
   }
   return found;
 }

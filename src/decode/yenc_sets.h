@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "decode/decode_context.h"
+#include "decode/decode_options.h"
 #include "decode/key_index.h"
 #include "decode/part_numbers.h"
+#include "decode/section_values.h"
 
 namespace korv {
 

@@ -25,9 +25,13 @@ constexpr const char* kAbort = "Abort Decoding Operation?";
 
 // A context whose input directory is the scratch directory.
 struct ConflictRig {
-  ConflictRig() : ctx(DecodeOptions{}, host, host, nullptr) {
-    ctx.options.Files = &files;
+  explicit ConflictRig(DecodeOptions options = {})
+      : ctx(WithFiles(files, std::move(options)), host, host, nullptr) {
     ctx.inputDirectory = dir.Path();
+  }
+  static DecodeOptions WithFiles(const FileList& files, DecodeOptions options) {
+    options.Files = &files;
+    return options;
   }
   // The cases write the action as 1 (new file) or 2 (append), to keep the table short.
   ResolveResult Resolve(std::string name, int startState = 1) {
@@ -100,10 +104,11 @@ class ResolveCases : public ::testing::TestWithParam<ConflictCase> {};
 
 TEST_P(ResolveCases, PromptsAndResult) {
   const ConflictCase& c = GetParam();
-  ConflictRig rig;
+  DecodeOptions options;
+  options.UseDefaultFilename = c.useDefault;
+  options.ConfirmJoin = c.confirmJoin;
+  ConflictRig rig(options);
   for (const auto& f : c.existing) WriteFile(rig.dir / f, "old");
-  rig.ctx.options.UseDefaultFilename = c.useDefault;
-  rig.ctx.options.ConfirmJoin = c.confirmJoin;
   for (FilenameAnswer a : c.replies) {
     if (a.directory == "=") a.directory = rig.dir.Path();
     rig.host.filenameAnswers.push_back(a);
@@ -353,9 +358,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveCases,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ResolveOutputName, DefaultDirectoryReplacesInputDirectory) {
-  ConflictRig rig;
   ScratchDir other;
-  rig.ctx.options.DefaultDirectory = other.Path();
+  DecodeOptions options;
+  options.DefaultDirectory = other.Path();
+  ConflictRig rig(options);
   EXPECT_EQ(rig.Resolve("a.bin"), ResolveResult::Go);
   EXPECT_EQ(rig.path, other / "a.bin");
   EXPECT_TRUE(rig.host.filenameRequests.empty());
@@ -368,10 +374,11 @@ TEST(ResolveOutputName, DefaultDirectoryReplacesInputDirectory) {
   EXPECT_EQ(rig.host.filenameRequests.back().directory, other.Path());
 
   // A default directory that does not exist is a bad path, not a free name.
-  rig.ctx.options.DefaultDirectory = other / "missing/";
-  rig.host.filenameAnswers.push_back(Reply(FilenameResult::Cancel));
-  EXPECT_EQ(rig.Resolve("a.bin"), ResolveResult::Skip);
-  EXPECT_EQ(rig.Prompts().back(), kBadPath);
+  options.DefaultDirectory = other / "missing/";
+  ConflictRig missing(options);
+  missing.host.filenameAnswers.push_back(Reply(FilenameResult::Cancel));
+  EXPECT_EQ(missing.Resolve("a.bin"), ResolveResult::Skip);
+  EXPECT_EQ(missing.Prompts().back(), kBadPath);
 }
 
 // An input of the run is never replaced, whether named by its own path or by

@@ -14,11 +14,8 @@ namespace korv {
 
 struct ScanFixture {
   explicit ScanFixture(std::string text, DetectMode detect = DetectMode::ByHeader,
-                       LineSelectPrompter* lineSelect = nullptr)
-      : ctx(DecodeOptions{}, host, host, lineSelect) {
-    BuildDecodeTables(tables);
-    ctx.options.tables = &tables;
-    ctx.options.Detect = detect;
+                       LineSelectPrompter* lineSelect = nullptr, DecodeOptions options = {})
+      : ctx(WithTables(tables, detect, options), host, host, lineSelect) {
     ctx.input = std::make_unique<TextInput>(16);  // small, so reads cross buffer ends
     ctx.input->Attach(std::make_unique<MemorySource>(std::move(text)));
     ctx.inputTitle = "in.txt";
@@ -28,6 +25,15 @@ struct ScanFixture {
   std::string NextLine() {
     std::string line;
     return ctx.input->ReadLine(line) ? line : "<eof>";
+  }
+
+  // The run's options, fixed before the context is made: the fixture's tables
+  // and detection over `options`.
+  static DecodeOptions WithTables(DecodeTables& tables, DetectMode detect, DecodeOptions options) {
+    BuildDecodeTables(tables);
+    options.tables = &tables;
+    options.Detect = detect;
+    return options;
   }
 
   DecodeTables tables;

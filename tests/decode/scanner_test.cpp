@@ -530,10 +530,11 @@ TEST(FindNextSection, ManualWithoutHeaderOrPrompter) {
 
 TEST(FindNextSection, ManualJoinAllProposesTheJoinTarget) {
   PickLine pick;
-  ScanFixture f("begin 644 a\n" + kUuFull + "\n", DetectMode::Manual, &pick);
-  f.ctx.options.Join = JoinMode::JoinAll;
-  f.ctx.joinCount = 1;
-  f.ctx.sections.push_back({"", 0, 0, "/out/first.bin", CodeFormat::UU});
+  DecodeOptions joinAll;
+  joinAll.Join = JoinMode::JoinAll;
+  ScanFixture f("begin 644 a\n" + kUuFull + "\n", DetectMode::Manual, &pick, joinAll);
+  f.ctx.joins.joinCount = 1;
+  f.ctx.joins.targets.push_back({"", 0, 0, "/out/first.bin", CodeFormat::UU});
   EXPECT_EQ(FindNextSection(f.ctx), SectionKind::Single);
   EXPECT_EQ(pick.shownName, "/out/first.bin");
 }
