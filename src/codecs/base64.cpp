@@ -247,8 +247,9 @@ bool DecodeBase64EndedByText(TextInput& input, Output& output, const DecodeTable
 }
 
 void EncodeBase64(BinaryInput& input, Output& output, CodecHost& host) {
-  auto line = [](const uint8_t* bytes, std::size_t k, char* o) {
-    o = EncodeGroups(kBase64Alphabet, bytes, k / 3, o);
+  const SixBitEncoder encoder(kBase64Alphabet, BestKernelLevel());
+  auto line = [&encoder](const uint8_t* bytes, std::size_t k, char* o) {
+    o = encoder.Encode(bytes, k / 3, o);
     if (k % 3 != 0) {
       o = EncodeShortGroup(kBase64Alphabet, bytes + k / 3 * 3, k % 3, o);
       *o++ = '=';

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "codecs/decode_tables.h"
+#include "codecs/encode_kernels.h"
 #include "host/codec_host.h"
 #include "platform/binary_input.h"
 #include "platform/output.h"
@@ -60,13 +61,15 @@ inline constexpr std::size_t kEncodeBlocksPerIo = 32;
 // characters a block. The bar steps by the bytes encoded (a 35th of the input
 // a step), messages are pumped after every line, and a skip request ends the
 // loop with the lines made so far written. `begin()` runs once the bar is
-// reset. False, after the memory message and with nothing written, when the
-// blocks could not be had.
+// reset. Both blocks have kEncodeSlack bytes after them for the encode
+// kernels. False, after the memory message and with nothing written, when
+// the blocks could not be had.
 template <class Begin, class EncodeLine>
 bool EncodeLines(BinaryInput& input, Output& output, CodecHost& host, std::size_t blockFill,
                  std::size_t lineBytes, std::size_t blockText, Begin begin, EncodeLine encodeLine) {
-  Buffer inBlock = host.Allocate(kEncodeInBlock * kEncodeBlocksPerIo);
-  Buffer outBlock = inBlock ? host.Allocate(blockText * kEncodeBlocksPerIo) : nullptr;
+  Buffer inBlock = host.Allocate(kEncodeInBlock * kEncodeBlocksPerIo + kEncodeSlack);
+  Buffer outBlock =
+      inBlock ? host.Allocate(blockText * kEncodeBlocksPerIo + kEncodeSlack) : nullptr;
   if (!inBlock || !outBlock) {
     host.ShowNoMemory();
     return false;

@@ -100,9 +100,10 @@ void EncodeUuXx(BinaryInput& input, Output& output, std::string_view name, CodeF
     output.Write(name);
     output.Write("\r\n");
   };
-  auto line = [alphabet](const uint8_t* bytes, std::size_t k, char* o) {
+  const SixBitEncoder encoder(alphabet, BestKernelLevel());
+  auto line = [alphabet, &encoder](const uint8_t* bytes, std::size_t k, char* o) {
     *o++ = alphabet[k];
-    o = EncodeGroups(alphabet, bytes, k / 3, o);
+    o = encoder.Encode(bytes, k / 3, o);
     if (k % 3 != 0) o = EncodeShortGroup(alphabet, bytes + k / 3 * 3, k % 3, o);
     *o++ = '\r';
     *o++ = '\n';
