@@ -6,6 +6,7 @@
 
 #include "codecs/binhex_crc.h"
 #include "codecs/binhex_kernels.h"
+#include "codecs/encode_kernels.h"
 #include "codecs/group_kernels.h"
 #include "util/utf8.h"
 
@@ -54,7 +55,8 @@ constexpr std::size_t kWorkSize = 5632;
 // Up to two bytes left from the block before, the compressed block (at most
 // twice its bytes), the data CRC with its escapes and the resource CRC.
 constexpr std::size_t kMostCompressed = 2 + 2 * kBlock + 4 + 2;
-static_assert(kMostCompressed <= kCompSize);
+// The encode kernel reads a little past the last group it takes.
+static_assert(kMostCompressed + kEncodeSlack <= kCompSize);
 // Their characters, each line with its CR LF, and a held-back line break.
 constexpr std::size_t kMostChars = (kMostCompressed + 2) / 3 * 4;
 static_assert(kMostChars + 2 * (kMostChars / kLineWidth + 1) <= kWorkSize);
@@ -492,17 +494,14 @@ inline uint32_t BigEndian32(const uint8_t* p) {
 // colon always stands right after the last data character.
 class HqxWriter {
  public:
-  explicit HqxWriter(char* text) : text_(text) {}
+  HqxWriter(char* text, KernelLevel level) : text_(text), encoder_(kBinHexAlphabet, level) {}
 
-  // The bytes of `count / 3` whole groups.
+  // The bytes of `count / 3` whole groups, at most kPieceBytes; the encode
+  // kernel may read kEncodeSlack bytes past them.
   void PutGroups(const uint8_t* b, std::size_t count) {
-    for (std::size_t i = 0; i + 3 <= count; i += 3) {
-      const unsigned v = (unsigned{b[i]} << 16) | (unsigned{b[i + 1]} << 8) | b[i + 2];
-      Put(v >> 18);
-      Put(v >> 12);
-      Put(v >> 6);
-      Put(v);
-    }
+    char chars[kPieceBytes / 3 * 4 + kEncodeSlack];
+    const char* end = encoder_.Encode(b, std::min(count, kPieceBytes) / 3, chars);
+    PutChars(chars, static_cast<std::size_t>(end - chars));
   }
   // The last one or two bytes of the stream as two or three characters.
   void PutTail(const uint8_t* b, std::size_t count) {
@@ -517,6 +516,27 @@ class HqxWriter {
   }
 
  private:
+  // As Put for each character, a line's worth at a time.
+  void PutChars(const char* c, std::size_t n) {
+    while (n > 0) {
+      if (breakDue_) {
+        text_[used_++] = '\r';
+        text_[used_++] = '\n';
+        breakDue_ = false;
+      }
+      const auto take = std::min(n, static_cast<std::size_t>(kLineWidth - column_));
+      std::memcpy(text_ + used_, c, take);
+      used_ += take;
+      c += take;
+      n -= take;
+      column_ += static_cast<int>(take);
+      if (column_ == kLineWidth) {
+        column_ = 0;
+        breakDue_ = true;
+      }
+    }
+  }
+
   void Put(unsigned value) {
     if (breakDue_) {
       text_[used_++] = '\r';
@@ -531,6 +551,7 @@ class HqxWriter {
   }
 
   char* text_;
+  const SixBitEncoder encoder_;
   std::size_t used_ = 0;
   int column_ = 1;  // the opening colon counts
   bool breakDue_ = false;
@@ -673,7 +694,7 @@ void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, Cod
   // The work buffer holds a block's bytes until they are compressed, then
   // the block's characters.
   auto* raw = reinterpret_cast<uint8_t*>(workBuffer.get());
-  HqxWriter writer(workBuffer.get());
+  HqxWriter writer(workBuffer.get(), BestKernelLevel());
 
   const uint64_t length = input.Length();
   StepCounter steps(static_cast<uint32_t>(length / 35));

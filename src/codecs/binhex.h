@@ -40,7 +40,10 @@ bool NextRleToken(const uint8_t* stream, std::size_t length, std::size_t positio
 // Compresses one block of `count` bytes into `out`, which must hold
 // 2 * `count` bytes; returns the number written. Runs of 3 to 255 equal bytes
 // become byte 0x90 length, 0x90 itself is written 0x90 0x00.
-std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out);
+// Below the SSE2 level every byte is looked at one by one (the reference
+// form); from it up a vector search copies the bytes that start no run.
+std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out,
+                              KernelLevel level = BestKernelLevel());
 
 // The decoder's kernel level and CRC; the defaults are the best this CPU
 // runs, tests pass their own to run each.

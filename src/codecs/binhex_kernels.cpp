@@ -24,7 +24,48 @@ std::size_t ScalarMarkerCopy(const uint8_t* src, std::size_t count, uint8_t* dst
   return n;
 }
 
+std::size_t ScalarRunCopy(const uint8_t* src, std::size_t count, uint8_t* dst) {
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    if (src[i] == kMarker || (i + 1 < count && src[i] == src[i + 1])) break;
+    dst[i] = src[i];
+  }
+  return i;
+}
+
 #ifdef KORV_X86_KERNELS
+
+// Each block is compared with itself one byte on, so a block is taken while
+// the byte after it is there too; the rest goes the scalar way.
+__attribute__((target("sse2"))) std::size_t Sse2RunCopy(const uint8_t* src, std::size_t count,
+                                                        uint8_t* dst) {
+  const __m128i marker = _mm_set1_epi8(static_cast<char>(kMarker));
+  std::size_t i = 0;
+  for (; i + 17 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    const auto m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, marker), _mm_cmpeq_epi8(v, next))));
+    if (m != 0) return i + static_cast<std::size_t>(__builtin_ctz(m));
+  }
+  return i + ScalarRunCopy(src + i, count - i, dst + i);
+}
+
+__attribute__((target("avx2"))) std::size_t Avx2RunCopy(const uint8_t* src, std::size_t count,
+                                                        uint8_t* dst) {
+  const __m256i marker = _mm256_set1_epi8(static_cast<char>(kMarker));
+  std::size_t i = 0;
+  for (; i + 33 <= count; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, marker), _mm256_cmpeq_epi8(v, next))));
+    if (m != 0) return i + static_cast<std::size_t>(__builtin_ctz(m));
+  }
+  return i + Sse2RunCopy(src + i, count - i, dst + i);
+}
 
 // Blocks are copied whole before they are looked at: the bytes after a
 // marker are scratch the caller writes over.
@@ -133,6 +174,15 @@ void SixBitKernel::Decode(const char* src, std::size_t chars, uint8_t* dst) cons
 #endif
   if (groups_.DecodeLine(src, chars, dst)) return;
   DecodeGroups(table_, src, chars / 4, dst);
+}
+
+RunCopyFn RunCopyFor([[maybe_unused]] KernelLevel level) {
+#ifdef KORV_X86_KERNELS
+  level = std::min(level, CpuKernelLevel());
+  if (level == KernelLevel::Avx2) return Avx2RunCopy;
+  if (level >= KernelLevel::Sse2) return Sse2RunCopy;
+#endif
+  return ScalarRunCopy;
 }
 
 MarkerCopyFn MarkerCopyFor([[maybe_unused]] KernelLevel level) {

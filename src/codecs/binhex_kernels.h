@@ -41,4 +41,14 @@ using MarkerCopyFn = std::size_t (*)(const uint8_t* src, std::size_t count, uint
 // The copy of `level`, or a lower one when this CPU cannot run it.
 MarkerCopyFn MarkerCopyFor(KernelLevel level);
 
+// The encoder's search for what its run-length layer must look at: copies
+// bytes from src to dst up to the first that is 0x90 or the same as the byte
+// after it (the last of the `count` bytes is compared with none), or
+// `count`, and returns how many; dst may get scratch anywhere below
+// dst + count.
+using RunCopyFn = std::size_t (*)(const uint8_t* src, std::size_t count, uint8_t* dst);
+
+// The copy of `level`, or a lower one when this CPU cannot run it.
+RunCopyFn RunCopyFor(KernelLevel level);
+
 }  // namespace korv

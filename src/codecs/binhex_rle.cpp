@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run-length layer of BinHex 4.0.
 #include "codecs/binhex.h"
+#include "codecs/binhex_kernels.h"
 
 namespace korv {
 
@@ -45,10 +46,19 @@ bool NextRleToken(const uint8_t* s, std::size_t length, std::size_t p, bool more
   return Take(token, p + 4, s[p + 3]);
 }
 
-std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out) {
+std::size_t BinHexRleCompress(const uint8_t* block, std::size_t count, uint8_t* out,
+                              KernelLevel level) {
+  const RunCopyFn copy = level >= KernelLevel::Sse2 ? RunCopyFor(level) : nullptr;
   std::size_t o = 0;
   std::size_t i = 0;
   while (i < count) {
+    if (copy != nullptr) {
+      // Bytes that are no marker and start no run stand for themselves.
+      const std::size_t plain = copy(block + i, count - i, out + o);
+      i += plain;
+      o += plain;
+      if (i == count) break;
+    }
     const uint8_t b = block[i];
     std::size_t run = 1;
     while (run < kMaxRun && i + run < count && block[i + run] == b) ++run;

@@ -117,5 +117,55 @@ TEST(MarkerCopy, StopsAtTheFirstMarker) {
   }
 }
 
+// A marker or a pair of equal bytes at every place, or none, in spans of
+// every length: the bytes before it copied, its place returned, as the
+// scalar form gives them; a pair cut by the span's end is no run.
+TEST(RunCopy, StopsWhereTheRunLayerMustLook) {
+  std::vector<uint8_t> plain(200);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 % 0x90);
+  const RunCopyFn scalar = RunCopyFor(KernelLevel::Scalar);
+  for (KernelLevel level : KernelLevels()) {
+    const RunCopyFn copy = RunCopyFor(level);
+    for (std::size_t count = 0; count <= 140; ++count) {
+      for (std::size_t at = 0; at <= count; ++at) {
+        for (int kind = 0; kind < 2; ++kind) {
+          std::vector<uint8_t> src = plain;
+          if (kind == 0) src[at] = 0x90;
+          if (kind == 1) src[at + 1] = src[at];
+          std::vector<uint8_t> want(count + 1, 0xEE), got(count + 1, 0xEE);
+          const std::size_t stop = scalar(src.data(), count, want.data());
+          ASSERT_EQ(stop, kind == 0 || at + 1 < count ? std::min(at, count) : count);
+          ASSERT_EQ(copy(src.data(), count, got.data()), stop)
+              << KernelLevelName(level) << " count " << count << " at " << at;
+          ASSERT_TRUE(std::equal(want.begin(), want.begin() + stop, got.begin()));
+          ASSERT_EQ(got[count], 0xEE);  // nothing written past the span
+        }
+      }
+    }
+  }
+}
+
+// The run-length layer at every level against the one-byte-at-a-time form,
+// on bytes with runs of every length, markers alone and in runs, and pairs.
+TEST(BinHexRle, EveryLevelCompressesAsTheScalarForm) {
+  const std::string noise = RandomBytes(6000, 9);
+  std::vector<uint8_t> in;
+  for (std::size_t i = 0; in.size() < 5000; ++i) {
+    const auto b = static_cast<uint8_t>(noise[i]);
+    const std::size_t run = b < 8 ? b * 45u : b < 40 ? 2 : 1;
+    in.insert(in.end(), std::max<std::size_t>(run, 1), b % 5 == 0 ? 0x90 : b);
+  }
+  for (std::size_t n :
+       {std::size_t{0}, std::size_t{1}, std::size_t{33}, std::size_t{2040}, in.size()}) {
+    std::vector<uint8_t> want(2 * n + 2), got(2 * n + 2);
+    want.resize(BinHexRleCompress(in.data(), n, want.data(), KernelLevel::Scalar));
+    for (KernelLevel level : KernelLevels()) {
+      got.assign(2 * n + 2, 0);
+      got.resize(BinHexRleCompress(in.data(), n, got.data(), level));
+      ASSERT_EQ(got, want) << KernelLevelName(level) << " " << n << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korv::test
