@@ -119,6 +119,7 @@ void DecodeOperation::RunFileList() {
   for (std::size_t i = 0; i < files.size() && !ctx_.run.abortRequested; ++i) {
     const DecodeOutcome::Tally before = ctx_.outcome.Now();
     currentInput_ = i;
+    ui_.SetInput(i, files.size());
     ctx_.inputSwitched = false;
     readErrorShown_ = false;
     ctx_.run.skipRequested = false;

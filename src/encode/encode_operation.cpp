@@ -191,8 +191,11 @@ void EncodeOperation::HandOver(CodecHost& host, FileOutput& output, bool cutShor
 
 void EncodeOperation::EncodeEach(CodecHost& host) {
   if (!options_.Files) return;
-  for (const std::string& path : *options_.Files) {
+  const FileList& files = *options_.Files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     if (state_.abortRequested) break;
+    host.Ui().SetInput(i, files.size());
     state_.skipRequested = false;
     BinaryInput input;
     if (!OpenInput(host, path, input)) continue;
@@ -339,9 +342,10 @@ void EncodeOperation::WriteMessage(CodecHost& host, FileOutput& output,
                                    const std::string& boundary) {
   WriteMimeHeader(output, boundary, options_.Mail);
   if (options_.Files) {
-    for (const std::string& path : *options_.Files) {
-      if (state_.abortRequested) break;
-      EncodePart(host, path, output, boundary);
+    const FileList& files = *options_.Files;
+    for (std::size_t i = 0; i < files.size() && !state_.abortRequested; ++i) {
+      host.Ui().SetInput(i, files.size());
+      EncodePart(host, files[i], output, boundary);
     }
   }
   WriteClosingBoundary(output, boundary);

@@ -2,6 +2,7 @@
 // What a running decode or encode operation needs of its progress dialog.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "host/message.h"
@@ -16,6 +17,9 @@ class OperationUi : public MessageHost {
   virtual void SetStatus(std::string_view text) = 0;
   // Bar position 0..range (the range is always 35).
   virtual void SetProgress(int position, int range) = 0;
+  // The run has come to listed input `index` (from 0) of `count`; a run over
+  // the clipboard names none. The bar above then tells of that input.
+  virtual void SetInput(std::size_t /*index*/, std::size_t /*count*/) {}
   // Handle pending user-interface events; cheap enough to call once per line.
   virtual void PumpMessages() = 0;
   // Handle every pending event now, unthrottled: the loop of a thread that

@@ -17,6 +17,7 @@ class WatchedUi : public OperationUi {
   void Attach(RunState* state) override { inner_.Attach(state); }
   void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
   void SetProgress(int position, int range) override { inner_.SetProgress(position, range); }
+  void SetInput(std::size_t index, std::size_t count) override { inner_.SetInput(index, count); }
   void PumpMessages() override { inner_.PumpMessages(); }
   void PumpAllMessages() override { inner_.PumpAllMessages(); }
   void Repaint() override { inner_.Repaint(); }

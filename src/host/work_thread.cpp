@@ -107,6 +107,10 @@ void WorkThread::ForwardedUi::SetProgress(int position, int range) {
   t_.Call([&] { real_.SetProgress(position, range); });
 }
 
+void WorkThread::ForwardedUi::SetInput(std::size_t index, std::size_t count) {
+  t_.Call([&] { real_.SetInput(index, count); });
+}
+
 void WorkThread::ForwardedUi::Repaint() {
   t_.Call([&] { real_.Repaint(); });
 }

@@ -50,6 +50,7 @@ class WorkThread {
     void Attach(RunState* state) override;
     void SetStatus(std::string_view text) override;
     void SetProgress(int position, int range) override;
+    void SetInput(std::size_t index, std::size_t count) override;
     // The serving thread handles events on its own; the work has none to handle.
     void PumpMessages() override {}
     void Repaint() override;
