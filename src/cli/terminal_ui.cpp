@@ -162,9 +162,12 @@ void TerminalUi::Draw(bool force) {
   if (filled > kBarWidth) filled = kBarWidth;
   if (filled < 0) filled = 0;
   int percent = range_ > 0 ? position_ * 100 / range_ : 0;
-  std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
-                    std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
-                    std::to_string(percent) + "%";
+  std::string bar = inputs_ > 1
+                        ? " file " + std::to_string(input_ + 1) + " of " + std::to_string(inputs_)
+                        : std::string();
+  bar += " [" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
+         std::to_string(percent) + "%";
   std::string text = EscapeForTerminal(status_);
   std::size_t room = streams_.width > static_cast<int>(bar.size()) + 2
                          ? static_cast<std::size_t>(streams_.width) - bar.size() - 1

@@ -65,6 +65,11 @@ class TerminalUi : public OperationUi,
   bool StopRequested() const override { return interrupted_ && *interrupted_; }
   void SetStatus(std::string_view text) override;
   void SetProgress(int position, int range) override;
+  // A run over several files puts "file N of M" before its bar.
+  void SetInput(std::size_t index, std::size_t count) override {
+    input_ = index;
+    inputs_ = count;
+  }
   void PumpMessages() override;
   void Repaint() override {}
   void OperationFinished(std::string_view finalStatus) override;
@@ -107,6 +112,8 @@ class TerminalUi : public OperationUi,
   std::string lastPrinted_;
   int position_ = 0;
   int range_ = 35;
+  std::size_t input_ = 0;
+  std::size_t inputs_ = 0;
   bool lineShown_ = false;
   bool inputEnded_ = false;
   bool interruptSeen_ = false;

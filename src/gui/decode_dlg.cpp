@@ -16,6 +16,7 @@ CDecodeDlg::CDecodeDlg(QWidget* parent, UiSeam& seam, const DecodeOptions& optio
       clipboard_(clipboard),
       random_(random) {
   setObjectName(QStringLiteral("CDecodeDlg"));
+  if (!options.ClipboardSource && options.Files) SetInputs(*options.Files);
 }
 
 bool CDecodeDlg::RunOperation() {

@@ -15,6 +15,7 @@ CEncodeDlg::CEncodeDlg(QWidget* parent, UiSeam& seam, const EncodeOptions& optio
       clipboard_(clipboard),
       random_(random) {
   setObjectName(QStringLiteral("CEncodeDlg"));
+  if (options.Files) SetInputs(*options.Files);
 }
 
 bool CEncodeDlg::RunOperation() {

@@ -3,12 +3,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/object_names.h"
 #include "gui/translations.h"
@@ -40,12 +43,38 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
   abort_->setObjectName(ObjName("btn", 2));
   abort_->setAutoDefault(true);
 
+  // The run over all its files: "File 3 of 12", what is left, and a bar.
+  overallRow_ = new QWidget(this);
+  fileCount_ = new QLabel(overallRow_);
+  fileCount_->setObjectName(QStringLiteral("files1011"));
+  fileCount_->setTextFormat(Qt::PlainText);
+  left_ = new QLabel(overallRow_);
+  left_->setObjectName(QStringLiteral("left1012"));
+  left_->setTextFormat(Qt::PlainText);
+  left_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  overall_ = new QProgressBar(overallRow_);
+  overall_->setObjectName(QStringLiteral("overall1013"));
+  overall_->setAccessibleName(tr("Overall progress"));
+  overall_->setRange(0, 1000);
+  overall_->setValue(0);
+  overall_->setTextVisible(false);
+  auto* texts = new QHBoxLayout;
+  texts->addWidget(fileCount_);
+  texts->addStretch();
+  texts->addWidget(left_);
+  auto* overall = new QVBoxLayout(overallRow_);
+  overall->setContentsMargins(0, 0, 0, 0);
+  overall->addLayout(texts);
+  overall->addWidget(overall_);
+  overallRow_->hide();
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(skip_);
   buttons->addWidget(abort_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(status_);
   layout->addWidget(bar_);
+  layout->addWidget(overallRow_);
   layout->addLayout(buttons);
 
   connect(skip_, &QPushButton::clicked, this, &ProgressDialog::SkipPressed);
@@ -67,6 +96,74 @@ void ProgressDialog::SetProgress(int position, int range) {
   if (bar_->maximum() != range) bar_->setRange(0, range);
   bar_->setValue(position);
   bar_->setUpdatesEnabled(true);  // asks for one paint, made at the next pump
+  ShowOverall(false);
+}
+
+void ProgressDialog::SetInputs(const std::vector<std::string>& paths) {
+  before_.assign(1, 0);
+  for (const std::string& p : paths) {
+    const qint64 size = QFileInfo(QString::fromStdString(p)).size();
+    before_.push_back(before_.back() + static_cast<uint64_t>(std::max<qint64>(size, 0)));
+  }
+  inputs_ = paths.size();
+  overallRow_->setVisible(inputs_ > 1);
+}
+
+void ProgressDialog::SetInput(std::size_t index, std::size_t count) {
+  if (!clock_.isValid()) clock_.start();
+  const bool first = shownAt_ < 0;
+  const bool moved = first || index != input_ || count != inputs_;
+  input_ = index;
+  inputs_ = count;
+  // The file's number is said at once (a question about the file may come
+  // next); the bar and what is left follow at their own pace.
+  if (moved && overallRow_->isVisibleTo(this))
+    fileCount_->setText(tr("File %1 of %2").arg(index + 1).arg(count));
+  ShowOverall(first);
+}
+
+namespace {
+
+// "about 40 s", "about 3 min", "about 2 h 5 min".
+QString TimeLeft(qint64 seconds) {
+  if (seconds < 60) return ProgressDialog::tr("about %1 s").arg(std::max<qint64>(seconds, 1));
+  const qint64 minutes = (seconds + 30) / 60;
+  if (minutes < 60) return ProgressDialog::tr("about %1 min").arg(minutes);
+  return ProgressDialog::tr("about %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+}  // namespace
+
+void ProgressDialog::ShowOverall(bool now) {
+  if (!overallRow_->isVisibleTo(this) || inputs_ == 0) return;
+  const qint64 at = clock_.isValid() ? clock_.elapsed() : 0;
+  // Drawn a few times a second: a list of thousands of small files moves on
+  // far faster than anyone reads.
+  if (!now && shownAt_ >= 0 && at - shownAt_ < 250) return;
+  shownAt_ = at;
+  const std::size_t index = std::min(input_, inputs_ - 1);
+  // The bytes of the inputs done, and of this one as far as its bar shows.
+  const bool sized = before_.size() == inputs_ + 1 && before_.back() > 0;
+  double done = static_cast<double>(index) / static_cast<double>(inputs_);
+  QString left;
+  if (sized) {
+    const double here = bar_->maximum() > 0 ? double(bar_->value()) / bar_->maximum() : 0.0;
+    const double bytes = static_cast<double>(before_[index]) +
+                         here * static_cast<double>(before_[index + 1] - before_[index]);
+    done = bytes / static_cast<double>(before_.back());
+    left = tr("%1 left").arg(QLocale().formattedDataSize(
+        static_cast<qint64>(static_cast<double>(before_.back()) - bytes), 1,
+        QLocale::DataSizeTraditionalFormat));
+  }
+  // The time left once the run has gone on long enough to tell.
+  if (at >= 2000 && done > 0.01 && done < 1.0) {
+    const QString time = TimeLeft(static_cast<qint64>(at * (1.0 - done) / done / 1000.0));
+    left = left.isEmpty() ? time : tr("%1, %2").arg(left, time);
+  }
+  left_->setText(left);
+  overall_->setUpdatesEnabled(false);
+  overall_->setValue(static_cast<int>(done * overall_->maximum()));
+  overall_->setUpdatesEnabled(true);
 }
 
 void ProgressDialog::PumpMessages() {
@@ -83,6 +180,15 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   finalState_.finished = true;
   state_ = &finalState_;
   finalStatus_ = std::string(finalStatus);
+  // A run that went through every file says so; one that stopped keeps its place.
+  if (!finalState_.abortRequested && inputs_ > 0) {
+    input_ = inputs_ - 1;
+    if (overallRow_->isVisibleTo(this)) {
+      fileCount_->setText(tr("File %1 of %2").arg(inputs_).arg(inputs_));
+      overall_->setValue(overall_->maximum());
+    }
+  }
+  left_->clear();
   if (closeOnDone_) done(finalState_.abortRequested ? QDialog::Rejected : QDialog::Accepted);
   SetStatus(finalStatus);
   skip_->setEnabled(false);

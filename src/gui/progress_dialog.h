@@ -3,11 +3,15 @@
 // "&Cancel/Skip to Next File", the abort button, the 35-step bar and the status
 // line. It starts its operation from a queued call once it is on screen, and
 // its buttons only set the operation's flags, which the operation reads while
-// it pumps events.
+// it pumps events. A run over several files also shows which file of how
+// many it is at, a bar over all of them and the bytes and time left.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/pump_throttle.h"
 #include "host/operation_ui.h"
@@ -33,6 +37,7 @@ class ProgressDialog : public QDialog, public OperationUi {
   void Attach(RunState* state) override { state_ = state; }
   void SetStatus(std::string_view text) override;
   void SetProgress(int position, int range) override;
+  void SetInput(std::size_t index, std::size_t count) override;
   void PumpMessages() override;
   void PumpAllMessages() override;
   void Repaint() override;
@@ -47,6 +52,9 @@ class ProgressDialog : public QDialog, public OperationUi {
  protected:
   // Runs the whole operation; returns whether it failed.
   virtual bool RunOperation() = 0;
+  // The files the operation reads, in order: with more than one, the
+  // dialog shows the run's overall progress too.
+  void SetInputs(const std::vector<std::string>& paths);
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;  // Escape: as the second button
@@ -55,6 +63,9 @@ class ProgressDialog : public QDialog, public OperationUi {
   void Start();
   void SkipPressed();
   void SecondPressed();
+  // The overall bar and its texts, at most every few hundred milliseconds
+  // unless `now`.
+  void ShowOverall(bool now);
 
   UiSeam& seam_;
   bool closeOnDone_;
@@ -62,6 +73,15 @@ class ProgressDialog : public QDialog, public OperationUi {
   QPushButton* abort_;
   QProgressBar* bar_;
   QLabel* status_;
+  QWidget* overallRow_;
+  QLabel* fileCount_;
+  QLabel* left_;
+  QProgressBar* overall_;
+  std::vector<uint64_t> before_;  // bytes in the inputs before each, and all of them last
+  std::size_t input_ = 0;
+  std::size_t inputs_ = 0;
+  QElapsedTimer clock_;  // since the first input began
+  qint64 shownAt_ = -1;  // when the overall bar was last drawn
   RunState* state_ = nullptr;
   RunState finalState_;  // the operation's flags once it has returned
   PumpThrottle throttle_;

@@ -290,6 +290,17 @@ TEST(TerminalProgress, ADumbTerminalGetsNoControlSequence) {
   EXPECT_EQ(err.find('\033'), std::string::npos) << err;
 }
 
+// A run over several files says which one it is at; a run over one does not.
+TEST(TerminalProgress, SaysWhichFileOfHowMany) {
+  for (const std::size_t count : {std::size_t{1}, std::size_t{5}}) {
+    Term t("", false, true, true);
+    t.ui->SetInput(count - 1, count);
+    t.ui->SetStatus("Decoding: a.eml");
+    EXPECT_THAT(t.Err(),
+                HasSubstr(count == 1 ? "\rDecoding: a.eml [" : "\rDecoding: a.eml file 5 of 5 ["));
+  }
+}
+
 TEST(TerminalProgress, RedrawsAFewTimesASecondAndInterruptAborts) {
   Term t("", false, true);
   RunState state;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -292,6 +293,63 @@ TEST_F(GuiTest, DialogsOpenCentredOnTheirParent) {
   }
   EXPECT_EQ(measured,
             (std::vector<QString>{"CDecodeDlg", "CFilenameDlg", "CDirPickerDlg", "CSummaryDlg"}));
+}
+
+// The progress window of a run over several files says which file of how
+// many it is at and what is left, with a bar over the whole run; a run over
+// one file shows none of that.
+TEST_F(GuiTest, ProgressWindowShowsFileNOfM) {
+  struct Seen {
+    QString files, left;
+    bool rowShown = false;
+    int overall = -1, overallMax = 0;
+  };
+  for (const int inputs : {1, 3}) {
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
+    std::filesystem::create_directories(dir + "out");
+    Doc().SetDecPath(dir + "out/");
+    for (int i = 1; i <= inputs; ++i) {
+      const std::string n = std::to_string(i);
+      std::ofstream(dir + "m" + n + ".eml", std::ios::binary)
+          << MimeMessage("a" + n + ".bin", RandomBytes(3000, static_cast<uint32_t>(i)));
+      Doc().OnOpenDocument(dir + "m" + n + ".eml");
+    }
+    std::ofstream(dir + "out/a" + std::to_string(inputs) + ".bin") << "old";
+    // Asked about the last file's output: where does the window say the run is?
+    Seen asked, ended;
+    auto look = [](QDialog& d, Seen& seen) {
+      seen.files = d.findChild<QLabel*>("files1011")->text();
+      seen.left = d.findChild<QLabel*>("left1012")->text();
+      seen.rowShown = d.findChild<QProgressBar*>("overall1013")->isVisibleTo(&d);
+      seen.overall = d.findChild<QProgressBar*>("overall1013")->value();
+      seen.overallMax = d.findChild<QProgressBar*>("overall1013")->maximum();
+    };
+    QPointer<QDialog> progress;
+    seam_.On("CDecodeDlg", [&](QDialog& d) {
+      progress = &d;
+      QObject::connect(&d, &QDialog::finished, &d, [&] { look(d, ended); });
+    });
+    seam_.On("CFilenameDlg", [&](QDialog& d) {
+      if (progress) look(*progress, asked);
+      Click(d, "btn1006");  // overwrite (and Yes to the question that follows)
+    });
+    Frame().Action(cmd::kDecode)->trigger();
+    ASSERT_TRUE(seam_.AllHandled());
+    EXPECT_EQ(Count(), 0);  // every file written whole
+    if (inputs == 1) {
+      EXPECT_FALSE(asked.rowShown);
+      continue;
+    }
+    EXPECT_TRUE(asked.rowShown);
+    EXPECT_EQ(asked.files, QStringLiteral("File 3 of 3"));
+    EXPECT_TRUE(asked.left.endsWith(QLatin1String(" left"))) << Ss(asked.left);
+    EXPECT_LT(asked.overall, asked.overallMax);
+    // A run through every file ends with a full bar and nothing left.
+    EXPECT_EQ(ended.files, QStringLiteral("File 3 of 3"));
+    EXPECT_EQ(ended.overall, ended.overallMax);
+    EXPECT_EQ(ended.left, QString());
+  }
 }
 
 }  // namespace
