@@ -14,6 +14,8 @@ DecodeOptions DecodeOptionsFrom(const Settings& settings) {
   o.EmptyClipboardAfterRead = settings.EmptyClip != 0;
   o.CloseOnDone = settings.CloseDialog != 0;
   o.Sync = settings.SyncOutputs != 0;
+  o.KeepContainers = settings.KeepContainers != 0;
+  o.TnefBody = settings.TnefBody != 0;
   o.DefaultDirectory = settings.DecPath;
   return o;
 }

@@ -44,6 +44,8 @@ void LoadSettings(const IniFile& ini, Settings& s, WindowPlacement& placement) {
   s.CloseDialog = Bool(get("CloseDialog", 1));
   s.EmptyClip = Bool(get("EmptyClip", 1));
   s.SyncOutputs = Bool(get("SyncOutputs", 0));
+  s.KeepContainers = Bool(get("KeepContainers", 1));
+  s.TnefBody = Bool(get("TnefBody", 0));
 
   // Only a rectangle with a real right and bottom edge is used.
   if (pos.right >= 0 && pos.bottom >= 0) placement = pos;
@@ -71,6 +73,8 @@ void StoreSettings(IniFile& ini, const Settings& s, const WindowRect& window) {
   put("CloseDialog", s.CloseDialog);
   put("EmptyClip", s.EmptyClip);
   put("SyncOutputs", s.SyncOutputs);
+  put("KeepContainers", s.KeepContainers);
+  put("TnefBody", s.TnefBody);
 }
 
 }  // namespace korv

@@ -32,6 +32,10 @@ struct Settings {
   // Each output and its directory synced to the disk before the run reports
   // success (off: the system writes them back in its own time).
   int32_t SyncOutputs = 0;
+  // A container (winmail.dat) is kept beside the files unpacked from it.
+  int32_t KeepContainers = 1;
+  // A winmail.dat's HTML or RTF body is saved beside its attachments.
+  int32_t TnefBody = 0;
   int32_t ShowOutput = 1;    // not stored in the INI file
   int32_t ValidateCRLF = 1;  // not stored in the INI file
 

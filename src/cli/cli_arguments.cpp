@@ -55,10 +55,10 @@ std::string Quote(const std::string& s) {
 
 // Every long option, for the abbreviations a user may type ("--dec").
 constexpr const char* kLongOptions[] = {
-    "--cc",         "--console",  "--decode", "--detect",    "--encode",
-    "--fast",       "--format",   "--from",   "--help",      "--list",
-    "--output-dir", "--priority", "--quiet",  "--recursive", "--show-output",
-    "--subject",    "--sync",     "--to",     "--verbose",   "--version",
+    "--cc",        "--console", "--decode",    "--detect",      "--encode",        "--fast",
+    "--format",    "--from",    "--help",      "--list",        "--no-containers", "--output-dir",
+    "--priority",  "--quiet",   "--recursive", "--show-output", "--subject",       "--sync",
+    "--tnef-body", "--to",      "--verbose",   "--version",
 };
 
 // `name` ("--dec") as the one long option it begins, or as it is when it
@@ -169,6 +169,10 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.switches.push_back("/SRES");
     } else if (name == "--sync" && flag()) {
       r.switches.push_back("/SYNC");
+    } else if (name == "--tnef-body" && flag()) {
+      r.tnefBody = true;
+    } else if (name == "--no-containers" && flag()) {
+      r.noContainers = true;
     } else if (name == "--encode") {
       char mode = 0;
       if (value) {
@@ -225,7 +229,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& args) {
       r.outputDirGiven = true;
     } else if (value && (name == "--decode" || name == "--fast" || name == "--quiet" ||
                          name == "--list" || name == "--show-output" || name == "--console" ||
-                         name == "--recursive" || name == "--sync" || name == "--verbose")) {
+                         name == "--recursive" || name == "--sync" || name == "--verbose" ||
+                         name == "--tnef-body" || name == "--no-containers")) {
       return fail("option '" + name + "' doesn't allow an argument");
     } else {
       return fail("unrecognized option " + Quote(a));

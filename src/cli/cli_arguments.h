@@ -21,11 +21,13 @@ struct CliArguments {
   bool outputDirGiven = false;
   bool decode = false;  // a decode operation was asked for (a slash switch or --decode)
   bool encode = false;
-  bool list = false;       // --list: say what a decode would write, write nothing
-  bool quiet = false;      // --quiet: no status lines or progress
-  bool verbose = false;    // --verbose: a status line for each step
-  bool recursive = false;  // -r, --recursive: every file under a directory named as an input
-  MailHeaders mail;        // --to, --cc, --subject, --from: a message sendmail -t sends
+  bool list = false;          // --list: say what a decode would write, write nothing
+  bool quiet = false;         // --quiet: no status lines or progress
+  bool verbose = false;       // --verbose: a status line for each step
+  bool recursive = false;     // -r, --recursive: every file under a directory named as an input
+  bool tnefBody = false;      // --tnef-body: a winmail.dat's body is saved too
+  bool noContainers = false;  // --no-containers: drop a container unpacked whole
+  MailHeaders mail;           // --to, --cc, --subject, --from: a message sendmail -t sends
 };
 
 // `args` are the arguments after the program name.

@@ -78,6 +78,10 @@ constexpr const char* kUsage =
     "  /SYNC, --sync                sync each output and its directory to the disk\n"
     "                               before the run ends (slower on many small files)\n"
     "  /NSYNC                       do not, even where the settings say so\n"
+    "  --tnef-body                  with a winmail.dat: save its HTML or RTF body\n"
+    "                               (NAME.html, NAME.rtf) beside its attachments\n"
+    "  --no-containers              drop a winmail.dat once every file in it was\n"
+    "                               written whole (kept by default)\n"
     "  -r, --recursive              read every file under a directory given as input\n"
     "  --quiet                      no status lines, progress or summary line\n"
     "  --verbose                    a status line for each input and section\n"
@@ -447,6 +451,8 @@ static int RunCommand(int argc, char** argv) {
   if (toStdout) host.HandEncodedTextTo([&ui](FileOutput& out) { return SendToStdout(out, ui); });
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
+  if (args.tnefBody) doc.GetSettings().TnefBody = 1;
+  if (args.noContainers) doc.GetSettings().KeepContainers = 0;
 
   CommandLineText text = BuildCommandLine(switches, std::move(inputs), outDir);
   text.standardInputCopy = stdinCopy.Path();

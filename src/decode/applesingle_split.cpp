@@ -23,7 +23,8 @@ std::string DataForkName(const AppleSingleLayout& layout, const std::string& fal
 }  // namespace
 
 DecodeOperation::ForkResult DecodeOperation::WriteFork(std::string& path, bool settled,
-                                                       const std::function<bool(Output&)>& write) {
+                                                       const std::function<bool(Output&)>& write,
+                                                       InnerFile* inner) {
   const bool replaceBefore = ctx_.section.replace;
   ctx_.section.replace = settled && replaceBefore;
   auto result = [&](ForkResult r) {
@@ -50,6 +51,17 @@ DecodeOperation::ForkResult DecodeOperation::WriteFork(std::string& path, bool s
   }
   if (!write(out) || !out.Flush()) {
     KeepCutShort(out, path, out.Cause());
+    return result(ForkResult::Failed);
+  }
+  if (inner && inner->modified) (void)out.SetModified(*inner->modified);  // a time is no data
+  if (inner && inner->damaged) {
+    const std::string kept = out.KeepPartial(path);
+    ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
+    if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
+    const std::string where =
+        kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
+    ui_.ShowMessage({"The data does not fit its check values:\n" + path + "\n" + where,
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
     return result(ForkResult::Failed);
   }
   for (;;) {

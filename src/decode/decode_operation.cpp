@@ -25,6 +25,7 @@
 #include "decode/scan_text.h"
 #include "decode/scanner.h"
 #include "decode/split_posts.h"
+#include "decode/tnef.h"
 #include "host/work_thread.h"
 #include "platform/binary_input.h"
 #include "platform/files.h"
@@ -146,6 +147,8 @@ void DecodeOperation::RunFileList() {
     ctx_.appleDoubleName.clear();
     if (ByteSource* source = ctx_.input->Source(); source && StartsAppleSingle(*source)) {
       SplitAppleSingleInput(*source);
+    } else if (source && StartsTnef(*source)) {
+      UnpackTnefInput(*source);
     } else {
       RunSections();
     }
@@ -497,8 +500,14 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
     return false;
   }
   // An AppleSingle part becomes its forks; the container itself is named
-  // only when it can't be split, so nothing is lost.
+  // only when it can't be split, so nothing is lost. A TNEF part is
+  // unpacked beside itself.
   const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
+  if (standalone && !damaged_ && !checkFailed_ && UnpackTnef(out, path)) {
+    out.Discard();
+    UpdateMultipart(ctx_, path);
+    return true;
+  }
   if (ctx_.section.appleSingle && standalone && !damaged_ && !checkFailed_ &&
       ctx_.section.md5.empty() && SplitAppleSingle(out, path)) {
     out.Discard();

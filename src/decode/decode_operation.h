@@ -170,13 +170,42 @@ class DecodeOperation {
   // directory, or, damaged, left as it is and said.
   void SplitAppleSingleInput(ByteSource& source);
   enum class ForkResult { Written, Skipped, Failed };
+  // What a file taken out of a container brings beside its bytes: damage
+  // (`write` may find it too), and the modification time to give it.
+  struct InnerFile {
+    bool damaged = false;  // kept as NAME.partial, said
+    std::optional<int64_t> modified;
+  };
   // One file of a split: `write` into a new file at `path` (settled here
   // unless `settled`), under the usual conflict rules.
-  ForkResult WriteFork(std::string& path, bool settled, const std::function<bool(Output&)>& write);
+  ForkResult WriteFork(std::string& path, bool settled, const std::function<bool(Output&)>& write,
+                       InnerFile* inner = nullptr);
   // The forks of `layout` from `source`: the data fork at `dataPath`, the
   // rest as "._NAME" beside it.
   bool WriteForks(ByteSource& source, const struct AppleSingleLayout& layout, std::string dataPath,
                   bool settled);
+  // TNEF (tnef_unpack.cpp). `container`, a whole section staged for `path`
+  // that is a TNEF file by its type or name: the files inside are written
+  // beside it. True when the container itself is to be dropped (the run
+  // says so, and everything in it was written whole).
+  bool UnpackTnef(FileOutput& container, const std::string& path);
+  // The current input is a TNEF file: unpacked into the output directory.
+  void UnpackTnefInput(ByteSource& source);
+  // Where the files of a TNEF stream go: `directory`, or, for an input of
+  // its own, the output place of the input; `title` names the container.
+  struct TnefUnpack {
+    std::string directory;
+    std::string title;
+    bool fromInput = false;
+  };
+  // The attachments of the stream (and of the messages inside it, up to a
+  // depth): true when each was written whole and the stream is undamaged.
+  bool UnpackTnefStream(ByteSource& source, const struct TnefRange& stream, const TnefUnpack& at,
+                        unsigned depth);
+  // One file of a TNEF stream, named `name` in `at`: false unless written whole.
+  bool WriteTnefFile(const TnefUnpack& at, const std::string& name,
+                     const std::function<bool(Output&, bool&)>& write,
+                     const struct TnefAttachment* from = nullptr);
   // The final status, made from the outcome: `completed`, `aborted` or
   // `ended`, then the counts.
   void Finish(const char* completed, const char* aborted, const char* ended);

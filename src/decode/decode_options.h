@@ -30,6 +30,11 @@ struct DecodeOptions {
   // Each output reaches the disk before it gets its name, and its directory
   // before the run ends.
   bool Sync = false;
+  // A TNEF container's HTML or RTF body is saved beside its attachments.
+  bool TnefBody = false;
+  // A container (TNEF) is kept beside the files unpacked from it; off, it
+  // is dropped once everything in it was written whole.
+  bool KeepContainers = true;
   std::string DefaultDirectory;  // empty, or ends with "/"
   const DecodeTables* tables = nullptr;
   const FileList* Files = nullptr;

@@ -255,6 +255,7 @@ void StorePartName(const std::string& name, const MimePartHeader& part, SectionV
   // its data is not passed over; the user names it later.
   StoreName(name, found);
   found.appleSingle = part.Type() == "application/applesingle";
+  found.tnef = part.Type() == "application/ms-tnef";
   if (part.Type() == "application/applefile" && !found.name.empty())
     found.name = SafeFileName("._" + found.name);
 }
@@ -281,6 +282,7 @@ SectionKind UnencodedPart(DecodeContext& ctx, const MimePartHeader& part, CodeFo
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
     found.appleSingle = part.Type() == "application/applesingle";
+    found.tnef = part.Type() == "application/ms-tnef";
   }
   found.unencoded = true;
   found.binary = part.IsBinaryBody();
@@ -370,6 +372,7 @@ SectionKind EndOfPartHeader(DecodeContext& ctx, const MimePartHeader& part, Code
     found.name = GeneratedName(part.Type());
     found.nameGenerated = true;
     found.appleSingle = part.Type() == "application/applesingle";
+    found.tnef = part.Type() == "application/ms-tnef";
   } else {
     return SectionKind::None;  // a text body is the message, not an attachment
   }

@@ -443,6 +443,12 @@ bool FileOutput::Flush() {
   return !Failed();
 }
 
+bool FileOutput::SetModified(int64_t seconds) {
+  if (fd_ < 0 || !Flush()) return false;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  return ::futimens(fd_, times) == 0;
+}
+
 uint64_t FileOutput::Length() const {
   if (fd_ < 0) return 0;
   struct stat st {};

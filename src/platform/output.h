@@ -129,6 +129,9 @@ class FileOutput : public Output {
   bool Write(const void* data, std::size_t n) override;
   using Output::Write;
   bool Flush() override;
+  // Writes out what is held and sets the file's modification time (seconds
+  // since 1970). No write may follow, or it would change the time again.
+  bool SetModified(int64_t seconds);
   uint64_t Length() const override;
   bool Truncate(uint64_t length) override;
   // Writes go on at `offset` (a part of a file posted in pieces lands at its

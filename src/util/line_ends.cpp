@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,16 @@ constexpr const char* kConversionAborted = "\nConversion Aborted!";
 // Only the first line end is examined, 200 bytes at a time.
 constexpr std::size_t kCheckBlock = 200;
 
+// An AppleSingle or TNEF file: the decode reads it as a file of its own,
+// whatever bytes its data holds, so it is no text to convert.
+bool OpensBinaryContainer(const char* block, std::size_t n) {
+  static constexpr unsigned char kMagics[][4] = {{0x00, 0x05, 0x16, 0x00},
+                                                 {0x78, 0x9F, 0x3E, 0x22}};
+  for (const auto& magic : kMagics)
+    if (n >= sizeof magic && std::memcmp(block, magic, sizeof magic) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool NeedsConversion(const std::string& path) {
@@ -35,9 +46,10 @@ bool NeedsConversion(const std::string& path) {
   if (in.Open(path) != FileCause::None) return false;
   char block[kCheckBlock];
   bool crSeen = false;  // a CR ended the previous block
-  for (;;) {
+  for (bool first = true;; first = false) {
     std::size_t n = in.Read(block, sizeof block);
     if (n == 0) return crSeen;  // a CR at the very end is a Mac line end
+    if (first && OpensBinaryContainer(block, n)) return false;
     for (std::size_t i = 0; i < n; ++i) {
       // CR CR LF (a PC file given PC line ends twice) is no Mac text: the
       // reader takes the CRs before an LF as part of its line end.

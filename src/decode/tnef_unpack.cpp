@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// A TNEF container (winmail.dat), a MIME part or an input of its own,
+// unpacked into the files it carries: each attachment under its own name,
+// an embedded message as NAME.eml with its attachments beside it, and, when
+// asked, the message's HTML or RTF body. The container is kept as well
+// unless the run is told to drop it and everything in it was written whole.
+#include <algorithm>
+#include <cctype>
+
+#include "decode/decode_operation.h"
+#include "decode/output_conflicts.h"
+#include "decode/safe_name.h"
+#include "decode/tnef.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace {
+
+constexpr unsigned kDepthLimit = 8;  // messages inside messages, at most
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The name an attachment is saved under, made safe; a made-up one when the
+// stream gives none.
+std::string AttachmentName(const TnefAttachment& a) {
+  std::string name = SafeFileName(a.Name());
+  if (name.empty()) name = a.embedded ? "message" : "attachment-" + std::to_string(a.number);
+  if (a.embedded && !Lower(name).ends_with(".eml")) name = SafeFileName(name + ".eml");
+  return name;
+}
+
+// The container's name without its extension ("winmail.dat": "winmail").
+std::string Stem(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+bool DecodeOperation::WriteTnefFile(const TnefUnpack& at, const std::string& name,
+                                    const std::function<bool(Output&, bool&)>& write,
+                                    const TnefAttachment* from) {
+  std::string path = at.directory + name;
+  bool settled = false;
+  if (at.fromInput) {
+    OutputAction action = OutputAction::NewFile;
+    const ResolveResult r = ResolveOutputName(ctx_, path, action);
+    if (r != ResolveResult::Go) {
+      ++ctx_.outcome.skipped;
+      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
+      return false;
+    }
+    settled = true;
+  }
+  InnerFile inner;
+  if (from) {
+    inner.damaged = from->damaged;
+    inner.modified = from->modified;
+  }
+  return WriteFork(
+             path, settled, [&](Output& out) { return write(out, inner.damaged); }, &inner) ==
+         ForkResult::Written;
+}
+
+bool DecodeOperation::UnpackTnefStream(ByteSource& source, const TnefRange& stream,
+                                       const TnefUnpack& at, unsigned depth) {
+  TnefMessage message;
+  std::string why;
+  bool whole = true;
+  const bool read = ReadTnef(
+      source, stream, message,
+      [&](const TnefAttachment& a) {
+        if (!a.data) return true;  // nothing carried (a link to a file elsewhere)
+        const TnefRange data = *a.data;
+        if (!a.embedded) {
+          whole &= WriteTnefFile(
+              at, AttachmentName(a),
+              [&](Output& out, bool&) { return CopyTnefRange(source, data, out); }, &a);
+          return !ctx_.run.abortRequested;
+        }
+        const bool saved = WriteTnefFile(
+            at, AttachmentName(a),
+            [&](Output& out, bool& damaged) {
+              bool inside = false;
+              const bool ok = WriteTnefMessage(source, data, out, inside);
+              damaged = damaged || inside;
+              return ok;
+            },
+            &a);
+        whole &= saved;
+        // Its attachments are saved as those of any message.
+        if (depth + 1 < kDepthLimit && !ctx_.run.abortRequested)
+          whole &= UnpackTnefStream(source, data, at, depth + 1);
+        return !ctx_.run.abortRequested;
+      },
+      why);
+  if (!read) {
+    ui_.ShowMessage({"The TNEF file can't be unpacked:\n" + at.title + "\n" + why,
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
+    return false;
+  }
+  if (depth == 0 && ctx_.options.TnefBody && !ctx_.run.abortRequested) {
+    const std::string stem = Stem(at.title.substr(at.title.rfind('/') + 1));
+    if (message.html) {
+      const TnefBody html = *message.html;
+      // The HTML names its own character set: its bytes are written as they
+      // stand, but for UTF-16, which is made UTF-8.
+      whole &= WriteTnefFile(at, SafeFileName(stem + ".html"), [&](Output& out, bool&) {
+        return html.utf16 ? CopyTnefText(source, html, message.charset, out)
+                          : CopyTnefRange(source, html.range, out);
+      });
+    } else if (message.rtf) {
+      const TnefRange rtf = *message.rtf;
+      whole &= WriteTnefFile(at, SafeFileName(stem + ".rtf"), [&](Output& out, bool& damaged) {
+        std::string fault;
+        const bool ok = WriteTnefRtf(source, rtf, out, fault);
+        if (!ok && !fault.empty() && !out.Failed()) damaged = true;
+        return ok || damaged;
+      });
+    }
+  }
+  if (!message.damage.empty() && depth == 0) {
+    ++ctx_.outcome.failed;
+    ui_.ShowMessage({"The TNEF file is damaged:\n" + at.title + "\n" + message.damage +
+                         "\nThe files that were whole in it are saved.",
+                     kCaptionFileError, Buttons::Ok, Icon::Warning});
+  }
+  return whole && message.damage.empty();
+}
+
+bool DecodeOperation::UnpackTnef(FileOutput& container, const std::string& path) {
+  if (!ctx_.section.tnef && !IsTnefName(NamePart(path))) return false;
+  FileCause cause = FileCause::None;
+  std::unique_ptr<ByteSource> source = container.ReadBack(cause);
+  if (!source) return false;
+  if (!StartsTnef(*source)) {
+    // Only a part that says it is one is a TNEF file that can't be read.
+    if (ctx_.section.tnef)
+      ui_.ShowMessage({"The TNEF file can't be unpacked:\n" + path +
+                           "\nThe data is no TNEF file.\nIt is kept whole under its own name.",
+                       kCaptionFileError, Buttons::Ok, Icon::Warning});
+    return false;
+  }
+  const TnefUnpack at{DirectoryPart(path), path, false};
+  const bool whole = UnpackTnefStream(*source, TnefRange{0, source->Size()}, at, 0);
+  // A part with a digest is kept so that the digest is checked.
+  return whole && !ctx_.run.abortRequested && !ctx_.options.KeepContainers &&
+         ctx_.section.md5.empty();
+}
+
+void DecodeOperation::UnpackTnefInput(ByteSource& source) {
+  ++ctx_.counts.found;
+  ++ctx_.outcome.sections;
+  ctx_.section.Clear();
+  const TnefUnpack at{ctx_.inputDirectory, ctx_.inputDirectory + ctx_.inputTitle, true};
+  UnpackTnefStream(source, TnefRange{0, source.Size()}, at, 0);
+}
+
+}  // namespace korv
