@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
-TEST_PKGS=(mpack uudeview sharutils macutils libconvert-binhex-perl libconvert-ascii85-perl python3 perl
+TEST_PKGS=(mpack uudeview sharutils macutils tnef ytnef-tools libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl xvfb mandoc man-db file qt6-translations-l10n clang-format)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time)
 CI_PKGS=(clang)
