@@ -331,9 +331,13 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
       if (s.total == 0) state = "missing (total unknown)";
     }
     std::string name = s.name.empty() ? "(no name)" : s.name;
-    std::printf("%s\t%s\t%zu/%u\t%s\n", FormatName(s.format),
-                (escape ? EscapeForTerminal(name) : name).c_str(), s.parts.size(), s.total,
-                state.c_str());
+    if (!s.bare)
+      std::printf("%s\t%s\t%zu/%u\t%s\n", FormatName(s.format),
+                  (escape ? EscapeForTerminal(name) : name).c_str(), s.parts.size(), s.total,
+                  state.c_str());
+    // A container's files follow it, each on a line of its own.
+    for (const std::string& inner : s.inside)
+      std::printf("tnef\t%s\t1/1\tcomplete\n", (escape ? EscapeForTerminal(inner) : inner).c_str());
   }
   std::fflush(stdout);
   return allComplete ? 0 : 1;

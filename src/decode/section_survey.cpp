@@ -10,6 +10,8 @@
 #include "decode/join_ledger.h"
 #include "decode/part_numbers.h"
 #include "decode/scanner.h"
+#include "decode/tnef.h"
+#include "decode/tnef_survey.h"
 #include "decode/yenc_sets.h"
 #include "platform/files.h"
 
@@ -50,7 +52,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     for (const auto& [r, known] : setRows)
       if (known == id) return;
     setRows.emplace_back(found.size(), id);
-    found.push_back({e.Format, e.OutputPath, id, e.Total, {}});
+    found.push_back({e.Format, e.OutputPath, id, e.Total, {}, {}, false});
   };
   if (!options.Files) return found;
   const FileList& files = *options.Files;
@@ -70,6 +72,11 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     ctx.inputDirectory = DirectoryPart(shown);
     ctx.scanCount = 0;
     ctx.run.skipRequested = false;
+    if (ByteSource* source = ctx.input->Source(); source && StartsTnef(*source)) {
+      SurveyedSection bare{CodeFormat::MIME, ctx.inputTitle, "", 1, {1}, TnefNames(*source), true};
+      found.push_back(std::move(bare));
+      continue;
+    }
     for (;;) {
       ctx.section.Clear();
       const SectionKind kind = FindNextSection(ctx);
@@ -91,7 +98,7 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
       const bool partial =
           kind == SectionKind::Multipart && !s.id.empty() && options.Join != JoinMode::NoJoin;
       if (!partial) {
-        found.push_back({ctx.section.format, s.name, "", 1, {1}});
+        found.push_back({ctx.section.format, s.name, "", 1, {1}, TnefNamesOfSection(ctx), false});
         continue;
       }
       row(s.id, ledger.NoteListedPart(s.id, s.number, s.total, s.name, ctx.section.format));

@@ -18,6 +18,12 @@ struct SurveyedSection {
   std::string id;    // message/partial id; empty for a section of its own
   uint32_t total = 1;
   std::vector<uint32_t> parts;  // part numbers found, ascending, no repeats
+  // A container's files (a winmail.dat's attachments), by the names they
+  // would be saved under.
+  std::vector<std::string> inside;
+  // A container given as an input of its own: no encoded section, only
+  // the files inside.
+  bool bare = false;
 
   // Every part from 1 to total was found.
   bool Complete() const;

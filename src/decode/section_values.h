@@ -62,6 +62,8 @@ struct SectionValues {
   bool splitPost = false;
   // An application/applesingle part: split into its forks once whole.
   bool appleSingle = false;
+  // An application/ms-tnef part: unpacked once whole.
+  bool tnef = false;
   // The index in the SectionList of the target this section belongs to; -1
   // when none.
   int target = -1;
@@ -75,6 +77,7 @@ struct SectionValues {
     total = 0;
     replace = false;
     appleSingle = false;
+    tnef = false;
     nameGenerated = false;
     yenc = {};
     quotedPrintable = false;

@@ -20,6 +20,9 @@
 namespace korv {
 
 inline constexpr uint32_t kTnefSignature = 0x223E9F78;
+// Messages inside messages are read this deep at most: each level is read
+// again by the one above it.
+inline constexpr unsigned kTnefDepthLimit = 4;
 
 struct TnefRange {
   uint64_t offset = 0;

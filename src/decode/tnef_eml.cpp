@@ -11,8 +11,6 @@
 namespace korv {
 namespace {
 
-constexpr unsigned kDepthLimit = 8;  // messages inside messages, at most
-
 bool IsAscii(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80 || c < 0x20) return false;
@@ -83,42 +81,43 @@ std::string SafeType(const std::string& type) {
 
 bool WriteMessage(ByteSource& source, TnefRange stream, Output& out, unsigned depth,
                   bool& damaged) {
-  // The message's own values first, the attachments on a second walk: a
-  // stream may give them in either order.
-  TnefMessage message;
-  std::string why;
-  if (!ReadTnef(
-          source, stream, message, [](const TnefAttachment&) { return true; }, why)) {
-    damaged = true;
-    return out.Write("\r\n") && !out.Failed();
-  }
-  if (!message.damage.empty()) damaged = true;
   char boundary[48];
   std::snprintf(boundary, sizeof boundary, "=_tnef_%u_%llx_%llx", depth,
                 static_cast<unsigned long long>(stream.offset),
                 static_cast<unsigned long long>(stream.length));
-  std::string head;
-  if (!message.sender.empty()) head += "From: " + HeaderText(message.sender) + "\r\n";
-  head += "Subject: " + HeaderText(message.subject) + "\r\n";
-  if (message.sent) {
-    const std::string date = DateHeader(*message.sent);
-    if (!date.empty()) head += "Date: " + date + "\r\n";
-  }
-  head += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
-          std::string(boundary) + "\"\r\n\r\n";
-  head += "--" + std::string(boundary) + "\r\n";
-  head += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
-  if (!out.Write(head)) return false;
-  if (message.text && !CopyTnefText(source, *message.text, message.charset, out)) return false;
-  if (!out.Write("\r\n")) return false;
+  TnefMessage message;
   bool ok = true;
-  ReadTnef(
+  bool started = false;
+  // The message's own values come before its attachments: the header and
+  // the text are written when the first attachment, or the end, is met.
+  auto start = [&] {
+    if (started) return ok;
+    started = true;
+    std::string head;
+    if (!message.sender.empty()) head += "From: " + HeaderText(message.sender) + "\r\n";
+    head += "Subject: " + HeaderText(message.subject) + "\r\n";
+    if (message.sent) {
+      const std::string date = DateHeader(*message.sent);
+      if (!date.empty()) head += "Date: " + date + "\r\n";
+    }
+    head += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
+            std::string(boundary) + "\"\r\n\r\n--" + boundary +
+            "\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n\r\n";
+    ok = out.Write(head) &&
+         (!message.text || CopyTnefText(source, *message.text, message.charset, out)) &&
+         out.Write("\r\n");
+    return ok;
+  };
+  std::string why;
+  const bool read = ReadTnef(
       source, stream, message,
       [&](const TnefAttachment& a) {
+        if (!start()) return false;
         if (!a.data) return true;
         if (a.damaged) damaged = true;
         std::string part = "--" + std::string(boundary) + "\r\n";
-        const bool inner = a.embedded && depth + 1 < kDepthLimit;
+        const bool inner = a.embedded && depth + 1 < kTnefDepthLimit;
         if (inner) {
           part += "Content-Type: message/rfc822\r\n\r\n";
         } else {
@@ -133,7 +132,8 @@ bool WriteMessage(ByteSource& source, TnefRange stream, Output& out, unsigned de
         return ok;
       },
       why);
-  return ok && out.Write("--" + std::string(boundary) + "--\r\n") && !out.Failed();
+  if (!read || !message.damage.empty()) damaged = true;
+  return start() && out.Write("--" + std::string(boundary) + "--\r\n") && !out.Failed();
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 namespace korv {
 namespace {
 
-constexpr unsigned kDepthLimit = 8;  // messages inside messages, at most
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -92,7 +90,7 @@ bool DecodeOperation::UnpackTnefStream(ByteSource& source, const TnefRange& stre
             &a);
         whole &= saved;
         // Its attachments are saved as those of any message.
-        if (depth + 1 < kDepthLimit && !ctx_.run.abortRequested)
+        if (depth + 1 < kTnefDepthLimit && !ctx_.run.abortRequested)
           whole &= UnpackTnefStream(source, data, at, depth + 1);
         return !ctx_.run.abortRequested;
       },

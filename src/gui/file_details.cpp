@@ -41,8 +41,14 @@ std::string DescribeFile(const std::string& path, const FileSurvey& survey) {
                                : std::to_string(sections.size()) + " encoded sections:\n";
   for (const SurveyedSection& s : sections) {
     text += "\n";
-    text += FormatOf(s.format).helpName;
-    text += "  " + (s.name.empty() ? std::string("(no name)") : s.name) + "  " + PartsText(s);
+    if (!s.bare) {
+      text += FormatOf(s.format).helpName;
+      text += "  " + (s.name.empty() ? std::string("(no name)") : s.name) + "  " + PartsText(s);
+    } else {
+      text += "TNEF  " + s.name;
+    }
+    // A container's files, under the names they would be saved as.
+    for (const std::string& inner : s.inside) text += "\n    holds  " + inner;
   }
   return text;
 }
