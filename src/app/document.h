@@ -74,6 +74,8 @@ class CKorvDoc {
   void ToggleEmptyClip() { Flip(settings_.EmptyClip); }
   void ToggleShowOutput() { Flip(settings_.ShowOutput); }
   void ToggleValidateCRLF() { Flip(settings_.ValidateCRLF); }
+  void ToggleKeepContainers() { Flip(settings_.KeepContainers); }
+  void ToggleTnefBody() { Flip(settings_.TnefBody); }
   void SetDecPath(std::string dir);
   void SetEncPath(std::string dir);
 

@@ -129,6 +129,13 @@ const Command kCommands[] = {
     {kValidateCrlf, "Validate File(s) for CR/LF", nullptr, "Check for CR/LF pair before decoding",
      nullptr, Group::None, [](T t) { t.doc.ToggleValidateCRLF(); },
      [](T t) { return S(t).ValidateCRLF != 0; }, nullptr},
+    {kKeepContainers, "&Keep Containers (winmail.dat)", nullptr,
+     "Keep a winmail.dat beside the files unpacked from it", nullptr, Group::None,
+     [](T t) { t.doc.ToggleKeepContainers(); }, [](T t) { return S(t).KeepContainers != 0; },
+     nullptr},
+    {kTnefBody, "Save winmail.dat &Body", nullptr,
+     "Save the HTML or RTF body of a winmail.dat beside its attachments", nullptr, Group::None,
+     [](T t) { t.doc.ToggleTnefBody(); }, [](T t) { return S(t).TnefBody != 0; }, nullptr},
     // &Options, &Encoding
     {kEncPath, "&Set Default Directory", nullptr, "Set the default encoding directory", nullptr,
      Group::None, [](T t) { t.view.SetDefaultDirectory(false); }, nullptr, nullptr},

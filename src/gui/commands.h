@@ -64,6 +64,8 @@ enum : int {
   kRename = 32830,
   kDecPathClear = 32831,
   kEncPathClear = 32832,
+  kKeepContainers = 32833,
+  kTnefBody = 32834,
 };
 
 // Status bar panes.

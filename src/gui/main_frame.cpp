@@ -169,10 +169,16 @@ void CMainFrame::BuildMenus() {
   QMenu* options = AddMenu(nullptr, tr("&Options"));
   // Preparing the menu that holds "(4) &Idle State" sets the process class again.
   connect(options, &QMenu::aboutToShow, this, [this] { doc_.UpdateIdleState(); });
-  AddItems(
-      AddMenu(options, tr("&Decoding")),
-      {kDecPath, kDecPathClear, kFastDec, 0, kDetectHeader, kDetectContents, kDetectManual, 0,
-       kAutoJoin, kNoJoin, kJoinAll, 0, kConfirmJoin, 0, kDecDefault, kEmptyClip, kValidateCrlf});
+  AddItems(AddMenu(options, tr("&Decoding")), {kDecPath,        kDecPathClear,
+                                               kFastDec,        0,
+                                               kDetectHeader,   kDetectContents,
+                                               kDetectManual,   0,
+                                               kAutoJoin,       kNoJoin,
+                                               kJoinAll,        0,
+                                               kConfirmJoin,    0,
+                                               kDecDefault,     kEmptyClip,
+                                               kValidateCrlf,   0,
+                                               kKeepContainers, kTnefBody});
   AddItems(AddMenu(options, tr("&Encoding")),
            {kEncPath, kEncPathClear, 0, kEncOneFile, kEncIndividually, 0, kEncDefault});
   AddItems(options, {0, kCloseDialog, kShowOutput, kFullpath, 0, kIdleState});
