@@ -113,7 +113,8 @@ TEST(Settings, SaveRewritesOurKeysAndKeepsEveryOtherLine) {
                               "CodeForm=2\r\nposleft=10\r\npostop=20\r\nposright=630\r\n"
                               "posbottom=470\r\nDecMode=0\r\nJoinMode=0\r\n"));
   EXPECT_THAT(text, HasSubstr("DecPath=/dec/\r\nEncPath=\r\n"));
-  EXPECT_THAT(text, HasSubstr("EmptyClip=1\r\nSyncOutputs=0\r\n\r\n[Tail]\r\nx=1\r\n"));
+  EXPECT_THAT(text, HasSubstr("EmptyClip=1\r\nSyncOutputs=0\r\nKeepContainers=1\r\nTnefBody=0\r\n"
+                              "\r\n[Tail]\r\nx=1\r\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("ShowOutput")));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
