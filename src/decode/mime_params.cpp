@@ -146,6 +146,9 @@ MimeFieldValue ParseMimeField(std::string_view s) {
 }
 
 std::optional<std::string> ParamValue(const MimeFieldValue& field, std::string_view name) {
+  // Most fields the scan meets have no parameters at all: the names below
+  // need not be made for them.
+  if (field.params.empty()) return std::nullopt;
   const std::string base(name);
   if (const MimeParam* p = Find(field, base + "*")) {
     std::string_view charset;
