@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils tnef ytnef-tools libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl xvfb mandoc man-db file qt6-translations-l10n clang-format)
-BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time)
+BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time ripgrep)
 CI_PKGS=(clang)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
 SHOT_PKGS=(xvfb xauth imagemagick x11-apps)
