@@ -25,5 +25,6 @@ shots 2560x1600 QT_SCALE_FACTOR=2 "$tool" docs/screenshots --suffix=_2x
 shots 1280x800 "$tool" docs/screenshots --dark --suffix=_dark
 # The user guide shows some of them beside itself.
 mkdir -p res/help/screenshots
-cp docs/screenshots/{main_window,main_window_2x,main_window_dark,filename_dialog}.png res/help/screenshots/
+cp docs/screenshots/{main_window,main_window_2x,main_window_dark,filename_dialog,summary,main_window_after_run}.png \
+  res/help/screenshots/
 ls -l docs/screenshots/*.png

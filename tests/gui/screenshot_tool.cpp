@@ -2,7 +2,8 @@
 // korv32_shots: drives the desktop program through one sample session and
 // saves pictures of its windows (scripts/screenshots.sh runs it under Xvfb):
 // the main window with a filled list, the decode dialog while it runs, the
-// filename dialog of an output conflict, and the list of decoded files.
+// filename dialog of an output conflict, the list of decoded files, the
+// summary of a run that left inputs undone and the list after it.
 //   korv32_shots OUTPUT-DIRECTORY [--dark] [--suffix=TEXT]
 // --dark runs with a dark palette; TEXT goes before ".png" in every name (the
 // script runs once at 2x scale with "_2x").
@@ -87,6 +88,19 @@ QImage Framed(QWidget& w) {
 
 QString gSuffix;
 
+// The list's columns are filled in the background: waits until every row has its own.
+void WaitForColumns(const QAbstractItemModel& model) {
+  (void)QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < model.rowCount(); ++r) {
+          const QString found = model.index(r, 2).data().toString();
+          if (found.isEmpty() || found == QString(QChar(0x2026))) return false;
+        }
+        return true;
+      },
+      30000);
+}
+
 bool Save(QWidget& w, const QString& dir, const char* name) {
   QCoreApplication::processEvents();
   QString file = QLatin1String(name);
@@ -166,6 +180,7 @@ int main(int argc, char** argv) {
   list.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::Select);
   list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
   frame.UpdateCommandUi();
+  WaitForColumns(model);
   QTest::qWait(200);
   bool ok = Save(frame, outDir, "main_window.png");
 
@@ -194,6 +209,25 @@ int main(int argc, char** argv) {
     Click(d, "btn1");
   });
   frame.OnCommand(korv::cmd::kDecode);
+
+  // A second run where some inputs hold nothing to decode ends in the
+  // summary, and leaves those inputs in the list, marked.
+  WriteMime(mail + "invoice.eml", "invoice-2031.pdf", Bytes(30000, 5));
+  std::ofstream(mail + "newsletter.eml")
+      << "From: news@example.invalid\r\nSubject: This week\r\n\r\nNo attachment here.\r\n";
+  std::ofstream(mail + "notes.txt") << "Just some notes, nothing encoded.\n";
+  for (const char* name : {"invoice.eml", "newsletter.eml", "notes.txt"})
+    doc.OnOpenDocument(mail + name);
+  seam.On("CSummaryDlg", [&](QDialog& d) {
+    d.resize(560, 300);
+    QTest::qWait(100);
+    ok = Save(d, outDir, "summary.png") && ok;
+    Click(d, "btn1");
+  });
+  frame.OnCommand(korv::cmd::kDecode);
+  WaitForColumns(model);
+  QTest::qWait(100);
+  ok = Save(frame, outDir, "main_window_after_run.png") && ok;
 
   fs::remove_all(demo);
   return ok && seam.AllHandled() ? 0 : 1;
