@@ -22,6 +22,7 @@
 #include "decode/mime_part_header.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
+#include "decode/output_stage.h"
 #include "decode/scan_text.h"
 #include "decode/scanner.h"
 #include "decode/split_posts.h"
@@ -52,7 +53,8 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
     : services_(services),
       ui_(services.ui),
       ctx_(WithTables(options, ownTables_), ui_, services.filenames, services.lineSelect,
-           services.alloc) {
+           services.alloc),
+      stage_(ctx_, ui_, services.alloc) {
   ctx_.textBufferSize = services.textBufferSize;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
 }
@@ -122,7 +124,7 @@ void DecodeOperation::RunFileList() {
     currentInput_ = i;
     ui_.SetInput(i, files.size());
     ctx_.inputSwitched = false;
-    readErrorShown_ = false;
+    stage_.StartInput();
     ctx_.run.skipRequested = false;
     std::unique_ptr<TextInput> input = ctx_.NewInput();
     if (std::unique_ptr<ByteSource> read = ahead.Take(i)) {
@@ -152,7 +154,7 @@ void DecodeOperation::RunFileList() {
     } else {
       RunSections();
     }
-    ReportReadError();
+    stage_.ReportReadError();
     ctx_.SpareInput(std::move(ctx_.input));  // whichever listed file the search left open
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
     ctx_.outcome.inputs[i] = ctx_.outcome.ResultSince(before, ctx_.run.abortRequested);
@@ -168,24 +170,6 @@ FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path)
   if (!source) return cause == FileCause::None ? FileCause::Generic : cause;
   input.Attach(std::move(source), path);
   return FileCause::None;
-}
-
-// A read error ends the input early, like its end would; say so, since the
-// sections it held may be missing or cut short (unless the section it cut
-// short said so already).
-void DecodeOperation::ReportReadError() {
-  if (!ctx_.input || ctx_.input->ErrorCause() == FileCause::None || readErrorShown_) return;
-  ++ctx_.outcome.failed;  // the section it cut, if any, said so and was counted
-  ShowReadFailure(ctx_.input->ErrorCause(), std::string());
-}
-
-void DecodeOperation::ShowReadFailure(FileCause cause, const std::string& more) {
-  readErrorShown_ = ctx_.input->ErrorCause() != FileCause::None;
-  std::string text = "Error reading input file:\n" + ctx_.input->Path();
-  const char* why = FileCauseText(cause);
-  if (*why) text += std::string("\n") + why;
-  if (!more.empty()) text += "\n" + more;
-  ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
 }
 
 void DecodeOperation::RunClipboard() {
@@ -286,7 +270,7 @@ void DecodeOperation::EmptyClipboardIfDecoded() {
 void DecodeOperation::RunSections() {
   const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
   ctx_.resumeAt.reset();
-  skipCounted_ = false;
+  stage_.StartSections();
   while (!ctx_.run.skipRequested) {
     // A part the search took from elsewhere in this file is done: the scan
     // goes back to where it was.
@@ -379,7 +363,7 @@ void DecodeOperation::RunSections() {
       else if (s.nameGenerated && action == OutputAction::NewFile)
         ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
                    NamePart(path));
-      setFile_.clear();
+      stage_.ForgetSetFile();
       if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
       if (joinsAll) ++ctx_.joins.joinCount;
     } else {
@@ -389,16 +373,8 @@ void DecodeOperation::RunSections() {
     s.Clear();
   }
   // The user left the rest of this input.
-  if (ctx_.run.skipRequested && !ctx_.run.abortRequested && !skipCounted_) ++ctx_.outcome.skipped;
-}
-
-void DecodeOperation::ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
-                                      const std::string& more) {
-  std::string text = lead + path;
-  const char* why = FileCauseText(cause);
-  if (*why) text += std::string("\n") + why;
-  if (!more.empty()) text += "\n" + more;
-  ui_.ShowMessage({text, kCaptionFileError, Buttons::Ok, Icon::Error});
+  if (ctx_.run.skipRequested && !ctx_.run.abortRequested && !stage_.SkipCounted())
+    ++ctx_.outcome.skipped;
 }
 
 // Decodes the current section into `out` (a yEnc part at its own place,
@@ -429,40 +405,9 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
 bool DecodeOperation::DecodeSection(OutputAction action) {
   if (action == OutputAction::Append) return AppendSection();
   std::string& path = ctx_.section.name;
-  // Written under a temporary name beside the final one and put in place only
-  // when the section ended well: a cut-short output never looks finished.
+  TargetNaming naming(ctx_);
   FileOutput out;
-  // In the run's own open directory of the path, never through the path.
-  auto stage = [&] {
-    OutputDir dir;
-    const FileCause c = ctx_.outputDirs.Held(DirectoryPart(path), dir);
-    return c == FileCause::None ? out.OpenStaged(dir) : c;
-  };
-  auto commit = [&] {
-    OutputDir dir;
-    const FileCause c = ctx_.outputDirs.Held(DirectoryPart(path), dir);
-    return c == FileCause::None ? out.Commit(dir, NamePart(path), ctx_.section.replace) : c;
-  };
-  FileCause cause = stage();
-  while (cause == FileCause::FileNotFound && ForgetOutputDirectory(ctx_, DirectoryPart(path))) {
-    // The directory, there for an earlier output, was not looked at again and
-    // is gone: settle the path as for any missing directory.
-    OutputAction retry = OutputAction::NewFile;
-    const ResolveResult r = SettleOutputName(ctx_, path, retry);
-    if (r != ResolveResult::Go) {
-      ++ctx_.outcome.skipped;
-      UpdateMultipart(ctx_, std::string());
-      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
-      return false;
-    }
-    cause = stage();
-  }
-  if (cause != FileCause::None) {
-    ++ctx_.outcome.failed;
-    ShowFileFailure(kOutputOpenError, path, cause);
-    UpdateMultipart(ctx_, std::string());
-    return false;
-  }
+  if (!stage_.Open(out, path)) return false;
   const bool cutShort = DecodeInto(out);
   // A section the input could not be read to its end is cut short wherever
   // its decoder stopped, as is one that ran into the end of a file still
@@ -475,30 +420,16 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   const bool textInside =
       !cutShort && !out.Failed() && readCause == FileCause::None && !cutOff && TextInsideData();
   if (out.Failed() || cutShort || cutOff || textInside || readCause != FileCause::None) {
-    KeepCutShort(out, path, out.Cause(),
-                 cutOff       ? CutShort::DataCutOff
-                 : textInside ? CutShort::TextInsideData
-                              : CutShort::Stopped,
-                 readCause);
-    UpdateMultipart(ctx_, std::string());
+    stage_.KeepCutShort(out, path, out.Cause(),
+                        cutOff       ? CutShort::DataCutOff
+                        : textInside ? CutShort::TextInsideData
+                                     : CutShort::Stopped,
+                        readCause);
     return false;
   }
-  if (StartsSet()) return StageSet(out, path);
+  if (StartsSet()) return StageSet(out, path, naming);
   // A part of a yEnc file in several is checked with its set (NoteYencPart).
-  if (checkFailed_ && !JoinsByOffset() && !KeepDespiteCheck(path)) {
-    const std::string kept = out.KeepPartial(path);
-    ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
-    if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
-    // The question named PATH.partial; a name taken meanwhile is said.
-    if (kept != path + ".partial") {
-      const std::string where =
-          kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
-      ui_.ShowMessage({"The data does not fit its check values:\n" + path + "\n" + where,
-                       kCaptionFileError, Buttons::Ok, Icon::Warning});
-    }
-    UpdateMultipart(ctx_, std::string());
-    return false;
-  }
+  if (checkFailed_ && !JoinsByOffset() && !stage_.KeepDespiteCheck(out, path)) return false;
   // An AppleSingle part becomes its forks; the container itself is named
   // only when it can't be split, so nothing is lost. A TNEF part is
   // unpacked beside itself.
@@ -511,32 +442,11 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   if (ctx_.section.appleSingle && standalone && !damaged_ && !checkFailed_ &&
       ctx_.section.md5.empty() && SplitAppleSingle(out, path)) {
     out.Discard();
-    UpdateMultipart(ctx_, path);
+    naming.Name(path);
     return true;
   }
-  for (;;) {
-    cause = commit();
-    if (cause == FileCause::None) break;
-    if (cause != FileCause::FileExists) {
-      KeepCutShort(out, path, cause);
-      UpdateMultipart(ctx_, std::string());
-      return false;
-    }
-    // The name was taken while the section was decoded (another run writing
-    // into the same directory): settle a new one, as for any taken name. The
-    // path is settled already, so it is not placed and named again.
-    OutputAction retry = OutputAction::NewFile;
-    ctx_.section.replace = false;
-    const ResolveResult r = SettleOutputName(ctx_, path, retry);
-    if (r != ResolveResult::Go) {
-      out.Discard();
-      ++ctx_.outcome.skipped;
-      UpdateMultipart(ctx_, std::string());
-      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
-      return false;
-    }
-  }
-  UpdateMultipart(ctx_, path);
+  if (!stage_.Commit(out, path)) return false;
+  naming.Name(path);
   NoteJoined(ctx_);
   if (SectionEntry* joined = JoinTarget()) joined->Btoa = btoaState_;
   // A part of a set is checked once the set is whole (ReportIncomplete).
@@ -579,16 +489,10 @@ void DecodeOperation::NoteChecks() {
 // The first part of a set is kept as NAME.partial (the next free such name),
 // and the later parts are joined to it there; the set takes its final name
 // once it is whole and checked.
-bool DecodeOperation::StageSet(FileOutput& out, const std::string& path) {
-  const std::string kept = out.KeepPartial(path);
-  if (kept.empty()) {
-    ++ctx_.outcome.failed;
-    ShowFileFailure(kOutputWriteError, path, FileCause::Generic, "Nothing was kept.");
-    UpdateMultipart(ctx_, std::string());
-    return false;
-  }
-  setFile_ = kept;
-  UpdateMultipart(ctx_, path);
+bool DecodeOperation::StageSet(FileOutput& out, const std::string& path, TargetNaming& naming) {
+  const std::string kept = stage_.StageSet(out, path);
+  if (kept.empty()) return false;
+  naming.Name(path);
   if (SectionEntry* e = JoinTarget()) {
     e->StagedPath = kept;
     e->Replace = ctx_.section.replace;
@@ -608,48 +512,7 @@ void DecodeOperation::PlaceIfWhole() {
     ++ctx_.outcome.failed;  // said; kept as it is
     return;
   }
-  if (PlaceSet(e->StagedPath, e->OutputPath, e->Replace)) e->StagedPath.clear();
-}
-
-// A whole, checked set takes its final name, never over a file the user did
-// not choose to replace; a name taken meanwhile (another run) is settled
-// again, as for any taken name. False when it stays under its staged name.
-bool DecodeOperation::PlaceSet(std::string& staged, std::string& path, bool replace) {
-  OutputDir from;
-  FileCause made = ctx_.outputDirs.Get(DirectoryPart(staged), from);
-  // Only the regular file this run made is named: not what another process
-  // may have put in its place (a link, a directory).
-  if (made == FileCause::None) made = from.Probe(NamePart(staged));
-  if (made != FileCause::None) {
-    ++ctx_.outcome.failed;
-    ShowFileFailure(kOutputOpenError, staged, made);
-    staged.clear();
-    return false;
-  }
-  for (;;) {
-    OutputDir to;
-    FileCause cause = ctx_.outputDirs.Get(DirectoryPart(path), to);
-    if (cause == FileCause::None)
-      cause = PlaceFile(from, NamePart(staged), to, NamePart(path), replace);
-    if (cause == FileCause::None) break;
-    if (cause != FileCause::FileExists) {
-      ++ctx_.outcome.failed;
-      ShowFileFailure(kOutputWriteError, path, cause, "The file is kept as:\n" + staged);
-      return false;
-    }
-    OutputAction retry = OutputAction::NewFile;
-    ctx_.section.replace = false;
-    const ResolveResult r = SettleOutputName(ctx_, path, retry);
-    replace = ctx_.section.replace;
-    if (r != ResolveResult::Go) {
-      ++ctx_.outcome.skipped;
-      if (r == ResolveResult::Abort) ctx_.run.RequestAbort();
-      return false;
-    }
-  }
-  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
-  ctx_.outcome.Written(path);
-  return true;
+  if (stage_.PlaceSet(e->StagedPath, e->OutputPath, e->Replace)) e->StagedPath.clear();
 }
 
 // A section that continues a join target is appended to it; when it does
@@ -660,52 +523,25 @@ bool DecodeOperation::AppendSection() {
   const bool staged = !ctx_.section.joinFile.empty();
   const std::string& path = staged ? ctx_.section.joinFile : ctx_.section.name;
   FileOutput out;
-  OutputDir dir;
-  FileCause cause = ctx_.outputDirs.Held(DirectoryPart(path), dir);
-  if (cause == FileCause::None)
-    cause = out.Open(dir, NamePart(path), staged ? OpenMode::AppendExisting : OpenMode::Append);
-  if (cause != FileCause::None) {
-    ++ctx_.outcome.failed;
-    ShowFileFailure(kOutputOpenError, path, cause);
-    return false;
-  }
+  if (!stage_.OpenAppend(out, path, staged)) return false;
   const uint64_t before = out.Length();
   const bool cutShort = DecodeInto(out);
   const FileCause readCause = ctx_.input->ErrorCause();
-  if (!out.Failed() && !cutShort && readCause == FileCause::None) {
-    if (out.Close()) {
-      NoteJoined(ctx_);
-      // A part whose data fails its check, or that its decoder found wrong,
-      // spoils the set it joins (counted once the set is whole).
-      NoteChecks();
-      PlaceIfWhole();
-      return true;
-    }
+  if (!out.Failed() && !cutShort && readCause == FileCause::None && out.Close()) {
+    NoteJoined(ctx_);
+    // A part whose data fails its check, or that its decoder found wrong,
+    // spoils the set it joins (counted once the set is whole).
+    NoteChecks();
+    PlaceIfWhole();
+    return true;
   }
-  const FileCause why = out.Cause();
-  const bool restored = out.RollBack(before);
-  out.Close();
-  ++ctx_.outcome.failed;
-  skipCounted_ = skipCounted_ || cutShort;
+  stage_.TakeBack(out, before, path, cutShort, readCause);
   NotePassedOver(ctx_);
   // The set's file ends with the part before this one again: the part after
   // it is not to be appended there.
   if (SectionEntry* e = JoinTarget();
       e && ctx_.section.number > 0 && e->LastPart == ctx_.section.number)
     e->LastPart = ctx_.section.number - 1;
-  const std::string kept = restored
-                               ? "The section was not joined; the file holds the parts before it."
-                               : "The section was cut short inside the file.";
-  if (why != FileCause::None) {
-    ShowFileFailure(kOutputWriteError, path, why, kept);
-    ctx_.run.RequestSkip();
-    skipCounted_ = true;
-  } else if (readCause != FileCause::None) {
-    ShowReadFailure(readCause, path + "\n" + kept);
-  } else {
-    ui_.ShowMessage({"Decoding stopped:\n" + path + "\n" + kept, kCaptionFileError, Buttons::Ok,
-                     Icon::Warning});
-  }
   return false;
 }
 
@@ -733,14 +569,6 @@ bool IsCutBase64Line(std::string_view line) {
 }  // namespace
 
 SectionEntry* DecodeOperation::JoinTarget() { return ctx_.joins.Target(ctx_.section.target); }
-
-bool DecodeOperation::KeepDespiteCheck(const std::string& path) {
-  const Answer a = ui_.ShowMessage(
-      {"The data does not fit its check values:\n" + path +
-           "\nKeep it under this name all the same? No keeps it as:\n" + path + ".partial",
-       kCaptionFileError, Buttons::YesNo, Icon::Question, true});
-  return a == Answer::Yes;
-}
 
 namespace {
 
@@ -857,65 +685,6 @@ bool DecodeOperation::TextInsideData() {
   }
   input.Seek(at);
   return dataFollows;
-}
-
-// What a section that did not end well leaves: its data only as NAME.partial,
-// never under the final name, and never in the list of written files.
-void DecodeOperation::KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                                   CutShort why, FileCause readCause) {
-  // On a full disk the part written would only keep the space from the
-  // sections after it.
-  std::string kept;
-  // The user's own cancel is no error: asked whether the part written is
-  // worth keeping, and by default it is removed.
-  const bool cancelled = ctx_.run.abortRequested && cause == FileCause::None &&
-                         readCause == FileCause::None && why == CutShort::Stopped;
-  if (cancelled) {
-    skipCounted_ = true;
-    if (ui_.ShowMessage({std::string(kDecodingCancelled) + "\nKeep the part written of:\n" + path +
-                             "\nas " + path + ".partial?",
-                         kAppTitle, Buttons::YesNo, Icon::Question, true}) != Answer::Yes) {
-      out.Discard();
-      return;
-    }
-    kept = out.KeepPartial(path);
-    ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
-    if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
-    // Said also where nobody was asked (a stop signal, an unattended run).
-    ui_.ShowMessage(
-        {kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept,
-         kAppTitle, Buttons::Ok, Icon::Information});
-    return;
-  }
-  if (cause == FileCause::DiskFull) {
-    out.Discard();
-  } else {
-    kept = out.KeepPartial(path);
-  }
-  ++(kept.empty() ? ctx_.outcome.failed : ctx_.outcome.partial);
-  if (!kept.empty()) ctx_.outcome.partialPaths.push_back(kept);
-  // A skip that cut this section short is said by it.
-  skipCounted_ = skipCounted_ || ctx_.run.skipRequested;
-  const std::string where =
-      kept.empty() ? std::string("Nothing was kept.") : "The part written is kept as:\n" + kept;
-  if (cause != FileCause::None) {
-    ShowFileFailure(kOutputWriteError, path, cause, where);
-    // This input's remaining sections would fail the same way.
-    ctx_.run.RequestSkip();
-    skipCounted_ = true;
-  } else if (readCause != FileCause::None) {
-    ShowReadFailure(readCause, where);
-  } else if (why == CutShort::DataCutOff) {
-    ui_.ShowMessage({"The data ends before its end line:\n" + path + "\n" + where,
-                     kCaptionFileError, Buttons::Ok, Icon::Warning});
-  } else if (why == CutShort::TextInsideData) {
-    ui_.ShowMessage({"Decoding stopped before the end of:\n" + path +
-                         "\nA line that is no Base64 data stands inside the data.\n" + where,
-                     kCaptionFileError, Buttons::Ok, Icon::Warning});
-  } else {
-    ui_.ShowMessage({"Decoding stopped before the end of:\n" + path + "\n" + where,
-                     kCaptionFileError, Buttons::Ok, Icon::Warning});
-  }
 }
 
 void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
@@ -1147,7 +916,7 @@ void DecodeOperation::NoteYencPart(const std::string& yencName, const std::strin
                             endedInsideData_};
   YencSet* set =
       ctx_.joins.NoteYencPart(yencName, ctx_.section.yenc, path, action == OutputAction::NewFile,
-                              setFile_, ctx_.section.replace, facts);
+                              stage_.SetFile(), ctx_.section.replace, facts);
   if (set) PlaceYencIfWhole(*set);
 }
 
@@ -1159,36 +928,18 @@ void DecodeOperation::PlaceYencIfWhole(YencSet& set) {
     ++ctx_.outcome.failed;  // said when the part was decoded
     return;
   }
-  if (!JoinLedger::JoinedCrcFits(set, Reader())) {
+  if (!JoinLedger::JoinedCrcFits(set, stage_.Reader())) {
     ++ctx_.outcome.failed;
     ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set.stagedPath +
                          "\nFile might not have decoded correctly.",
                      kCaptionError, Buttons::Ok, Icon::Warning});
     return;
   }
-  if (PlaceSet(set.stagedPath, set.outputPath, set.replace)) set.stagedPath.clear();
-}
-
-ReadBackFn DecodeOperation::Reader() {
-  return
-      [this](const std::string& path, const std::function<void(const char*, std::size_t)>& take) {
-        return ReadBack(path, take);
-      };
-}
-
-bool DecodeOperation::ReadBack(const std::string& path,
-                               const std::function<void(const char*, std::size_t)>& take) {
-  constexpr std::size_t kChunk = 256 * 1024;
-  BinaryInput in;
-  if (in.Open(path) != FileCause::None) return false;
-  Buffer buf = services_.alloc.Allocate(kChunk);
-  if (!buf) return false;
-  for (std::size_t n; (n = in.Read(buf.get(), kChunk)) > 0;) take(buf.get(), n);
-  return true;
+  if (stage_.PlaceSet(set.stagedPath, set.outputPath, set.replace)) set.stagedPath.clear();
 }
 
 bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string& md5) {
-  if (JoinLedger::ContentMd5Fits(path, md5, Reader())) return true;
+  if (JoinLedger::ContentMd5Fits(path, md5, stage_.Reader())) return true;
   ui_.ShowMessage({"MIME: Content-MD5 of the decoded file does not match:\n" + path +
                        "\nFile might not have decoded correctly.",
                    kCaptionError, Buttons::Ok, Icon::Warning});
@@ -1205,7 +956,7 @@ void DecodeOperation::ReportIncomplete() {
     if (!e.StagedPath.empty() && !e.OutputPath.empty() && !ctx_.run.abortRequested) {
       if (e.CheckFailed) {
         ++outcome.failed;  // said when the part was decoded
-      } else if (PlaceSet(e.StagedPath, e.OutputPath, e.Replace)) {
+      } else if (stage_.PlaceSet(e.StagedPath, e.OutputPath, e.Replace)) {
         e.StagedPath.clear();
       }
     }
@@ -1233,7 +984,7 @@ void DecodeOperation::Finish(const char* completed, const char* aborted, const c
       if (ctx_.joins.InputJoined(i) && ctx_.outcome.inputs[i] == InputResult::Written)
         ctx_.outcome.inputs[i] = InputResult::Incomplete;
   }
-  SyncDirectories();
+  stage_.SyncDirectories();
   ctx_.joins.Start(0);
   ctx_.doneMarks.clear();
   ctx_.outcome.aborted = ctx_.run.abortRequested;
@@ -1243,18 +994,6 @@ void DecodeOperation::Finish(const char* completed, const char* aborted, const c
   ctx_.run.finished = true;
   if (ctx_.options.Outcome) *ctx_.options.Outcome = ctx_.outcome;
   ui_.OperationFinished(status);
-}
-
-// With Sync, the names given reach the disk before the run reports
-// success; a directory that could not be synced fails the run.
-void DecodeOperation::SyncDirectories() {
-  std::string dir;
-  if (const FileCause cause = ctx_.outputDirs.SyncNamed(dir); cause != FileCause::None) {
-    ++ctx_.outcome.failed;
-    ShowFileFailure(kOutputWriteError, dir, cause,
-                    "The files named there may not have reached the disk.");
-  }
-  ctx_.outputDirs.Clear();
 }
 
 }  // namespace korv

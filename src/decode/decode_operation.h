@@ -19,6 +19,7 @@
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
+#include "decode/output_stage.h"
 #include "decode/yenc_sets.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
@@ -78,7 +79,6 @@ class DecodeOperation {
   void EmptyClipboardIfDecoded();
   void RunSections();
   FileCause OpenListed(TextInput& input, const std::string& path);
-  void ReportReadError();
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
   bool AppendSection();
@@ -87,9 +87,8 @@ class DecodeOperation {
   bool StartsSet() const;
   void LeaveSetBehind(const std::string& yencName);
   void NoteChecks();
-  bool StageSet(FileOutput& out, const std::string& path);
+  bool StageSet(FileOutput& out, const std::string& path, TargetNaming& naming);
   void PlaceIfWhole();
-  bool PlaceSet(std::string& staged, std::string& path, bool replace);
   void PlaceYencIfWhole(YencSet& set);
   bool DecodeInto(FileOutput& out);
   // The section's input ends inside its data, before its end: a UU or XX
@@ -100,9 +99,6 @@ class DecodeOperation {
   bool EndsInsideData();
   // The join target of the section at hand; null for a file in one piece.
   SectionEntry* JoinTarget();
-  // The section's data does not fit its check values: whether the user keeps
-  // it under `path` all the same (No keeps it as NAME.partial).
-  bool KeepDespiteCheck(const std::string& path);
   // The input grew after it was opened (a file still being written) and the
   // section ran into the end of what it held then, without its end line:
   // what was written since may be more of its data.
@@ -111,15 +107,13 @@ class DecodeOperation {
   // look like data follow it: a line damaged on the way stands inside the
   // data, and the file is not whole.
   bool TextInsideData();
-  // Why a section did not end well, for the message that says so.
-  enum class CutShort { Stopped, DataCutOff, TextInsideData };
-  // `readCause`: the input could not be read to the section's end.
-  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause,
-                    CutShort why = CutShort::Stopped, FileCause readCause = FileCause::None);
-  // "Error reading input file" for the current input, with the cause and `more`.
-  void ShowReadFailure(FileCause cause, const std::string& more);
-  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause,
-                       const std::string& more = std::string());
+  // For the AppleSingle split: the output stage's.
+  void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause) {
+    stage_.KeepCutShort(out, path, cause);
+  }
+  void ShowFileFailure(const char* lead, const std::string& path, FileCause cause) {
+    stage_.ShowFileFailure(lead, path, cause);
+  }
   void CallDecoder(TextInput& input, Output& output);
   void CallFormatDecoder(TextInput& input, Output& output);
   void DecodeUpToEndLine(TextInput& input, Output& output);
@@ -153,14 +147,9 @@ class DecodeOperation {
   // The size of the largest listed input: no part of a file is larger.
   uint64_t LargestInput();
   void ReportIncomplete();
-  // Hands the bytes of the file written at `path` to `take`, a chunk at a
-  // time; false when it can't be read back.
-  bool ReadBack(const std::string& path, const std::function<void(const char*, std::size_t)>& take);
-  ReadBackFn Reader();
   // Whether the file at `path` has the MD5 digest a Content-MD5 value gives
   // (always, when there is none or it is no digest); says so when it has not.
   bool ContentMd5Fits(const std::string& path, const std::string& md5);
-  void SyncDirectories();
   // AppleSingle (applesingle_split.cpp). `container`, a whole AppleSingle
   // section staged for `path`, becomes its data fork and "._NAME" beside
   // it: true when it did (the caller discards it), false when it is to be
@@ -214,9 +203,9 @@ class DecodeOperation {
   WatchedUi ui_;
   DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
+  OutputStage stage_;
   PartIndex partIndex_;
   YencEnd lastYencEnd_;                   // of the yEnc section decoded last
-  std::string setFile_;                   // where the first part of a set was kept
   bool endedInsideData_ = false;          // its decoder met the end of the text first
   bool checkFailed_ = false;              // its data did not fit its format's check values
   std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed
@@ -228,14 +217,9 @@ class DecodeOperation {
   // once a part.
   std::string mailboxCheckedPath_;
   bool inputIsMailbox_ = false;
-  bool readErrorShown_ = false;  // for the current input
   // The listed input being read.
   static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
   std::size_t currentInput_ = kNoInput;
-  // The skip request now standing was made by a failure already counted (a
-  // write error leaves the rest of its input), or cut a section that was
-  // counted: the rest of the input left is not counted again.
-  bool skipCounted_ = false;
 };
 
 }  // namespace korv
