@@ -225,7 +225,7 @@ p --runs "$runs" --json yencenc.json --label "Encode yEnc" \
 p --runs "$runs" --json mbox.json --label "Decode a ${mbox_mb} MB mbox" \
   "I/O floor" "$floor in.mbox out/x $mbox_bytes" "korv32 /D" "$k /D in.mbox out/" \
   "korv32 /FD" "$k /FD in.mbox out/" \
-  "xargs -P$jobs munpack" "cd mboxmsgs && ls | xargs -P$jobs -n 8 munpack -q -C ../mout >/dev/null 2>&1"
+  "xargs -P$jobs munpack" "cd mout && find ../mboxmsgs -name '*.eml' | xargs -P$jobs -n 8 munpack -q >/dev/null 2>&1"
 rm -rf mboxmsgs
 for n in $many_files; do
   # The larger list takes fewer rounds: each is many seconds long.
@@ -237,7 +237,7 @@ for n in $many_files; do
     "cat" "cd many$n && cat *.txt >/dev/null" \
     "korv32 /D" "$k /D 'many$n/*.txt' out/"
   p --runs "$r" --json "mime$n.json" --label "Decode $n small MIME files in one list" \
-    "xargs -P$jobs munpack" "cd many$n.mime && ls | xargs -P$jobs -n 64 munpack -q -C ../mout >/dev/null 2>&1" \
+    "xargs -P$jobs munpack" "cd mout && find ../many$n.mime -name '*.eml' | xargs -P$jobs -n 64 munpack -q >/dev/null 2>&1" \
     "korv32 /D" "$k /D 'many$n.mime/*.eml' out/"
   rm -rf out uuout mout "many$n" "many$n.uu" "many$n.mime" && mkdir out uuout mout
 done
