@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The command line, as raw text or as shell arguments rebuilt into it: no
-// crash; a line that names no operation changes no setting and says so once;
-// directories are never listed as input files and the output directory text
-// is empty or ends with "/".
+// The command line, as raw text or as shell arguments: no crash; the
+// settings a request gives are in range, directories are never listed as
+// input files and the output directory text is empty or ends with "/".
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/command_arguments.h"
 #include "app/command_line.h"
 #include "codecs/format_table.h"
 #include "fuzz_host.h"
@@ -16,16 +16,6 @@
 using namespace korv;
 
 namespace {
-
-class CountingMessages : public MessageHost {
- public:
-  Answer ShowMessage(const Message& m) override {
-    if (m.text != kCommandLineError || m.caption != kAppTitle) std::abort();
-    ++shown;
-    return Answer::Ok;
-  }
-  int shown = 0;
-};
 
 bool IsDir(const std::string& path) {
   struct stat st {};
@@ -39,7 +29,7 @@ bool DirectoryText(const std::string& dir) { return dir.empty() || dir.back() ==
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text = AsText(data + 1, size - 1);
-  std::string raw = text;
+  CommandRequest request;
   if (data[0] & 1) {
     // NUL-separated arguments, as a shell hands them over.
     std::vector<std::string> args;
@@ -50,19 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (nul == std::string::npos) break;
       from = nul + 1;
     }
-    raw = RebuildCommandLine(args).raw;
+    (void)ParseArguments(args);
+    request = RequestFromArguments(args);
+  } else {
+    request = ParseCommandText(text);
   }
+  if (request.operation == CommandLineOperation::None) return 0;
+  if (!DirectoryText(request.outputDirectory)) std::abort();
   // Relative specifications are looked for in an empty directory of our own.
   const std::string cwd = FuzzRoot();
   Settings settings;
   FileList files;
-  CountingMessages messages;
-  CommandLineOperation op = ParseCommandLine(raw, settings, files, messages, cwd);
-  if (op == CommandLineOperation::None) {
-    if (messages.shown != 1 || !(settings == Settings{}) || !files.empty()) std::abort();
-    return 0;
-  }
-  if (messages.shown != 0) std::abort();
+  ApplyRequest(request, settings);
+  TakeRequestedFiles(request, cwd, files);
   if (!DirectoryText(settings.DecPath) || !DirectoryText(settings.EncPath)) std::abort();
   if (settings.CodeForm < 0 || static_cast<std::size_t>(settings.CodeForm) >= FormatTable().size())
     std::abort();

@@ -290,8 +290,8 @@ bool CKorvDoc::ValidateLineEnds() {
     converted = true;
     // A copy that is kept goes where the outputs go.
     const std::string& dir = settings_.DecPath;
-    model.SetPaths(files_[i], dir.empty() ? files_[i] + ".out"
-                                          : WithTrailingSlash(dir) + NamePart(files_[i]) + ".out");
+    model.SetPaths(files_[i],
+                   dir.empty() ? files_[i] + ".out" : dir + NamePart(files_[i]) + ".out");
     if (!host_->RunConversion(model)) return false;
     // An input that could not be read keeps its entry: the copy was never written.
     if (model.Converted()) {
@@ -332,40 +332,29 @@ bool CKorvDoc::OnOpenDocument(const std::string& path) {
     if (host_->InsertEntry(path)) files_.push_back(path);
     return false;
   }
-  CommandLineText text;
-  text.raw = path;
-  return OpenCommandLine(text) == CommandOutcome::NoOperation;
+  return RunRequest(ParseCommandText(path)) == CommandOutcome::NoOperation;
 }
 
-CommandOutcome CKorvDoc::OpenCommandLine(CommandLineText text) {
-  CommandLineOperation op =
-      ParseCommandLine(text.raw, settings_, files_, *host_, CurrentDirectory());
-  if (op == CommandLineOperation::None) return CommandOutcome::NoOperation;
-  if (!text.outputDirectory.empty())
-    (op == CommandLineOperation::Decode ? settings_.DecPath : settings_.EncPath) =
-        WithTrailingSlash(text.outputDirectory);
+CommandOutcome CKorvDoc::RunRequest(CommandRequest request) {
+  if (request.operation == CommandLineOperation::None) {
+    // A wrong command line changes no setting.
+    host_->ShowMessage({kCommandLineError, kAppTitle, Buttons::Ok, Icon::Error});
+    return CommandOutcome::NoOperation;
+  }
+  const bool decode = request.operation == CommandLineOperation::Decode;
+  ApplyRequest(request, settings_);
+  TakeRequestedFiles(request, CurrentDirectory(), files_);
   // The output directory the command line names is made when missing, as the
   // terminal does; one that can't be made is reported by the sections'
   // "Invalid filepath!" as before.
-  (void)MakeOutputDirectory(op == CommandLineOperation::Decode ? settings_.DecPath
-                                                               : settings_.EncPath);
-  // Moved, and the emptied list freed before the run: one copy of a long list.
-  files_.reserve(files_.size() + text.moreFiles.size());
-  for (std::string& path : text.moreFiles) {
-    if (text.moreFilesChecked || !IsDirectory(path)) {
-      files_.push_back(std::move(path));
-    } else {
-      (void)ExpandDirectory(path, false, files_);  // a maildir's messages
-    }
-  }
-  std::vector<std::string>().swap(text.moreFiles);
-  if (!text.standardInputCopy.empty()) {
+  (void)MakeOutputDirectory(request.outputDirectory);
+  if (!request.standardInputCopy.empty()) {
     sources_ = files_;
     for (std::string& shown : sources_)
-      if (shown == text.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
+      if (shown == request.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
   }
   commandLineMode_ = true;
-  const CommandOutcome outcome = op == CommandLineOperation::Decode ? Decode() : Encode();
+  const CommandOutcome outcome = decode ? Decode() : Encode();
   commandLineMode_ = false;
   return outcome;
 }

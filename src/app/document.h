@@ -102,9 +102,9 @@ class CKorvDoc {
   // A dropped file while the view exists, else the start-up command-line
   // text. True only when a command line held no operation.
   bool OnOpenDocument(const std::string& path);
-  // The start-up branch of OnOpenDocument, with the further file arguments
-  // a shell expanded (see RebuildCommandLine).
-  CommandOutcome OpenCommandLine(CommandLineText text);
+  // Runs a command line's request (the start-up branch of OnOpenDocument);
+  // one without an operation is said to be wrong and changes no setting.
+  CommandOutcome RunRequest(CommandRequest request);
 
   Settings& GetSettings() { return settings_; }
   const Settings& GetSettings() const { return settings_; }

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_arguments.h"
 #include "app/command_line.h"
 #include "app/document.h"
 #include "app/ini_file.h"
 #include "app/output_directory.h"
 #include "app/run_options.h"
 #include "app/version_info.h"
-#include "cli/cli_arguments.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
@@ -117,9 +117,19 @@ constexpr const char* kUsage =
 
 constexpr const char* kTryHelp = "Try 'korv32 --help' for more information.\n";
 
+// What a bare "korv32" says where no desktop program can start.
+constexpr const char* kBareUsage =
+    "Usage: korv32 SWITCHES FILESPEC [OUTDIR]\n"
+    "       korv32 SWITCHES FILE... [OUTDIR/]\n"
+    "Decode or encode files carried as text in e-mail and news.\n"
+    "\n"
+    "Example: decode every attachment of the messages in mail/ into out/:\n"
+    "  korv32 /D \"mail/*.eml\" out/\n"
+    "\n";
+
 // A command-line error: one line, then where to read more.
 int UsageError(const std::string& line) {
-  std::fprintf(stderr, "korv32: %s\n%s", line.c_str(), kTryHelp);
+  std::fprintf(stderr, "korv32: %s\n%s", EscapeForTerminal(line).c_str(), kTryHelp);
   return 2;
 }
 
@@ -277,17 +287,14 @@ const char* FormatName(CodeFormat f) { return FormatOf(f).helpName.data(); }
 
 // --list: one line a section on stdout. 0 when sections were found and all
 // are complete.
-int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
-  FileList files;
+int ListSections(CKorvDoc& doc, CommandRequest request, TerminalUi& ui) {
   Settings& settings = doc.GetSettings();
-  if (ParseCommandLine(text.raw, settings, files, ui, CurrentDirectory()) ==
-      CommandLineOperation::None)
-    return 2;
-  for (const std::string& path : text.moreFiles)
-    if (text.moreFilesChecked || !IsDirectory(path)) files.push_back(path);
+  ApplyRequest(request, settings);
+  FileList files;
+  TakeRequestedFiles(request, CurrentDirectory(), files);
   FileList shown = files;
   for (std::string& name : shown)
-    if (name == text.standardInputCopy) name = kStandardInputName;
+    if (name == request.standardInputCopy) name = kStandardInputName;
   // A file with old Mac line ends reads right only once converted, which a
   // list does not do: it is named instead of being misread.
   bool leftOut = false;
@@ -346,34 +353,41 @@ int ListSections(CKorvDoc& doc, const CommandLineText& text, TerminalUi& ui) {
 const char* UsageText() { return kUsage; }
 
 bool WantsTerminal(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--") break;
-    // "-": standard input or output, which only the terminal front end serves.
-    if (a == "-h" || a == "-r" || a == "-" || a.starts_with("--")) return true;
-  }
-  return false;
+  // Parsed as the desktop program parses them: a long option with a switch's
+  // effect runs there as its switch does.
+  const CommandArguments args =
+      ParseArguments(std::vector<std::string>(argv + 1, argv + argc), true);
+  // Help, the version and a command line in error are answered on the terminal.
+  return args.kind != CommandArguments::Kind::Run || args.TerminalOnly();
 }
 
 static int RunCommand(int argc, char** argv) {
-  const CliArguments args = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (argc <= 1) {
+    // Nothing asked for (the desktop program would have started): how to ask.
+    std::fputs(kBareUsage, stdout);
+    std::fputs(kTryHelp, stdout);
+    return 0;
+  }
+  const CommandArguments args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (args.kind) {
-    case CliArguments::Kind::Help:
+    case CommandArguments::Kind::Help:
       std::fputs(kUsage, stdout);
       return 0;
-    case CliArguments::Kind::Version:
+    case CommandArguments::Kind::Version:
       std::fputs(VersionText(), stdout);
       return 0;
-    case CliArguments::Kind::UsageError:
+    case CommandArguments::Kind::UsageError:
       return UsageError(args.error);
-    case CliArguments::Kind::Run:
+    case CommandArguments::Kind::Run:
       break;
   }
-  if (!args.decode && !args.encode) return UsageError(kCommandLineError);
+  if (args.operation == CommandLineOperation::None) return UsageError(kCommandLineError);
 
-  const bool encoding = args.encode && !args.decode;
+  const bool encoding = args.operation == CommandLineOperation::Encode;
   std::vector<std::string> names = args.names;
-  std::vector<std::string> switches = args.switches;
+  CommandRequest request;
+  request.operation = args.operation;
+  request.switches = args.switches;
   std::string outDir = args.outputDir;
   bool toStdout = false;
   if (!args.outputDirGiven && !names.empty()) {
@@ -394,11 +408,11 @@ static int RunCommand(int argc, char** argv) {
         "standard input can only be decoded ('-' last writes the encoded text to stdout)");
   if (stdinCount > 1) return UsageError("standard input can be read only once");
   if (toStdout) {
-    for (const std::string& sw : switches)
-      if (names.size() > 1 && (sw == "/EM" || sw == "/em" || sw == "/Em" || sw == "/eM"))
-        return UsageError("'-' takes one encoded file: encode all files into one (/ES)");
-    switches.insert(switches.begin(), "/ES");
-    switches.push_back("/NRES");
+    if (names.size() > 1 && request.switches.encodeMode == 0)
+      return UsageError("'-' takes one encoded file: encode all files into one (/ES)");
+    // All files into one; the list of written files stays off stdout unless asked for.
+    request.switches.encodeMode = 1;
+    if (!request.switches.showOutput) request.switches.showOutput = 0;
   }
 
   CatchStopSignals(&gInterrupted);
@@ -453,18 +467,17 @@ static int RunCommand(int argc, char** argv) {
   if (toStdout) host.HandEncodedTextTo([&ui](FileOutput& out) { return SendToStdout(out, ui); });
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
-  if (args.tnefBody) doc.GetSettings().TnefBody = 1;
-  if (args.noContainers) doc.GetSettings().KeepContainers = 0;
 
-  CommandLineText text = BuildCommandLine(switches, std::move(inputs), outDir);
-  text.standardInputCopy = stdinCopy.Path();
-  text.moreFilesChecked = true;  // ResolveInputs read or left out the directories
+  request.files = std::move(inputs);
+  request.filesChecked = true;  // ResolveInputs read or left out the directories
+  request.SetOutputDirectory(outDir);
+  request.standardInputCopy = stdinCopy.Path();
   if (args.list) {
-    int status = ListSections(doc, text, ui);
+    int status = ListSections(doc, std::move(request), ui);
     if (StdoutLost(ui)) return 1;
     return status == 0 && !allThere ? 1 : status;
   }
-  const CommandOutcome outcome = doc.OpenCommandLine(std::move(text));
+  const CommandOutcome outcome = doc.RunRequest(std::move(request));
   if (outcome == CommandOutcome::NoOperation) {
     std::fputs(kTryHelp, stderr);
     return 2;

@@ -13,7 +13,9 @@ namespace korv {
 int RunTerminal(int argc, char** argv);
 
 // True when the arguments ask for the terminal whatever the display:
-// "--help", "-h", "--version" or "--console".
+// "--help", "-h", "--version", "--console", what only the terminal does
+// (standard input or output, --list, --quiet, --verbose, -r, the mail
+// headers) and a command line in error, which the terminal explains.
 bool WantsTerminal(int argc, char** argv);
 
 // The text "--help" prints.

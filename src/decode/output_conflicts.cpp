@@ -57,9 +57,7 @@ FilenameAnswer Ask(DecodeContext& ctx, const std::string& prompt, PromptReason r
   } else if (ctx.input && !ctx.input->Path().empty()) {
     request.input = ctx.input->Path();
   }
-  FilenameAnswer a = ctx.filenames.AskFilename(request);
-  a.directory = WithTrailingSlash(a.directory);
-  return a;
+  return ctx.filenames.AskFilename(request);
 }
 
 // The conflict prompt for a probe outcome (None: the file exists).
@@ -224,7 +222,7 @@ ResolveResult ResolveOutputName(DecodeContext& ctx, std::string& path, OutputAct
     dir = inDir;
     name = path.substr(inDir.size());
   }
-  if (!ctx.options.DefaultDirectory.empty()) dir = WithTrailingSlash(ctx.options.DefaultDirectory);
+  if (!ctx.options.DefaultDirectory.empty()) dir = ctx.options.DefaultDirectory;
   path = dir + name;
 
   if (action == OutputAction::NewFile && !ctx.options.UseDefaultFilename) {

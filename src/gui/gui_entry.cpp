@@ -68,15 +68,8 @@ extern "C" int korv32_gui_main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Korvane32"));
   QApplication::setDesktopFileName(QStringLiteral("korvane32"));
   korv::InstallTranslations(app);
-  std::vector<std::string> args;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!optionsEnded && std::strcmp(argv[i], "--") == 0) {
-      optionsEnded = true;
-      continue;
-    }
-    args.emplace_back(argv[i]);
-  }
+  // "--" stays: the command line's parser ends the options there.
+  std::vector<std::string> args(argv + 1, argv + argc);
   korv::CKorvApp korvApp;
   return korvApp.Run(args);
 }

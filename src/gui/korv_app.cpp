@@ -2,6 +2,7 @@
 #include "gui/korv_app.h"
 
 #include <QApplication>
+#include <algorithm>
 
 #include "app/command_line.h"
 #include "app/document.h"
@@ -50,16 +51,17 @@ CKorvApp::~CKorvApp() {
 bool CKorvApp::InitInstance(const std::vector<std::string>& args, int& status) {
   status = 0;
   const std::vector<std::string> toOpen = FilesToOpen(args, CurrentDirectory());
-  const CommandLineText text =
-      RebuildCommandLine(toOpen.empty() ? args : std::vector<std::string>{});
   // Names without a switch fill the list of the window, as dropped files do.
   for (const std::string& path : toOpen) doc_->Files().push_back(path);
-  if (!text.raw.empty()) {
+  const bool commandLine =
+      toOpen.empty() &&
+      std::any_of(args.begin(), args.end(), [](const std::string& a) { return a != "--"; });
+  if (commandLine) {
     // The window is not shown while a command-line operation runs, and its
     // dialogs closing must not end the program before the operation has.
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    const CommandOutcome outcome = doc_->OpenCommandLine(text);
+    const CommandOutcome outcome = doc_->RunRequest(RequestFromArguments(args));
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     // A command line without an operation starts the window after its error.
     if (outcome != CommandOutcome::NoOperation) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // korv32. Where a display is there the desktop program runs: a command line
 // that names an operation runs it with the dialogs and never shows the main
-// window. Where none can be had, and for --console, --help and --version, the
-// terminal front end runs instead. The desktop program lives in a module of
-// its own (korv32_qt.so), loaded only when it is wanted, so that the terminal
-// front end starts without Qt in the process. Built without the desktop
-// program (KORV_WITH_GUI unset), korv32 is the terminal front end alone.
+// window; long options do as their switches do. Where none can be had, and
+// for what only the terminal does (--console, --help, --version, --list,
+// standard input or output, ...), the terminal front end runs instead. The desktop program lives in
+// a module of its own (korv32_qt.so), loaded only when it is wanted, so that the terminal front end
+// starts without Qt in the process. Built without the desktop program (KORV_WITH_GUI unset), korv32
+// is the terminal front end alone.
 #if KORV_WITH_GUI
 #include <dlfcn.h>
 #endif
@@ -92,16 +93,6 @@ bool AskedPlatformReachable(int argc, char** argv, std::string& asked) {
   return false;
 }
 
-// Options of our own ("--x") other than those the terminal entry takes
-// itself go there too, so that it can report them.
-bool HasLongOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strncmp(argv[i], "--", 2) == 0) return true;
-  }
-  return false;
-}
-
 // The module beside the program (a build tree), else where it is installed.
 // Only these two places are tried: never a search path.
 GuiMain LoadGui(std::string& error) {
@@ -131,7 +122,7 @@ int main(int argc, char** argv) {
   const std::string kernelNote = korv::ChooseKernelLevel(std::getenv("KORV32_KERNEL"));
   if (!kernelNote.empty()) std::fprintf(stderr, "korv32: %s\n", kernelNote.c_str());
 #if KORV_WITH_GUI
-  if (korv::WantsTerminal(argc, argv) || HasLongOption(argc, argv) || !DisplayAvailable(argc, argv))
+  if (korv::WantsTerminal(argc, argv) || !DisplayAvailable(argc, argv))
     return korv::RunTerminal(argc, argv);
   std::string asked;
   if (!AskedPlatformReachable(argc, argv, asked)) {

@@ -17,13 +17,24 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
+// The text form parsed, and what its request gives the settings and the
+// list of files.
+CommandLineOperation Parse(const std::string& text, Settings& s, FileList& files,
+                           const std::string& cwd) {
+  CommandRequest request = ParseCommandText(text);
+  if (request.operation == CommandLineOperation::None) return request.operation;
+  ApplyRequest(request, s);
+  TakeRequestedFiles(request, cwd, files);
+  return request.operation;
+}
+
 struct ParseCase {
   std::string text;
   CommandLineOperation op;
   std::function<void(Settings&)> change;  // applied to the defaults
 };
 
-TEST(ParseCommandLine, SwitchesSetTheirFields) {
+TEST(ParseCommandText, SwitchesSetTheirFields) {
   const ParseCase cases[] = {
       {"/FD2 \"in/*.uue\" \"out\"", CommandLineOperation::Decode,
        [](Settings& s) { s.FastDec = 1, s.DecMode = 1, s.DecPath = "out/"; }},
@@ -59,92 +70,103 @@ TEST(ParseCommandLine, SwitchesSetTheirFields) {
     if (c.op == CommandLineOperation::Encode) expected.EncPath = "";
     c.change(expected);
     FileList files;
-    ScriptedHost host;
-    EXPECT_EQ(ParseCommandLine(c.text, s, files, host, "/cwd/"), c.op) << c.text;
+    EXPECT_EQ(Parse(c.text, s, files, "/cwd/"), c.op) << c.text;
     EXPECT_EQ(s, expected) << c.text;
-    EXPECT_THAT(host.messages, IsEmpty()) << c.text;
   }
 }
 
-TEST(ParseCommandLine, ErrorsChangeNoSetting) {
-  for (const char* text : {"file.txt", "/CF-U \"x\"", "/D \"\"", "/PRI-T /NRES \"x\" \"d\"", ""}) {
-    Settings s;
-    FileList files;
-    ScriptedHost host;
-    EXPECT_EQ(ParseCommandLine(text, s, files, host, "/cwd/"), CommandLineOperation::None) << text;
-    EXPECT_EQ(s, Settings{}) << text;
-    EXPECT_THAT(files, IsEmpty());
-    ASSERT_EQ(host.messages.size(), 1u) << text;
-    EXPECT_EQ(host.messages[0].text, "Error in command line arguments!");
-    EXPECT_EQ(host.messages[0].caption, "Korvane32");
-    EXPECT_EQ(host.messages[0].icon, Icon::Error);
-    EXPECT_EQ(host.messages[0].buttons, Buttons::Ok);
-  }
+// No operation, or no file specification: the request names nothing to run
+// (the document then says "Error in command line arguments!").
+TEST(ParseCommandText, ErrorsNameNoOperation) {
+  for (const char* text : {"file.txt", "/CF-U \"x\"", "/D \"\"", "/PRI-T /NRES \"x\" \"d\"", ""})
+    EXPECT_EQ(ParseCommandText(text).operation, CommandLineOperation::None) << text;
 }
 
-TEST(ParseCommandLine, ListsEveryMatchingFileButNoDirectory) {
+TEST(ParseCommandText, ListsEveryMatchingFileButNoDirectory) {
   ScratchDir dir;
   for (const char* name : {"a.uue", "b.uue", "c.txt", "sub.uue/x"}) dir.Write(name, "");
   Settings s;
   FileList files;
-  ScriptedHost host;
-  ParseCommandLine("/D \"" + dir.Path() + "*.uue\"", s, files, host, "/cwd/");
+  Parse("/D \"" + dir.Path() + "*.uue\"", s, files, "/cwd/");
   EXPECT_THAT(files, UnorderedElementsAre(dir / "a.uue", dir / "b.uue"));
 
   // Without a "/" the name is looked for in the current directory.
   files.clear();
-  ParseCommandLine("/e \"c.txt\"", s, files, host, dir.Path());
+  Parse("/e \"c.txt\"", s, files, dir.Path());
   EXPECT_THAT(files, ElementsAre(dir / "c.txt"));
   files.clear();
-  EXPECT_EQ(ParseCommandLine("/e \"none?\"", s, files, host, dir.Path()),
-            CommandLineOperation::Encode);
+  EXPECT_EQ(Parse("/e \"none?\"", s, files, dir.Path()), CommandLineOperation::Encode);
   EXPECT_THAT(files, IsEmpty());
 }
 
 // A maildir named on the desktop command line is read as a mailbox.
-TEST(ParseCommandLine, AMaildirGivesItsMessages) {
+TEST(ParseCommandText, AMaildirGivesItsMessages) {
   ScratchDir dir;
   dir.Write("Maildir/cur/2.host:2,S", "");
   dir.Write("Maildir/new/1.host", "");
   dir.Write("Maildir/tmp/3.host", "");
   Settings s;
   FileList files;
-  ScriptedHost host;
-  ParseCommandLine("/D \"" + dir.Path() + "Maildir\" \"out/\"", s, files, host, "/cwd/");
+  Parse("/D \"" + dir.Path() + "Maildir\" \"out/\"", s, files, "/cwd/");
   EXPECT_THAT(files, ElementsAre(dir / "Maildir/new/1.host", dir / "Maildir/cur/2.host:2,S"));
 }
 
-TEST(RebuildCommandLine, ArgumentsBecomeTheRawText) {
+// The desktop program's arguments: the first name is the specification,
+// the rest further files; the last of several names the output directory
+// when it is one or ends with "/"; a single argument with a double quote is
+// the text form.
+TEST(RequestFromArguments, NamesSpecificationFilesAndDirectory) {
   ScratchDir dir;
   std::string out = dir.Path() + "out";
   std::filesystem::create_directory(out);
+  using Op = CommandLineOperation;
   struct Case {
     std::vector<std::string> args;
-    std::string raw;
-    std::vector<std::string> more;
+    Op op;
+    std::string spec;
+    std::vector<std::string> files;
+    std::string outDir;
   } cases[] = {
-      {{"/D", "in/*.eml", out}, "/D \"in/*.eml\" \"" + out + "\"", {}},
-      {{"/fd2", "/CF-h", "/Pri-T", "/NCDLG", "a b.eml"},
-       "/fd2 /CF-h /Pri-T /NCDLG \"a b.eml\"",
-       {}},
-      {{"/D \"x\" \"y\""}, "/D \"x\" \"y\"", {}},
-      {{"/D", "a", "b", "new/"}, "/D \"a\" \"new/\"", {"b"}},
-      {{"/D", "a", "b"}, "/D \"a\"", {"b"}},
-      {{"/D", "a"}, "/D \"a\"", {}},
+      {{"/D", "in/*.eml", out}, Op::Decode, "in/*.eml", {}, out + "/"},
+      {{"/fd2", "/CF-h", "/Pri-T", "/NCDLG", "a b.eml"}, Op::Decode, "a b.eml", {}, ""},
+      {{"/D \"x\" \"y\""}, Op::Decode, "x", {}, "y/"},
+      {{"/D", "a", "b", "new/"}, Op::Decode, "a", {"b"}, "new/"},
+      {{"/D", "a", "b"}, Op::Decode, "a", {"b"}, ""},
+      {{"/D", "a"}, Op::Decode, "a", {}, ""},
       // Not exactly a switch: a name.
-      {{"/Dx", "/tmp/f", "/D"}, "/D \"/Dx\"", {"/tmp/f"}},
-      {{"--", "/D", "/E"}, "\"/D\"", {"/E"}},
-      {{"/E", "it\"s", "b"}, "/E \"./\"", {"it\"s", "b"}},
-      {{"/E", "it\"s", "out/"}, "/E \"./\" \"out/\"", {"it\"s"}},
+      {{"/Dx", "/tmp/f", "/D"}, Op::Decode, "/Dx", {"/tmp/f"}, ""},
+      {{"--", "/D", "/E"}, Op::None, "", {}, ""},
+      // A name or directory with a double quote is carried as it is.
+      {{"/E", "it\"s", "b"}, Op::Encode, "it\"s", {"b"}, ""},
+      {{"/E", "a", "it\"s/"}, Op::Encode, "a", {}, "it\"s/"},
+      // Long options mean what their switches mean.
+      {{"--decode", "--fast", "--detect=contents", "a", "o/"}, Op::Decode, "a", {}, "o/"},
+      {{"--encode=single", "--output-dir", "d", "a", "b/"}, Op::Encode, "a", {"b/"}, "d/"},
+      {{"--bogus", "a"}, Op::None, "", {}, ""},
+      {{"/D"}, Op::None, "", {}, ""},
   };
   for (const Case& c : cases) {
-    CommandLineText t = RebuildCommandLine(c.args);
-    EXPECT_EQ(t.raw, c.raw);
-    EXPECT_EQ(t.moreFiles, c.more) << c.raw;
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandRequest r = RequestFromArguments(c.args);
+    EXPECT_EQ(r.operation, c.op);
+    if (c.op == Op::None) continue;
+    EXPECT_EQ(r.fileSpec, c.spec);
+    EXPECT_EQ(r.files, c.files);
+    EXPECT_EQ(r.outputDirectory, c.outDir);
   }
+  // The switches' settings, whichever way they were spelt.
+  const CommandRequest slash = RequestFromArguments({"/FD2", "/ES", "/CF-H", "/PRI-I", "a"});
+  const CommandRequest words =
+      RequestFromArguments({"--decode", "--fast", "--detect=contents", "--encode=single",
+                            "--format=binhex", "--priority=idle", "a"});
+  EXPECT_EQ(slash.switches, words.switches);
+  EXPECT_EQ(slash.switches.fastDecode, 1);
+  EXPECT_EQ(slash.switches.decodeMode, 1);
+  EXPECT_EQ(slash.switches.codeForm, 4);
+  EXPECT_EQ(slash.switches.priority, 0);
 }
 
-TEST(RebuildCommandLine, RecognisesExactSwitchesOnly) {
+TEST(IsSwitch, RecognisesExactSwitchesOnly) {
   for (const char* sw : {"/D",     "/d1",    "/D2",    "/DM",    "/FD",    "/FD2",   "/nd",
                          "/E",     "/es",    "/EM",    "/CF-M",  "/cf-u",  "/CF-X",  "/CF-B",
                          "/CF-H",  "/CDLG",  "/ncdlg", "/SRES",  "/NRES",  "/PRI-I", "/pri-l",

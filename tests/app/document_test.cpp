@@ -15,11 +15,7 @@ namespace korv::test {
 namespace {
 
 // A command line as the desktop program passes it: one text, nothing else.
-CommandLineText Text(std::string raw) {
-  CommandLineText text;
-  text.raw = std::move(raw);
-  return text;
-}
+CommandRequest Text(const std::string& raw) { return ParseCommandText(raw); }
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -301,9 +297,8 @@ TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
   dir.Write("a.uue", "begin 644 a\r\n`\r\nend\r\n");
   DocFixture f;
   f.host.outputsToWrite = {dir / "out/a"};
-  EXPECT_EQ(
-      f.doc.OpenCommandLine(Text("/D \"" + dir.Path() + "*.uue\" \"" + (dir / "out/new") + "\"")),
-      CommandOutcome::Completed);
+  EXPECT_EQ(f.doc.RunRequest(Text("/D \"" + dir.Path() + "*.uue\" \"" + (dir / "out/new") + "\"")),
+            CommandOutcome::Completed);
   EXPECT_THAT(f.log, ElementsAre("decode", "outputs 1 x1", "thread 0"));
   EXPECT_THAT(f.host.commandLineModeSeen, ElementsAre(true));
   EXPECT_FALSE(f.doc.CommandLineMode());
@@ -317,8 +312,7 @@ TEST(DocumentCommandLine, RunsTheOperationWithoutTouchingTheView) {
 TEST(DocumentCommandLine, NothingMatchedEndsSilentlyWithoutAskingForFiles) {
   ScratchDir dir;
   DocFixture f;
-  EXPECT_EQ(f.doc.OpenCommandLine(Text("/E \"" + dir.Path() + "*.none\"")),
-            CommandOutcome::NoFiles);
+  EXPECT_EQ(f.doc.RunRequest(Text("/E \"" + dir.Path() + "*.none\"")), CommandOutcome::NoFiles);
   EXPECT_THAT(f.log, IsEmpty());
 }
 
@@ -328,7 +322,7 @@ TEST(DocumentCommandLine, AnErrorStartsTheProgramNormally) {
   EXPECT_TRUE(f.doc.OnOpenDocument("/CF-U \"x\""));
   EXPECT_THAT(f.log, ElementsAre("message Error in command line arguments!"));
   EXPECT_EQ(f.doc.GetSettings(), before);
-  EXPECT_EQ(f.doc.OpenCommandLine(Text("/CF-U \"x\"")), CommandOutcome::NoOperation);
+  EXPECT_EQ(f.doc.RunRequest(Text("/CF-U \"x\"")), CommandOutcome::NoOperation);
 }
 
 TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
@@ -337,7 +331,7 @@ TEST(DocumentCommandLine, ShellExpandedFilesAreAllAddedInOrder) {
   std::filesystem::create_directory(dir / "sub");
   DocFixture f;
   f.doc.GetSettings().ValidateCRLF = 0;
-  EXPECT_EQ(f.doc.OpenCommandLine(RebuildCommandLine({"/D", a, b, dir / "sub", c})),
+  EXPECT_EQ(f.doc.RunRequest(RequestFromArguments({"/D", a, b, dir / "sub", c})),
             CommandOutcome::Completed);
   EXPECT_THAT(f.host.filesSeenByRun.at(0), ElementsAre(a, b, c));
 }

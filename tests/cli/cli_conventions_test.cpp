@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +48,22 @@ class CliConventions : public ::testing::Test {
   std::string in = dir / "in", out = dir / "out", config = dir / "config", tmp = dir / "tmp";
   std::string data;
 };
+
+// A bare korv32 where no desktop program can start: how to use it and an
+// example on stdout, not an error.
+TEST_F(CliConventions, NoArgumentsWithoutADisplayShowTheUsage) {
+  const std::string outPath = dir / "bare.out", errPath = dir / "bare.err";
+  const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(KorvBinary()) +
+                                  " </dev/null >" + Quoted(outPath) + " 2>" + Quoted(errPath))
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string out = ReadFile(outPath);
+  EXPECT_THAT(out, ::testing::StartsWith("Usage: korv32 SWITCHES FILESPEC [OUTDIR]\n"));
+  EXPECT_THAT(out, ::testing::HasSubstr("  korv32 /D \"mail/*.eml\" out/\n"));
+  EXPECT_THAT(out, ::testing::HasSubstr("Try 'korv32 --help' for more information.\n"));
+  EXPECT_EQ(ReadFile(errPath), "");
+}
 
 TEST_F(CliConventions, UsageErrorsAreOneLineAndAPointerToHelp) {
   const std::string good = in + "/good.eml";

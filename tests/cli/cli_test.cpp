@@ -86,6 +86,18 @@ TEST_F(Cli, ExitStatusesAndWhatIsSaid) {
   }
 }
 
+// Inputs named relative to the working directory: each output beside its
+// input, and every one listed as it was named, the first like the rest.
+TEST_F(Cli, RelativeInputsListTheirOutputsAlike) {
+  dir.Write("a.uue", "begin 644 a.bin\n%:&5L;&\\*\n`\nend\n");
+  dir.Write("b.uue", "begin 644 b.bin\n%:&5L;&\\*\n`\nend\n");
+  RunResult r = RunKorv({"/D", "a.uue", "b.uue"}, "/dev/null", {}, dir.Path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a.bin\nb.bin\n");
+  EXPECT_EQ(ReadFile(dir / "a.bin"), "hello");
+  EXPECT_EQ(ReadFile(dir / "b.bin"), "hello");
+}
+
 TEST_F(Cli, BadInputNeverWritesOutsideTheOutputDirectory) {
   std::string data = dir.Write("src/data.bin", RandomBytes(3000, 3));
   std::string absolute = "/tmp/korv-cli-absolute-" + std::to_string(::getpid()) + ".bin";

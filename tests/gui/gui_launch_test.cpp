@@ -104,16 +104,30 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   // allocation to the end; in a sanitizer build that is not ours to report.
   const std::string suppressions = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
   // No output list: the progress dialog closes by itself and the program ends.
-  const Launch r = RunWithDisplay({"/D", "/NRES", in, out},
-                                  {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
-                                   "LSAN_OPTIONS=suppressions=" + suppressions});
-  EXPECT_EQ(r.signal, 0) << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(out + "hello.txt"), "hello\n");
-  // The terminal would have reported its status lines on stderr.
-  EXPECT_EQ(r.err.find("Decode Operation Completed!"), std::string::npos)
-      << "display " << server.Display() << "\n"
-      << r.err;
+  // A long option runs where its switch does; --console asks for the terminal.
+  struct Case {
+    std::vector<std::string> args;
+    bool terminal;
+  } cases[] = {
+      {{"/D", "/NRES", in, out}, false},
+      {{"--decode", "/NRES", in, out + "long/"}, false},
+      {{"--dec", "--fast", "--output-dir=" + out + "fast", "/NRES", in}, false},
+      {{"--console", "--decode", "/NRES", in, out + "console/"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Launch r =
+        RunWithDisplay(c.args, {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
+                                "LSAN_OPTIONS=suppressions=" + suppressions});
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The terminal would have reported its status lines on stderr.
+    EXPECT_EQ(r.err.find("Decode Operation Completed!") != std::string::npos, c.terminal)
+        << "display " << server.Display() << "\n"
+        << r.err;
+  }
+  for (const char* made : {"", "long/", "fast/", "console/"})
+    EXPECT_EQ(ReadFile(out + made + "hello.txt"), "hello\n") << made;
 }
 
 }  // namespace
