@@ -2,7 +2,8 @@
 // A label for paths and file names: a line wider than the label is shortened
 // in the middle with an ellipsis, so that both the start of the path and the
 // file name stay in sight; the whole text is the tool tip and the accessible
-// description. A long name never widens its dialog.
+// description. Its least width is a few characters, so a long name never
+// forces its window wider.
 #pragma once
 
 #include <QLabel>

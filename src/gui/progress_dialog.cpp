@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/elided_label.h"
 #include "gui/object_names.h"
 #include "gui/translations.h"
 #include "gui/ui_seam.h"
@@ -26,7 +27,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, UiSeam& seam, const QString& cap
   // No close box: the operation ends through its buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-  status_ = new QLabel(this);
+  status_ = new ElidedLabel(this);
   status_->setObjectName(ObjName("status", 1008));
   status_->setMinimumWidth(360);
   status_->setTextFormat(Qt::PlainText);
@@ -88,7 +89,7 @@ ProgressDialog::~ProgressDialog() = default;
 // once (QProgressBar::setValue repaints on every visible step) cost about
 // 0.2 ms a step, 35 steps a section: a list of thousands of small files took
 // a hundred times as long as in the terminal.
-void ProgressDialog::SetStatus(std::string_view text) { status_->setText(CoreText(text)); }
+void ProgressDialog::SetStatus(std::string_view text) { status_->SetFullText(CoreText(text)); }
 
 void ProgressDialog::SetProgress(int position, int range) {
   if (bar_->value() == position && bar_->maximum() == range) return;  // a pinned bar
@@ -191,6 +192,8 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   left_->clear();
   if (closeOnDone_) done(finalState_.abortRequested ? QDialog::Rejected : QDialog::Accepted);
   SetStatus(finalStatus);
+  // The last line is the run's outcome, not a name: the window widens to show all of it.
+  if (sizeHint().width() > width()) resize(sizeHint().width(), height());
   skip_->setEnabled(false);
   abort_->setText(tr("Done!"));
   finished_ = true;

@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace korv {
 
+class ElidedLabel;
 class UiSeam;
 
 class ProgressDialog : public QDialog, public OperationUi {
@@ -72,7 +73,7 @@ class ProgressDialog : public QDialog, public OperationUi {
   QPushButton* skip_;
   QPushButton* abort_;
   QProgressBar* bar_;
-  QLabel* status_;
+  ElidedLabel* status_;
   QWidget* overallRow_;
   QLabel* fileCount_;
   QLabel* left_;

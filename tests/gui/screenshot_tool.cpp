@@ -172,8 +172,9 @@ int main(int argc, char** argv) {
   korv::CMainFrame& frame = korvApp.Frame();
   frame.resize(860, 400);
   frame.move(40, 40);
+  // The large one second: the progress window is taken on it, at "File 2 of 4".
   for (const char* name :
-       {"holiday-photos.eml", "quarterly-report.eml", "meeting-notes.eml", "drawing.eml"})
+       {"quarterly-report.eml", "holiday-photos.eml", "meeting-notes.eml", "drawing.eml"})
     doc.OnOpenDocument(mail + name);
   QTreeView& list = *frame.View().List();
   const QAbstractItemModel& model = *list.model();
@@ -191,8 +192,9 @@ int main(int argc, char** argv) {
     auto taken = std::make_shared<bool>(false);
     // The bar draws its new value at the next pump, not inside setValue:
     // take the picture then.
-    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&, taken](int v) {
-      if (*taken || v < 14) return;
+    auto* status = d.findChild<QLabel*>("status1008");
+    QObject::connect(bar, &QProgressBar::valueChanged, &d, [&, taken, status](int v) {
+      if (*taken || v < 14 || !status->text().contains(QLatin1String("holiday"))) return;
       *taken = true;
       QTimer::singleShot(0, &d, [&] { ok = Save(d, outDir, "decode_running.png") && ok; });
     });
