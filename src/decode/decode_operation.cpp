@@ -156,6 +156,7 @@ void DecodeOperation::RunFileList() {
     }
     stage_.ReportReadError();
     ctx_.SpareInput(std::move(ctx_.input));  // whichever listed file the search left open
+    DecodeUnpackedMessages();
     if (!ctx_.inputSwitched) ctx_.doneMarks[i] = 1;
     ctx_.outcome.inputs[i] = ctx_.outcome.ResultSince(before, ctx_.run.abortRequested);
   }
@@ -210,6 +211,7 @@ void DecodeOperation::RunClipboard() {
         ctx_.appleDoubleName.clear();
         RunSections();
         ctx_.input.reset();
+        DecodeUnpackedMessages();
       }
     }
     if (!tempExists) {

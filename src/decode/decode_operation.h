@@ -191,10 +191,14 @@ class DecodeOperation {
   // depth): true when each was written whole and the stream is undamaged.
   bool UnpackTnefStream(ByteSource& source, const struct TnefRange& stream, const TnefUnpack& at,
                         unsigned depth);
+  // The messages a container held as files of their own (NAME.eml), each
+  // decoded as an input once the input they came from is done.
+  void DecodeUnpackedMessages();
+  std::vector<std::string> unpackedMessages_;
   // One file of a TNEF stream, named `name` in `at`: false unless written whole.
   bool WriteTnefFile(const TnefUnpack& at, const std::string& name,
                      const std::function<bool(Output&, bool&)>& write,
-                     const struct TnefAttachment* from = nullptr);
+                     const struct TnefAttachment* from = nullptr, std::string* written = nullptr);
   // The final status, made from the outcome: `completed`, `aborted` or
   // `ended`, then the counts.
   void Finish(const char* completed, const char* aborted, const char* ended);

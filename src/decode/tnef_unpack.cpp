@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "decode/decode_operation.h"
+#include "decode/input_failure.h"
 #include "decode/output_conflicts.h"
 #include "decode/safe_name.h"
 #include "decode/tnef.h"
@@ -21,12 +22,19 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// An Internet message attached by value, as a file.
+bool IsMailAttachment(const TnefAttachment& a) {
+  return !a.embedded &&
+         (Lower(a.mimeTag) == "message/rfc822" || Lower(SafeFileName(a.Name())).ends_with(".eml"));
+}
+
 // The name an attachment is saved under, made safe; a made-up one when the
-// stream gives none.
+// stream gives none. A message is saved as NAME.eml.
 std::string AttachmentName(const TnefAttachment& a) {
   std::string name = SafeFileName(a.Name());
-  if (name.empty()) name = a.embedded ? "message" : "attachment-" + std::to_string(a.number);
-  if (a.embedded && !Lower(name).ends_with(".eml")) name = SafeFileName(name + ".eml");
+  const bool message = a.embedded || IsMailAttachment(a);
+  if (name.empty()) name = message ? "message" : "attachment-" + std::to_string(a.number);
+  if (message && !Lower(name).ends_with(".eml")) name = SafeFileName(name + ".eml");
   return name;
 }
 
@@ -40,7 +48,7 @@ std::string Stem(const std::string& name) {
 
 bool DecodeOperation::WriteTnefFile(const TnefUnpack& at, const std::string& name,
                                     const std::function<bool(Output&, bool&)>& write,
-                                    const TnefAttachment* from) {
+                                    const TnefAttachment* from, std::string* written) {
   std::string path = at.directory + name;
   bool settled = false;
   if (at.fromInput) {
@@ -58,9 +66,12 @@ bool DecodeOperation::WriteTnefFile(const TnefUnpack& at, const std::string& nam
     inner.damaged = from->damaged;
     inner.modified = from->modified;
   }
-  return WriteFork(
-             path, settled, [&](Output& out) { return write(out, inner.damaged); }, &inner) ==
-         ForkResult::Written;
+  if (WriteFork(
+          path, settled, [&](Output& out) { return write(out, inner.damaged); }, &inner) !=
+      ForkResult::Written)
+    return false;
+  if (written) *written = path;
+  return true;
 }
 
 bool DecodeOperation::UnpackTnefStream(ByteSource& source, const TnefRange& stream,
@@ -74,9 +85,13 @@ bool DecodeOperation::UnpackTnefStream(ByteSource& source, const TnefRange& stre
         if (!a.data) return true;  // nothing carried (a link to a file elsewhere)
         const TnefRange data = *a.data;
         if (!a.embedded) {
+          // A mail attached as a file is decoded like any other input.
+          std::string mail;
           whole &= WriteTnefFile(
               at, AttachmentName(a),
-              [&](Output& out, bool&) { return CopyTnefRange(source, data, out); }, &a);
+              [&](Output& out, bool&) { return CopyTnefRange(source, data, out); }, &a,
+              IsMailAttachment(a) ? &mail : nullptr);
+          if (!mail.empty()) unpackedMessages_.push_back(mail);
           return !ctx_.run.abortRequested;
         }
         const bool saved = WriteTnefFile(
@@ -147,6 +162,35 @@ bool DecodeOperation::UnpackTnef(FileOutput& container, const std::string& path)
   // A part with a digest is kept so that the digest is checked.
   return whole && !ctx_.run.abortRequested && !ctx_.options.KeepContainers &&
          ctx_.section.md5.empty();
+}
+
+void DecodeOperation::DecodeUnpackedMessages() {
+  // A message may hold a container that holds a message: the list grows
+  // while it is read, each entry smaller than the one it came from.
+  for (std::size_t m = 0; m < unpackedMessages_.size() && !ctx_.run.abortRequested; ++m) {
+    const std::string path = unpackedMessages_[m];
+    std::unique_ptr<TextInput> input = ctx_.NewInput();
+    if (const FileCause cause = input->Open(path); cause != FileCause::None) {
+      ctx_.SpareInput(std::move(input));
+      ++ctx_.outcome.failed;
+      ShowInputFailure(ui_, path, cause);
+      continue;
+    }
+    ctx_.input = std::move(input);
+    ctx_.inputTitle = NamePart(path);
+    ctx_.inputDirectory = DirectoryPart(path);
+    ctx_.section.Clear();
+    ctx_.scanCount = 0;
+    ctx_.mimeBoundary.clear();
+    ctx_.declaredBoundaries.clear();
+    ctx_.appleDoubleBoundary.clear();
+    ctx_.appleDoubleName.clear();
+    ctx_.run.skipRequested = false;
+    RunSections();
+    ReportReadError();
+    ctx_.SpareInput(std::move(ctx_.input));
+  }
+  unpackedMessages_.clear();
 }
 
 void DecodeOperation::UnpackTnefInput(ByteSource& source) {

@@ -71,6 +71,9 @@ TEST(Tnef, UnpacksEveryAttachmentAndKeepsOrDropsTheContainer) {
       {"names.eml", "names", false, false, false, {"winmail.dat"}},
       // The message inside is kept as NAME.eml; its attachment is saved too.
       {"embedded.eml", "embedded", false, false, false, {"winmail.dat", "Meeting notes.eml"}},
+      // A mail attached as a file is saved as NAME.eml, and its attachment
+      // decoded from it.
+      {"attached.eml", "attached", false, false, false, {"winmail.dat", "inner.bin"}},
       {"body.eml", "body", false, false, false, {"winmail.dat"}},
       {"body.eml", "body", true, false, false, {"winmail.dat", "winmail.html"}},
       {"rtf.eml", "rtf", true, true, false, {"winmail.rtf"}},

@@ -75,9 +75,11 @@ def rend():
     return attr(ATTACHMENT, 0x00069002, struct.pack("<HIHHI", 1, 0xFFFFFFFF, 0, 0, 0))
 
 
-def attachment(title, data, long_name=None, unicode_name=False, checksum=None):
+def attachment(title, data, long_name=None, unicode_name=False, checksum=None, tag=None):
     """The attributes Outlook writes for a file attached by value."""
     listed = [prop(LONG, 0x3705, 1), prop(STRING8, 0x3704, title)]
+    if tag:
+        listed.append(prop(STRING8, 0x370E, tag))
     if long_name:
         listed.append(prop(UNICODE if unicode_name else STRING8, 0x3707, long_name))
     listed.append(prop(SYSTIME, 0x3008, MTIME))
@@ -172,6 +174,17 @@ inner = stream(*head("Meeting notes"), *attachment("AGENDA.TXT", agenda, "agenda
 cases["embedded"] = (stream(*head(), *embedded("Meeting notes", inner),
                             *attachment("NOTES.TXT", notes, "notes.txt")),
                      {"agenda.txt": agenda, "notes.txt": notes})
+forwarded = email.mime.multipart.MIMEMultipart()
+forwarded["Subject"] = "forwarded"
+forwarded.attach(email.mime.text.MIMEText("Inside.\n"))
+inner_part = email.mime.application.MIMEApplication(image[:900], "octet-stream",
+                                                    name="inner.bin")
+inner_part.add_header("Content-Disposition", "attachment", filename="inner.bin")
+forwarded.attach(inner_part)
+# A mail attached as a file: saved as it is, then decoded like any mail.
+cases["attached"] = (stream(*head(), *attachment("FORWAR~1.EML", forwarded.as_bytes(),
+                                                 "Forwarded", tag="message/rfc822")),
+                     {"Forwarded.eml": forwarded.as_bytes()})
 cases["names"] = (stream(*head(), *attachment("UBERWE~1.XLS", image, unicode_name, True),
                          *attachment("CAFE.TXT", notes, "caf\u00e9 menu.txt")),
                   {unicode_name: image, "caf\u00e9 menu.txt": notes})
