@@ -186,8 +186,9 @@ void DecodeOperation::DecodeUnpackedMessages() {
     ctx_.appleDoubleBoundary.clear();
     ctx_.appleDoubleName.clear();
     ctx_.run.skipRequested = false;
+    stage_.StartInput();
     RunSections();
-    ReportReadError();
+    stage_.ReportReadError();
     ctx_.SpareInput(std::move(ctx_.input));
   }
   unpackedMessages_.clear();
