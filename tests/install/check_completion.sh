@@ -47,4 +47,13 @@ expect "My File.pdf" My
 expect "My File.pdf notes.txt out dir" --encode ""
 expect "out dir" --output-dir = o
 expect "--encode --encode=" --enc
+# The long options and their values come from the program's own table.
+expect "--show-output --subject= --sync" --s
+expect "--subject=" --su
+expect "--cc= --console" --c
+expect "--tnef-body --to=" --t
+expect "--priority=" --pr
+expect "below-normal" --priority = b
+expect "contents" --detect c
+expect "idle" --priority i
 exit $status
