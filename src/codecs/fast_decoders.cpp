@@ -231,7 +231,9 @@ bool FastSection<Lines>::HandOver() {
   input_.Seek(position);
   ContinuedBar bar(host_.Ui(), host_.StepsTaken());
   CodecHost lineHost(bar, host_.State(), host_.Alloc());
-  return Lines::LineDecode(input_, output_, table_, lineHost);
+  const bool decoded = Lines::LineDecode(input_, output_, table_, lineHost);
+  if (lineHost.Faulted()) host_.NoteFault();
+  return decoded;
 }
 
 // True when the line at `next` (`avail` characters at hand) is whole in the

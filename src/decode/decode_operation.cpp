@@ -15,6 +15,7 @@
 #include "codecs/quoted_printable.h"
 #include "codecs/unencoded.h"
 #include "decode/applesingle.h"
+#include "decode/body_reader.h"
 #include "decode/encoded_words.h"
 #include "decode/input_failure.h"
 #include "decode/line_select.h"
@@ -54,7 +55,8 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
       ui_(services.ui),
       ctx_(WithTables(options, ownTables_), ui_, services.filenames, services.lineSelect,
            services.alloc),
-      stage_(ctx_, ui_, services.alloc) {
+      stage_(ctx_, ui_, services.alloc),
+      reader_(ctx_) {
   ctx_.textBufferSize = services.textBufferSize;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
 }
@@ -387,20 +389,13 @@ bool DecodeOperation::DecodeInto(FileOutput& out) {
   ui_.SetStatus("Decoding: " + ctx_.inputTitle);
   const bool stoppedBefore = ctx_.run.skipRequested;
   ++ctx_.counts.decoded;
-  endedInsideData_ = false;  // set by the decoder of this section only
-  checkFailed_ = false;
   // A part of a joined btoa file goes on from where the parts before left
   // off; the target takes the new state once the part is in (JoinTarget).
   const SectionEntry* target = JoinTarget();
-  btoaState_ = target ? target->Btoa : BtoaState{};
-  btoaState_.partOfJoin = target != nullptr;
-  endedAtText_ = false;
-  // A decoder speaks only when the data is wrong: a check that does not
-  // match, a damaged header, no memory to decode with.
-  const uint64_t shownBefore = ui_.shown;
-  CallDecoder(*ctx_.input, out);
+  BtoaState btoa = target ? target->Btoa : BtoaState{};
+  btoa.partOfJoin = target != nullptr;
+  body_ = reader_.Read(out, btoa);
   out.Flush();
-  damaged_ = ui_.shown != shownBefore;
   return !stoppedBefore && ctx_.run.skipRequested;
 }
 
@@ -415,33 +410,30 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   // its decoder stopped, as is one that ran into the end of a file still
   // being written.
   FileCause readCause = ctx_.input->ErrorCause();
-  if (readCause == FileCause::None && !cutShort && !out.Failed() && RanIntoGrowth())
-    readCause = FileCause::InputChanged;
-  const bool cutOff =
-      !cutShort && !out.Failed() && readCause == FileCause::None && EndsInsideData();
-  const bool textInside =
-      !cutShort && !out.Failed() && readCause == FileCause::None && !cutOff && TextInsideData();
-  if (out.Failed() || cutShort || cutOff || textInside || readCause != FileCause::None) {
+  BodyEnd end = BodyEnd::Whole;
+  if (readCause == FileCause::None && !cutShort && !out.Failed()) end = reader_.Ending();
+  if (end == BodyEnd::InputGrew) readCause = FileCause::InputChanged;
+  if (out.Failed() || cutShort || end != BodyEnd::Whole || readCause != FileCause::None) {
     stage_.KeepCutShort(out, path, out.Cause(),
-                        cutOff       ? CutShort::DataCutOff
-                        : textInside ? CutShort::TextInsideData
-                                     : CutShort::Stopped,
+                        end == BodyEnd::CutOff       ? CutShort::DataCutOff
+                        : end == BodyEnd::TextInside ? CutShort::TextInsideData
+                                                     : CutShort::Stopped,
                         readCause);
     return false;
   }
   if (StartsSet()) return StageSet(out, path, naming);
   // A part of a yEnc file in several is checked with its set (NoteYencPart).
-  if (checkFailed_ && !JoinsByOffset() && !stage_.KeepDespiteCheck(out, path)) return false;
+  if (body_.checkFailed && !JoinsByOffset() && !stage_.KeepDespiteCheck(out, path)) return false;
   // An AppleSingle part becomes its forks; the container itself is named
   // only when it can't be split, so nothing is lost. A TNEF part is
   // unpacked beside itself.
   const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
-  if (standalone && !damaged_ && !checkFailed_ && UnpackTnef(out, path)) {
+  if (standalone && !body_.damaged && !body_.checkFailed && UnpackTnef(out, path)) {
     out.Discard();
     UpdateMultipart(ctx_, path);
     return true;
   }
-  if (ctx_.section.appleSingle && standalone && !damaged_ && !checkFailed_ &&
+  if (ctx_.section.appleSingle && standalone && !body_.damaged && !body_.checkFailed &&
       ctx_.section.md5.empty() && SplitAppleSingle(out, path)) {
     out.Discard();
     naming.Name(path);
@@ -450,7 +442,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   if (!stage_.Commit(out, path)) return false;
   naming.Name(path);
   NoteJoined(ctx_);
-  if (SectionEntry* joined = JoinTarget()) joined->Btoa = btoaState_;
+  if (SectionEntry* joined = JoinTarget()) joined->Btoa = body_.btoa;
   // A part of a set is checked once the set is whole (ReportIncomplete).
   if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) {
     ++ctx_.outcome.failed;  // said; not listed
@@ -459,7 +451,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
   // Data its decoder found wrong, or kept despite its check, is kept and
   // listed, but is no whole file.
-  if (damaged_ || checkFailed_) {
+  if (body_.damaged || body_.checkFailed) {
     ++ctx_.outcome.failed;
   } else {
     ctx_.outcome.Written(path);
@@ -485,7 +477,7 @@ bool DecodeOperation::StartsSet() const { return JoinsByOffset() || ctx_.section
 // next part, and whether its data failed its check values or its decoder
 // found it wrong (said then): such a set is not given its final name.
 void DecodeOperation::NoteChecks() {
-  ctx_.joins.NoteChecks(ctx_.section.target, btoaState_, checkFailed_ || damaged_);
+  ctx_.joins.NoteChecks(ctx_.section.target, body_.btoa, body_.checkFailed || body_.damaged);
 }
 
 // The first part of a set is kept as NAME.partial (the next free such name),
@@ -547,338 +539,7 @@ bool DecodeOperation::AppendSection() {
   return false;
 }
 
-namespace {
-
-// A Base64 line as long as mailers wrap them (60 characters and more), with
-// no padding: the data goes on after it. A body's last line is shorter or
-// padded unless its length happens to fill the line.
-bool IsFullBase64Line(std::string_view line) {
-  return line.size() >= 60 && line.back() != '=' && IsBase64DataLine(line.data(), line.size());
-}
-
-// A data line cut inside: Base64 characters that fill no whole number of
-// groups of four, which an encoder never ends with (it pads the last group).
-bool IsCutBase64Line(std::string_view line) {
-  if (line.size() % 4 == 0) return false;
-  const std::size_t whole = line.size() / 4 * 4;
-  return whole >= 16 && IsBase64DataLine(line.data(), whole) &&
-         line.find('=') == std::string_view::npos &&
-         std::all_of(line.begin() + static_cast<std::ptrdiff_t>(whole), line.end(), [](char c) {
-           return c != '\0' && std::strchr(kBase64Alphabet, c) != nullptr;
-         });
-}
-
-}  // namespace
-
 SectionEntry* DecodeOperation::JoinTarget() { return ctx_.joins.Target(ctx_.section.target); }
-
-namespace {
-
-// The end of an input after the place where a decoder stopped: the last line
-// that is not blank before the end, and whether only blank lines follow the
-// place. Data lines are short, so a few hundred bytes on either side hold
-// them; an input with more after the place has text after it.
-struct InputTail {
-  std::string last;
-  bool textAfter = true;
-  bool lastEndsFile = false;  // the last line has no line end after it
-};
-
-// In a mailbox (`mailbox`) the next message's "From " line ends the input
-// as the end of a file of its own would: a message cut short there is the
-// same message cut short in a maildir.
-InputTail ReadTail(TextInput& input, bool mailbox = false) {
-  constexpr uint64_t kReach = 512;
-  InputTail tail;
-  const uint64_t at = input.Tell();
-  const uint64_t size = input.Length();
-  if (at > size || (size - at > kReach && !mailbox)) return tail;
-  tail.textAfter = false;
-  input.Seek(at > kReach ? at - kReach : 0);
-  std::string line;
-  for (uint64_t lineStart = input.Tell(); input.ReadLine(line, kReach); lineStart = input.Tell()) {
-    if (mailbox && lineStart >= at && line.starts_with("From ")) break;
-    if (Trim(line).empty()) continue;
-    if (lineStart >= at) {
-      tail.textAfter = true;
-      if (mailbox) break;  // the rest of the mailbox is not read
-    }
-    tail.lastEndsFile = lineStart + line.size() == size;
-    tail.last.swap(line);
-  }
-  input.Seek(at);
-  return tail;
-}
-
-}  // namespace
-
-bool DecodeOperation::RanIntoGrowth() {
-  const CodeFormat format = ctx_.section.format;
-  const bool qp = ctx_.section.quotedPrintable;
-  // These decoders tell an end before their end line themselves.
-  if (!qp &&
-      (format == CodeFormat::BinHex || format == CodeFormat::BtoA || format == CodeFormat::Yenc))
-    return false;
-  const InputTail tail = ReadTail(*ctx_.input);
-  if (tail.textAfter) return false;
-  const std::string_view last = Trim(tail.last);
-  const bool uuxx = !qp && (format == CodeFormat::UU || format == CodeFormat::XX);
-  if (uuxx && last == "end") return false;
-  // A MIME part that ended at a boundary line of its message.
-  if (last.size() > 2 && last.starts_with("--")) {
-    std::string_view name = last.substr(2);
-    if (name.ends_with("--")) name.remove_suffix(2);
-    const auto& declared = ctx_.declaredBoundaries;
-    if (name == ctx_.mimeBoundary || name == ctx_.section.boundary ||
-        std::find(declared.begin(), declared.end(), name) != declared.end())
-      return false;
-  }
-  return ctx_.input->Grew();
-}
-
-bool DecodeOperation::EndsInsideData() {
-  const CodeFormat format = ctx_.section.format;
-  // Parts of a join end inside their data by design; missing ones are named
-  // in the report at the end.
-  if (ctx_.section.splitPost || !ctx_.section.id.empty() || JoinsByOffset()) return false;
-  // BinHex, btoa and yEnc know where their data ends; their decoders tell.
-  if (endedInsideData_) return ctx_.options.Detect != DetectMode::Manual;
-  // A Base64 part of a multipart body ends at a boundary; one that runs into
-  // the end of the file instead was cut off when its last line is full, ends
-  // inside a group of four, or has no line break after it.
-  const bool base64Part = format == CodeFormat::MIME && !ctx_.section.quotedPrintable &&
-                          !ctx_.section.unencoded && !ctx_.mimeBoundary.empty() &&
-                          ctx_.options.Detect != DetectMode::Manual;
-  const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
-  if (!base64Part && !uuxx) return false;
-  // Only blank lines may follow where the decoder stopped; the last line
-  // that is not blank before that tells.
-  const InputTail tail = ReadTail(*ctx_.input, InputIsMailbox(*ctx_.input));
-  const std::string& last = tail.last;
-  if (tail.textAfter || last.empty()) return false;
-  if (base64Part) {
-    const std::string_view data = Trim(last);
-    // Mail files end with a line break; one that stops inside its last line
-    // was cut there.
-    const bool endsInLine =
-        tail.lastEndsFile && !data.empty() && IsBase64DataLine(data.data(), data.size() / 4 * 4);
-    return IsFullBase64Line(data) || IsCutBase64Line(data) || endsInLine;
-  }
-  // A full line's length character stands for 45 bytes.
-  const char full = format == CodeFormat::UU ? 'M' : 'h';
-  return last[0] == full;
-}
-
-bool DecodeOperation::TextInsideData() {
-  if (!endedAtText_ || ctx_.section.splitPost || !ctx_.section.id.empty()) return false;
-  // The first line after the text that is not blank tells; a few lines of
-  // text mean the data is over.
-  constexpr int kMostLines = 4;
-  TextInput& input = *ctx_.input;
-  const uint64_t at = input.Tell();
-  std::string line;
-  bool dataFollows = false;
-  input.ReadLine(line, 256);  // the line of text itself
-  for (int i = 0; i < kMostLines && input.ReadLine(line, 256); ++i) {
-    const std::string_view text = Trim(line);
-    if (text.empty()) continue;
-    dataFollows = IsBase64DataLine(text.data(), text.size());
-    break;
-  }
-  input.Seek(at);
-  return dataFollows;
-}
-
-void DecodeOperation::CallDecoder(TextInput& input, Output& output) {
-  // Quoted-printable is a transfer encoding of MIME parts, not a code format.
-  const bool qp = ctx_.section.quotedPrintable;
-  if (ctx_.section.unencoded) {
-    CopyUnencoded(input, output);
-    return;
-  }
-  if (qp || ctx_.section.format == CodeFormat::MIME) {
-    // In a mailbox a part whose closing boundary is missing ends where the
-    // next message starts: its headers and text are no part of this one.
-    if (DecodeUpToNextMessage(input, output)) return;
-  }
-  if (qp) {
-    // A part of a multipart body that runs into the end of the file lacks
-    // its closing boundary: its last line end is that boundary's.
-    DecodeQuotedPrintable(
-        input, output, ctx_.section.boundary, ctx_.host,
-        ctx_.section.boundary.empty() ? QpInputEnd::BodyEnd : QpInputEnd::MissingBoundary,
-        ctx_.declaredBoundaries);
-    return;
-  }
-  // Pieces of a split post: UU or XX, or Base64 as uuenview -b writes it.
-  if (ctx_.section.splitPost &&
-      (ctx_.section.format == CodeFormat::UU || ctx_.section.format == CodeFormat::XX ||
-       ctx_.section.format == CodeFormat::MIME)) {
-    DecodeSplitPart(input, output);
-    return;
-  }
-  if (ctx_.section.base64Begin && ctx_.section.format == CodeFormat::MIME) {
-    DecodeUpToEndLine(input, output);
-    return;
-  }
-  CallFormatDecoder(input, output);
-}
-
-// Lines read through between two looks at the run state in a loop that reads
-// ahead of the decoder.
-constexpr uint64_t kLinesBetweenPumps = 4096;
-
-// Base64 opened by a "begin-base64" line ends at its "====" line, which the
-// Base64 decoder alone would read past: the text after it is no data. A
-// file that ends before that line was cut off.
-void DecodeOperation::DecodeUpToEndLine(TextInput& input, Output& output) {
-  const uint64_t start = input.Tell();
-  uint64_t end = input.Length();
-  bool endLine = false;
-  std::string line;
-  // A long body is read through once before it is decoded: a stop is
-  // answered on the way.
-  uint64_t lines = 0;
-  for (uint64_t at = start; !endLine && input.ReadLine(line, 256); at = input.Tell()) {
-    endLine = Trim(line) == "====";
-    if (endLine) end = at;
-    if (++lines % kLinesBetweenPumps == 0) {
-      ctx_.host.PumpMessages();
-      if (ctx_.host.SkipRequested()) break;
-    }
-  }
-  input.Seek(start);
-  DecodeBefore(input, end, [&](TextInput& data) { CallFormatDecoder(data, output); });
-  if (!endLine && !ctx_.host.SkipRequested()) endedInsideData_ = true;
-}
-
-void DecodeOperation::CallFormatDecoder(TextInput& input, Output& output) {
-  const FormatRow& row = FormatOf(ctx_.section.format);
-  lastYencEnd_ = {};
-  // The scanner read the "=ybegin" line; its sizes are checked with the data.
-  const YencPlace& place = ctx_.section.yenc;
-  YencBegin begin;
-  begin.part = place.part;
-  begin.total = place.total;
-  begin.size = place.size;
-  begin.hasSize = place.hasSize;
-  const DecodeCall call{input,
-                        output,
-                        *ctx_.options.tables,
-                        ctx_.host,
-                        ctx_.btoaVersion5,
-                        &lastYencEnd_,
-                        &endedInsideData_,
-                        &checkFailed_,
-                        &btoaState_,
-                        &endedAtText_,
-                        &begin,
-                        YencWholeFile()};
-  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(call);
-}
-
-bool DecodeOperation::InputIsMailbox(TextInput& input) {
-  if (mailboxCheckedPath_ == input.Path()) return inputIsMailbox_;
-  ByteSource* file = input.Source();
-  mailboxCheckedPath_ = input.Path();
-  inputIsMailbox_ = file && IsMailbox(*file);
-  return inputIsMailbox_;
-}
-
-bool DecodeOperation::DecodeUpToNextMessage(TextInput& input, Output& output) {
-  const bool qp = ctx_.section.quotedPrintable;
-  return DecodeUpToNextMessage(input, [&](TextInput& data) {
-    if (qp) {
-      // The next message's "From " line, with the empty line and
-      // line end before it, ends the part: nothing of it is left.
-      DecodeQuotedPrintable(data, output, ctx_.section.boundary, ctx_.host, QpInputEnd::BodyEnd,
-                            ctx_.declaredBoundaries);
-    } else {
-      CallFormatDecoder(data, output);
-    }
-  });
-}
-
-bool DecodeOperation::DecodeUpToNextMessage(TextInput& input,
-                                            const std::function<void(TextInput&)>& decode) {
-  if (!InputIsMailbox(input)) return false;
-  ByteSource* file = input.Source();
-  if (!file) return false;
-  DecodeWithin(
-      input,
-      std::make_unique<UpToNextMessage>(std::make_unique<BorrowedSource>(*file), input.Tell()),
-      decode);
-  return true;
-}
-
-// A part whose boundary never comes was cut off (a message saved or sent
-// only in part); in a mailbox the next message ends it.
-void DecodeOperation::CopyUnencoded(TextInput& input, Output& output) {
-  const std::string& boundary = ctx_.section.boundary;
-  bool ended = false;
-  const auto copy = [&](TextInput& body) {
-    ended =
-        CopyUnencodedBody(body, output, boundary,
-                          ctx_.section.binary ? BodyLineEnds::AsTheyStand : BodyLineEnds::LineFeed,
-                          ctx_.host, ctx_.declaredBoundaries);
-  };
-  if (!DecodeUpToNextMessage(input, copy)) copy(input);
-  if (!ended && !boundary.empty() && !ctx_.host.SkipRequested()) endedInsideData_ = true;
-}
-
-void DecodeOperation::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
-                                   const std::function<void(TextInput&)>& decode) {
-  // One input, and so one buffer, serves every such section of the run. A
-  // smaller buffer than the input's: whatever it reads past the place where
-  // the decoder stops is read again by the input.
-  constexpr std::size_t kPartBuffer = 64 * 1024;
-  if (!partInput_)
-    partInput_ = std::make_unique<TextInput>(std::min(ctx_.textBufferSize, kPartBuffer));
-  TextInput& text = *partInput_;
-  text.Attach(std::move(data));
-  text.Seek(input.Tell());
-  decode(text);
-  input.Seek(text.Tell());
-  // The bytes are the input's own: a read error there is the input's.
-  if (text.ErrorCause() != FileCause::None) input.Fail(text.ErrorCause());
-  text.Close();
-}
-
-// Every message/partial set that did not come together is named at the end, in
-// one message: what was joined stays under its name but is not listed as
-// written.
-// A part of a split post has no end line of its own (only the last part
-// has one): the decoder is given the data lines alone, so that a signature
-// or a "END --- CUT HERE" line after them is not taken for data.
-void DecodeOperation::DecodeSplitPart(TextInput& input, Output& output) {
-  const FormatRow& row = FormatOf(ctx_.section.format);
-  DecodeBefore(input, SplitPartDataEnd(input, ctx_.section.format, ctx_.host),
-               [&](TextInput& data) {
-                 (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
-                     {data, output, *ctx_.options.tables, ctx_.host, false});
-               });
-}
-
-void DecodeOperation::DecodeBefore(TextInput& input, uint64_t end,
-                                   const std::function<void(TextInput&)>& decode) {
-  ByteSource* file = input.Source();
-  if (!file) {
-    decode(input);
-    return;
-  }
-  DecodeWithin(input, std::make_unique<PrefixSource>(std::make_unique<BorrowedSource>(*file), end),
-               decode);
-}
-
-bool DecodeOperation::YencWholeFile() const {
-  // Joined by offset, in a message/partial set, or put together whatever its
-  // parts (JoinAll) a section is one piece of its file; not joining makes
-  // each part a file of its own, but only a file in one part is all of it.
-  const JoinMode join = ctx_.options.Join;
-  return ctx_.section.id.empty() && !JoinsByOffset() &&
-         (join == JoinMode::AutoJoin ||
-          (join == JoinMode::NoJoin && !ctx_.section.yenc.OfSeveral()));
-}
 
 bool DecodeOperation::RefuseYencPart() {
   const YencPlace& place = ctx_.section.yenc;
@@ -907,15 +568,10 @@ uint64_t DecodeOperation::LargestInput() {
   return std::max(most, *largestInput_);
 }
 
-bool DecodeOperation::JoinsByOffset() const {
-  return ctx_.section.format == CodeFormat::Yenc && ctx_.section.yenc.IsPart() &&
-         ctx_.options.Join == JoinMode::AutoJoin && ctx_.section.id.empty();
-}
-
 void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
                                    OutputAction action) {
-  const YencPartFacts facts{lastYencEnd_.hasCrc32, lastYencEnd_.crc32, checkFailed_, damaged_,
-                            endedInsideData_};
+  const YencPartFacts facts{body_.yencEnd.hasCrc32, body_.yencEnd.crc32, body_.checkFailed,
+                            body_.damaged, body_.endedInsideData};
   YencSet* set =
       ctx_.joins.NoteYencPart(yencName, ctx_.section.yenc, path, action == OutputAction::NewFile,
                               stage_.SetFile(), ctx_.section.replace, facts);

@@ -15,6 +15,7 @@
 
 #include "codecs/decode_tables.h"
 #include "codecs/yenc.h"
+#include "decode/body_reader.h"
 #include "decode/decode_context.h"
 #include "decode/decode_options.h"
 #include "decode/multipart.h"
@@ -91,22 +92,8 @@ class DecodeOperation {
   void PlaceIfWhole();
   void PlaceYencIfWhole(YencSet& set);
   bool DecodeInto(FileOutput& out);
-  // The section's input ends inside its data, before its end: a UU or XX
-  // body inside its full data lines with no end line, a Base64 part of a
-  // multipart body after a full line with no boundary, or a BinHex, btoa or
-  // yEnc body its decoder ran out of. The file was cut off (a download cut
-  // short, one article of a split post saved alone).
-  bool EndsInsideData();
   // The join target of the section at hand; null for a file in one piece.
   SectionEntry* JoinTarget();
-  // The input grew after it was opened (a file still being written) and the
-  // section ran into the end of what it held then, without its end line:
-  // what was written since may be more of its data.
-  bool RanIntoGrowth();
-  // A Base64 body whose data a line of other text ended while lines that
-  // look like data follow it: a line damaged on the way stands inside the
-  // data, and the file is not whole.
-  bool TextInsideData();
   // For the AppleSingle split: the output stage's.
   void KeepCutShort(FileOutput& out, const std::string& path, FileCause cause) {
     stage_.KeepCutShort(out, path, cause);
@@ -114,36 +101,12 @@ class DecodeOperation {
   void ShowFileFailure(const char* lead, const std::string& path, FileCause cause) {
     stage_.ShowFileFailure(lead, path, cause);
   }
-  void CallDecoder(TextInput& input, Output& output);
-  void CallFormatDecoder(TextInput& input, Output& output);
-  void DecodeUpToEndLine(TextInput& input, Output& output);
-  void DecodeSplitPart(TextInput& input, Output& output);
-  // Whether the input's file is a mailbox: asked once a file, not once a part.
-  bool InputIsMailbox(TextInput& input);
-  // A MIME part's body in a mailbox, decoded so that it ends where the next
-  // message starts at the latest; false (nothing done) in any other file.
-  bool DecodeUpToNextMessage(TextInput& input, Output& output);
-  bool DecodeUpToNextMessage(TextInput& input, const std::function<void(TextInput&)>& decode);
-  // A body sent without an encoding, copied up to its boundary.
-  void CopyUnencoded(TextInput& input, Output& output);
-  // `decode` is given `data` (the input's own bytes, seen through its
-  // source and cut short) from the input's position; the input moves on to
-  // where the decoder stopped, and a read error there is the input's. The
-  // source is not opened again by name: the name may stand for another file
-  // by now, or for one that changed since.
-  void DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data,
-                    const std::function<void(TextInput&)>& decode);
-  // `decode` is given the input's bytes up to `end` alone, from the input's
-  // position.
-  void DecodeBefore(TextInput& input, uint64_t end, const std::function<void(TextInput&)>& decode);
   // A yEnc part of a file posted in pieces, joined by its offset.
-  bool JoinsByOffset() const;
+  bool JoinsByOffset() const { return BodyReader::JoinsByOffset(ctx_); }
   void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
   // A part of a yEnc file in several that can't be written at its place is
   // passed over, and said why; false when it can.
   bool RefuseYencPart();
-  // The yEnc section at hand is written as a whole file of its own.
-  bool YencWholeFile() const;
   // The size of the largest listed input: no part of a file is larger.
   uint64_t LargestInput();
   void ReportIncomplete();
@@ -208,19 +171,10 @@ class DecodeOperation {
   DecodeTables ownTables_;  // used when the options bring none
   DecodeContext ctx_;
   OutputStage stage_;
+  BodyReader reader_;
+  BodyResult body_;  // of the section at hand
   PartIndex partIndex_;
-  YencEnd lastYencEnd_;                   // of the yEnc section decoded last
-  bool endedInsideData_ = false;          // its decoder met the end of the text first
-  bool checkFailed_ = false;              // its data did not fit its format's check values
   std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed
-  BtoaState btoaState_;                   // of the btoa section at hand
-  bool damaged_ = false;                  // its decoder found its data wrong and said so
-  bool endedAtText_ = false;              // its Base64 data was ended by a line of text
-  std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
-  // Whether the input of that path is a mailbox: asked once a file, not
-  // once a part.
-  std::string mailboxCheckedPath_;
-  bool inputIsMailbox_ = false;
   // The listed input being read.
   static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
   std::size_t currentInput_ = kNoInput;

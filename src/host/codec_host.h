@@ -41,9 +41,19 @@ class CodecHost {
   void Repaint() { ui_.Repaint(); }
   void SetStatus(std::string_view text) { ui_.SetStatus(text); }
   bool SkipRequested() const { return state_.skipRequested; }
-  Answer ShowMessage(const Message& m) { return ui_.ShowMessage(m); }
+  // A codec speaks only when its data is wrong (a check that does not match,
+  // a damaged header) or it has no memory to work with: what it wrote is
+  // then no whole file, which Faulted() tells until ClearFault().
+  Answer ShowMessage(const Message& m) {
+    faulted_ = true;
+    return ui_.ShowMessage(m);
+  }
   // The standard "Unable to allocate enough memory!" box (caption "Error:", error icon).
-  void ShowNoMemory() { ui_.ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::Error}); }
+  void ShowNoMemory() { ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::Error}); }
+  bool Faulted() const { return faulted_; }
+  void ClearFault() { faulted_ = false; }
+  // A host a codec handed its work to found a fault.
+  void NoteFault() { faulted_ = true; }
 
   Buffer Allocate(std::size_t size) noexcept { return alloc_.Allocate(size); }
   // Tries `size`, then `size - shrink` and so on while at least `minimum`;
@@ -60,6 +70,7 @@ class CodecHost {
   RunState& state_;
   Allocator& alloc_;
   int steps_ = 0;
+  bool faulted_ = false;
 };
 
 // Progress accounting shared by the codecs: counts work and steps the bar each

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Passes everything through to the progress dialog and notes what was
-// shown, whoever showed it: whether any error or warning was (the codecs
-// report their own memory shortage), and how many messages, so that an
-// operation can tell which of its steps had something to say.
+// Passes everything through to the progress dialog and notes whether any
+// error or warning was shown, whoever showed it (the codecs report their
+// own memory shortage).
 #pragma once
-
-#include <cstdint>
 
 #include "host/operation_ui.h"
 
@@ -25,11 +22,9 @@ class WatchedUi : public OperationUi {
   void Notice(std::string_view text) override { inner_.Notice(text); }
   Answer ShowMessage(const Message& m) override {
     if (m.icon == Icon::Error || m.icon == Icon::Warning) failureShown = true;
-    ++shown;
     return inner_.ShowMessage(m);
   }
   bool failureShown = false;
-  uint64_t shown = 0;  // messages shown, questions included
 
  private:
   OperationUi& inner_;
