@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -52,7 +51,7 @@ __attribute__((always_inline)) inline std::size_t ScalarTail(const char* src, st
   return i;
 }
 
-std::size_t ScalarRuns(const char* src, std::size_t n, char* dst, std::size_t& made) {
+std::size_t ScalarRuns(const char* src, std::size_t n, std::size_t, char* dst, std::size_t& made) {
   return ScalarTail(src, n, 0, dst, 0, made);
 }
 
@@ -61,68 +60,72 @@ std::size_t ScalarRuns(const char* src, std::size_t n, char* dst, std::size_t& m
 // Each block is stored whole before it is looked at: the bytes past an "="
 // are written over by what comes next. The output never runs ahead of the
 // input (an escape of three characters makes one byte), so a block stored
-// at the output's end stays below dst + n.
-__attribute__((target("sse2"))) std::size_t Sse2Runs(const char* src, std::size_t n, char* dst,
-                                                     std::size_t& made) {
+// at the output's end stays below dst + n + kQpSlack. A block that reaches
+// past the n characters is taken while the bytes after them may be read;
+// only its characters within the n count. Each loop returns true when it
+// stopped at an "=" that is no whole escape, false when no block of its
+// width fits any more.
+__attribute__((always_inline)) inline bool Found(uint32_t m, const char* src, std::size_t n,
+                                                 std::size_t width, std::size_t& i, char* dst,
+                                                 std::size_t& o) {
+  const std::size_t left = n - i;
+  if (left < width) m &= (uint32_t{1} << left) - 1;
+  if (m == 0) {
+    const std::size_t step = std::min(width, left);
+    i += step;
+    o += step;
+    return false;
+  }
+  const auto k = static_cast<std::size_t>(__builtin_ctz(m));
+  i += k;
+  o += k;
+  return !TakeEscape(src, n, i, dst, o);
+}
+
+__attribute__((target("sse2"))) bool Sse2Loop(const char* src, std::size_t n, std::size_t over,
+                                              std::size_t& i, char* dst, std::size_t& o) {
   const __m128i eq = _mm_set1_epi8('=');
-  std::size_t i = 0, o = 0;
-  while (i + 16 <= n) {
+  while (i < n && i + 16 <= n + over) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), v);
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
-    if (m == 0) {
-      i += 16;
-      o += 16;
-      continue;
-    }
-    const auto k = static_cast<std::size_t>(__builtin_ctz(m));
-    i += k;
-    o += k;
-    if (!TakeEscape(src, n, i, dst, o)) {
-      made = o;
-      return i;
-    }
+    const auto m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
+    if (Found(m, src, n, 16, i, dst, o)) return true;
+  }
+  return false;
+}
+
+__attribute__((target("avx2"))) bool Avx2Loop(const char* src, std::size_t n, std::size_t over,
+                                              std::size_t& i, char* dst, std::size_t& o) {
+  const __m256i eq = _mm256_set1_epi8('=');
+  while (i < n && i + 32 <= n + over) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + o), v);
+    const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eq)));
+    if (Found(m, src, n, 32, i, dst, o)) return true;
+  }
+  return false;
+}
+
+__attribute__((target("sse2"))) std::size_t Sse2Runs(const char* src, std::size_t n,
+                                                     std::size_t over, char* dst,
+                                                     std::size_t& made) {
+  std::size_t i = 0, o = 0;
+  if (Sse2Loop(src, n, over, i, dst, o)) {
+    made = o;
+    return i;
   }
   return ScalarTail(src, n, i, dst, o, made);
 }
 
-__attribute__((target("avx2"))) std::size_t Avx2Runs(const char* src, std::size_t n, char* dst,
+__attribute__((target("avx2"))) std::size_t Avx2Runs(const char* src, std::size_t n,
+                                                     std::size_t over, char* dst,
                                                      std::size_t& made) {
-  const __m256i eq = _mm256_set1_epi8('=');
   std::size_t i = 0, o = 0;
-  while (i + 32 <= n) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + o), v);
-    const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eq)));
-    if (m == 0) {
-      i += 32;
-      o += 32;
-      continue;
-    }
-    const auto k = static_cast<std::size_t>(__builtin_ctz(m));
-    i += k;
-    o += k;
-    if (!TakeEscape(src, n, i, dst, o)) {
-      made = o;
-      return i;
-    }
+  if (Avx2Loop(src, n, over, i, dst, o) || Sse2Loop(src, n, over, i, dst, o)) {
+    made = o;
+    return i;
   }
-  if (n < 32) return Sse2Runs(src, n, dst, made);
-  // The rest lies in the last block of the span: each run of it is copied
-  // by its length.
-  const std::size_t at = n - 32;
-  const auto last = static_cast<uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at)), eq)));
-  while (i < n) {
-    const uint32_t m = last >> (i - at);
-    const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : n - i;
-    std::memcpy(dst + o, src + i, k);
-    i += k;
-    o += k;
-    if (i < n && !TakeEscape(src, n, i, dst, o)) break;
-  }
-  made = o;
-  return i;
+  return ScalarTail(src, n, i, dst, o, made);
 }
 
 #endif  // KORV_X86_KERNELS

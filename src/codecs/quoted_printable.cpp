@@ -16,7 +16,7 @@ constexpr std::size_t kPiece = 4096;
 constexpr std::size_t kOutSize = 16384;
 // The batch is written out once it holds kOutSize bytes; past that it has
 // room for a piece, which a run is copied into whole.
-constexpr std::size_t kBatchSize = kOutSize + kPiece;
+constexpr std::size_t kBatchSize = kOutSize + kPiece + kQpSlack;
 constexpr uint32_t kCharsPerLine = 78;
 
 constexpr std::array<int8_t, 256> kHexValues = [] {
@@ -45,7 +45,9 @@ class QpLine {
         output_(output),
         runs_(level >= KernelLevel::Sse2 ? QpRunsFor(level) : nullptr) {}
 
-  void Feed(const char* text, std::size_t n) {
+  // `over`: the bytes after the piece that may be read (the line end and
+  // what follows it in the input's buffer), no part of the piece.
+  void Feed(const char* text, std::size_t n, std::size_t over) {
     if (runs_ == nullptr) {
       for (std::size_t i = 0; i < n; ++i) Char(text[i]);
       return;
@@ -57,7 +59,7 @@ class QpLine {
         continue;
       }
       std::size_t made = 0;
-      const std::size_t stop = i + runs_(text + i, n - i, out_ + used_, made);
+      const std::size_t stop = i + runs_(text + i, n - i, over, out_ + used_, made);
       if (stop == n) {
         // Blanks at the end of the piece may end the line: they are taken
         // back and held. None of them came from an escape, whose characters
@@ -165,6 +167,12 @@ class QpLine {
   std::string_view held_;
 };
 
+// The bytes after a piece just peeked that lie in the input's buffer.
+std::size_t Over(const TextInput& input, const char* text, std::size_t n) {
+  const std::string_view rest = input.Buffered();
+  return static_cast<std::size_t>(rest.data() + rest.size() - (text + n));
+}
+
 }  // namespace
 
 void DecodeQuotedPrintable(TextInput& input, Output& output, std::string_view boundary,
@@ -203,9 +211,9 @@ void DecodeQuotedPrintableAt(KernelLevel level, TextInput& input, Output& output
     if (!firstLine) line.ReleaseLineEnd();
     firstLine = false;
     uint64_t chars = n;
-    line.Feed(text, n);
+    line.Feed(text, n, Over(input, text, n));
     while (!ended && input.PeekPiece(kPiece, text, n, ended)) {
-      line.Feed(text, n);
+      line.Feed(text, n, Over(input, text, n));
       chars += n;
     }
     // A hard line break is a line end of the text, however the mail ended

@@ -111,7 +111,8 @@ std::string QpLikeText(std::size_t n, uint32_t seed) {
 }
 
 // The vector step against the scalar one: every length around the vector
-// widths, an "=" (whole escape or not) at every place.
+// widths, an "=" (whole escape or not) at every place, with nothing or
+// escapes to be read after the characters (they are no part of them).
 TEST(QpKernels, EveryLevelGivesTheScalarStep) {
   const QpRunsFn scalar = QpRunsFor(KernelLevel::Scalar);
   const std::string text = QpLikeText(3000, 8);
@@ -120,25 +121,34 @@ TEST(QpKernels, EveryLevelGivesTheScalarStep) {
     for (std::size_t n = 0; n <= 100; ++n) {
       for (std::size_t eq = 0; eq <= n; ++eq) {
         for (const char* escape : {"=3D", "=3", "=x1", "=A"}) {
-          std::string src(n, 'p');
-          src.replace(eq, std::string::npos, std::string(escape).substr(0, n - eq));
-          if (src.size() < n) src.resize(n, 'k');
-          std::string want(n + 1, '\xEE'), got(n + 1, '\xEE');
-          std::size_t wantMade = 0, gotMade = 0;
-          const std::size_t stop = scalar(src.data(), n, want.data(), wantMade);
-          ASSERT_EQ(runs(src.data(), n, got.data(), gotMade), stop)
-              << KernelLevelName(level) << " length " << n << " escape at " << eq;
-          ASSERT_EQ(gotMade, wantMade);
-          ASSERT_EQ(got.substr(0, gotMade), want.substr(0, wantMade));
-          ASSERT_EQ(got[n], '\xEE') << "nothing written past the span";
+          for (std::size_t over : {std::size_t{0}, std::size_t{5}, std::size_t{40}}) {
+            std::string src(n, 'p');
+            src.replace(eq, std::string::npos, std::string(escape).substr(0, n - eq));
+            if (src.size() < n) src.resize(n, 'k');
+            // Read past the span only as far as allowed (a buffer of its own
+            // ends there), whose bytes would decode if they counted.
+            std::vector<char> in(src.begin(), src.end());
+            for (std::size_t k = 0; k < over; ++k) in.push_back("=41"[k % 3]);
+            const std::size_t room = n + kQpSlack;
+            std::string want(room + 1, '\xEE'), got(room + 1, '\xEE');
+            std::size_t wantMade = 0, gotMade = 0;
+            const std::size_t stop = scalar(in.data(), n, over, want.data(), wantMade);
+            ASSERT_EQ(runs(in.data(), n, over, got.data(), gotMade), stop)
+                << KernelLevelName(level) << " length " << n << " escape at " << eq << " over "
+                << over;
+            ASSERT_EQ(gotMade, wantMade);
+            ASSERT_EQ(got.substr(0, gotMade), want.substr(0, wantMade));
+            ASSERT_EQ(got[room], '\xEE') << "nothing written past the slack";
+          }
         }
       }
     }
     for (std::size_t from = 0; from + 200 <= text.size(); from += 37) {
-      std::string want(200, 0), got(200, 0);
+      std::string want(200 + kQpSlack, 0), got(200 + kQpSlack, 0);
       std::size_t wantMade = 0, gotMade = 0;
-      ASSERT_EQ(runs(text.data() + from, 200, got.data(), gotMade),
-                scalar(text.data() + from, 200, want.data(), wantMade));
+      const std::size_t over = text.size() - from - 200;
+      ASSERT_EQ(runs(text.data() + from, 200, over, got.data(), gotMade),
+                scalar(text.data() + from, 200, over, want.data(), wantMade));
       ASSERT_EQ(got.substr(0, gotMade), want.substr(0, wantMade));
     }
   }
