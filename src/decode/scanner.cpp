@@ -73,15 +73,37 @@ bool IsUnindentedContinuation(TextInput& input, std::string_view line) {
   if (line.find(':') != std::string_view::npos || IsBlankLine(line) || IsBoundary(line) ||
       Prefilter().KeyOf(line.data(), line.size()))
     return false;
+  constexpr std::size_t kLooked = 256;  // of each line after it, as ReadLine keeps them
+  // Whether a line after it tells: true or false, or nothing when the
+  // next one must be looked at.
+  const auto tells = [](std::string_view next) -> std::optional<bool> {
+    if (MimePartHeader::IsFieldLine(next) || MimePartHeader::IsContinuation(next)) return true;
+    if (next.find(':') != std::string_view::npos || IsBlankLine(next) || IsBoundary(next))
+      return false;
+    return std::nullopt;
+  };
+  // The lines after it where they lie in the input's buffer, when they
+  // are there whole: prose passes here after every field line it holds.
+  const std::string_view rest = input.Buffered();
+  std::size_t from = 0;
+  for (int i = 0; i < kMostWrapped; ++i) {
+    const void* lf = std::memchr(rest.data() + from, '\n', rest.size() - from);
+    if (lf == nullptr) break;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
+    std::size_t len = end - from;
+    if (len > 0 && rest[end - 1] == '\r') --len;
+    if (const std::optional<bool> r = tells(rest.substr(from, std::min(len, kLooked)))) return *r;
+    from = end + 1;
+    if (i + 1 == kMostWrapped) return false;
+  }
   const uint64_t at = input.Tell();
   std::string next;
   bool more = false;
-  for (int i = 0; i < kMostWrapped && input.ReadLine(next, 256); ++i) {
-    if (MimePartHeader::IsFieldLine(next) || MimePartHeader::IsContinuation(next)) {
-      more = true;
+  for (int i = 0; i < kMostWrapped && input.ReadLine(next, kLooked); ++i) {
+    if (const std::optional<bool> r = tells(next)) {
+      more = *r;
       break;
     }
-    if (next.find(':') != std::string::npos || IsBlankLine(next) || IsBoundary(next)) break;
   }
   input.Seek(at);
   return more;
