@@ -129,7 +129,9 @@ void CKorvView::SetUpColumns() {
   header->setMinimumSectionSize(m.horizontalAdvance(QStringLiteral("MMM")));
   connect(header, &QHeaderView::sectionClicked, this, &CKorvView::SortBy);
   // An edit of the order after a sort leaves the list unsorted.
-  auto unsorted = [header] { header->setSortIndicator(-1, Qt::AscendingOrder); };
+  auto unsorted = [header] {
+    if (header->sortIndicatorSection() >= 0) header->setSortIndicator(-1, Qt::AscendingOrder);
+  };
   connect(model_, &QAbstractItemModel::rowsInserted, header, unsorted);
   connect(model_, &QAbstractItemModel::rowsMoved, header, unsorted);
 }

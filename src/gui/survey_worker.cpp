@@ -11,6 +11,9 @@ namespace {
 // Results wait at most this long for others to share their batch: the
 // window repaints its columns once per batch, not once per file.
 constexpr std::chrono::milliseconds kBatchTime{100};
+// Files added in a burst (thousands from one dialog) are surveyed once the
+// burst has been quiet this long, so that the adding has the machine to itself.
+constexpr std::chrono::milliseconds kQuiet{30};
 
 }  // namespace
 
@@ -27,12 +30,16 @@ void SurveyWorker::SetOptions(const DecodeOptions& options) {
 }
 
 void SurveyWorker::Add(std::string path, std::optional<FileStamp> known) {
+  bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
+    wasEmpty = queue_.empty();
     queue_.push_back({std::move(path), known});
+    lastAdd_ = std::chrono::steady_clock::now();
   }
-  wake_.notify_one();
+  // A worker that is busy takes the next job by itself; only an idle one is woken.
+  if (wasEmpty) wake_.notify_one();
 }
 
 void SurveyWorker::Prioritise(const std::string& path) {
@@ -47,6 +54,7 @@ void SurveyWorker::Prioritise(const std::string& path) {
       queue_.erase(it);
     }
     queue_.push_front(std::move(job));
+    urgent_ = true;
   }
   wake_.notify_one();
 }
@@ -97,6 +105,11 @@ void SurveyWorker::Loop() {
       wake_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !paused_); });
       continue;
     }
+    if (!urgent_ && Clock::now() < lastAdd_ + kQuiet) {
+      wake_.wait_until(lock, lastAdd_ + kQuiet, [this] { return stopping_ || urgent_; });
+      continue;
+    }
+    urgent_ = false;
     Job job = std::move(queue_.front());
     queue_.pop_front();
     const DecodeOptions options = options_;

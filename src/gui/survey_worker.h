@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,8 @@ class SurveyWorker {
   DecodeOptions options_;
   uint64_t generation_ = 0;
   bool paused_ = false;
+  std::chrono::steady_clock::time_point lastAdd_{};
+  bool urgent_ = false;  // a file was put first: no waiting for quiet
   bool stopping_ = false;
   std::atomic<bool> stopScan_{false};
   std::thread thread_;
