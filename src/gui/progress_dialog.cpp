@@ -140,7 +140,7 @@ void ProgressDialog::ShowOverall(bool now) {
   const qint64 at = clock_.isValid() ? clock_.elapsed() : 0;
   // Drawn a few times a second: a list of thousands of small files moves on
   // far faster than anyone reads.
-  if (!now && shownAt_ >= 0 && at - shownAt_ < 250) return;
+  if (!now && shownAt_ >= 0 && at - shownAt_ < 100) return;
   shownAt_ = at;
   const std::size_t index = std::min(input_, inputs_ - 1);
   // The bytes of the inputs done, and of this one as far as its bar shows.

@@ -64,7 +64,7 @@ class ProgressDialog : public QDialog, public OperationUi {
   void Start();
   void SkipPressed();
   void SecondPressed();
-  // The overall bar and its texts, at most every few hundred milliseconds
+  // The overall bar and its texts, at most ten times a second
   // unless `now`.
   void ShowOverall(bool now);
 

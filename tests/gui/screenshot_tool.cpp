@@ -178,8 +178,10 @@ int main(int argc, char** argv) {
     doc.OnOpenDocument(mail + name);
   QTreeView& list = *frame.View().List();
   const QAbstractItemModel& model = *list.model();
-  list.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::Select);
-  list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
+  // Whole rows, as a click selects them.
+  const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+  list.selectionModel()->setCurrentIndex(model.index(1, 0), rows);
+  list.selectionModel()->select(model.index(2, 0), rows);
   frame.UpdateCommandUi();
   WaitForColumns(model);
   QTest::qWait(200);
