@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "decode/mime_charset.h"
+#include "decode/safe_name.h"
 
 namespace korv {
 namespace {
@@ -342,6 +343,23 @@ const std::string& TnefAttachment::Name() const {
 bool IsTnefName(const std::string& name) {
   const std::string lower = LowerAscii(name);
   return lower == "winmail.dat" || lower == "win.dat";
+}
+
+bool TnefMailAttachment(const TnefAttachment& a) {
+  return !a.embedded && (LowerAscii(a.mimeTag) == "message/rfc822" ||
+                         LowerAscii(SafeFileName(a.Name())).ends_with(".eml"));
+}
+
+std::string TnefSaveName(const TnefAttachment& a) {
+  std::string name;
+  for (const std::string* candidate : {&a.longName, &a.title, &a.fileName, &a.displayName}) {
+    name = SafeFileName(*candidate);
+    if (!name.empty()) break;
+  }
+  const bool message = a.embedded || TnefMailAttachment(a);
+  if (name.empty()) name = message ? "message" : "attachment-" + std::to_string(a.number);
+  if (message && !LowerAscii(name).ends_with(".eml")) name = SafeFileName(name + ".eml");
+  return name;
 }
 
 bool StartsTnef(ByteSource& source, uint64_t at) {

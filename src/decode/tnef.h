@@ -75,6 +75,14 @@ struct TnefMessage {
 // the walk.
 using TnefVisit = std::function<bool(const TnefAttachment&)>;
 
+// Whether the attachment is an Internet message attached as a file.
+bool TnefMailAttachment(const TnefAttachment& a);
+
+// The name an attachment is saved under: the first of its names that is a
+// usable file name once cleaned (so "../x" gives "x", ".." the next one),
+// else one made up; a message, embedded or attached, as NAME.eml.
+std::string TnefSaveName(const TnefAttachment& a);
+
 // Whether `name` is one Outlook gives a TNEF container: winmail.dat, win.dat.
 bool IsTnefName(const std::string& name);
 

@@ -8,7 +8,6 @@
 
 #include "codecs/base64.h"
 #include "codecs/uuxx.h"
-#include "decode/safe_name.h"
 #include "decode/tnef.h"
 #include "platform/output.h"
 #include "platform/random.h"
@@ -24,10 +23,7 @@ std::vector<std::string> TnefNames(ByteSource& source) {
       source, TnefRange{0, source.Size()}, message,
       [&](const TnefAttachment& a) {
         if (!a.data) return true;
-        std::string name = SafeFileName(a.Name());
-        if (name.empty()) name = a.embedded ? "message" : "attachment-" + std::to_string(a.number);
-        if (a.embedded) name += ".eml";
-        names.push_back(name);
+        names.push_back(TnefSaveName(a));
         return true;
       },
       why);

@@ -4,9 +4,6 @@
 // an embedded message as NAME.eml with its attachments beside it, and, when
 // asked, the message's HTML or RTF body. The container is kept as well
 // unless the run is told to drop it and everything in it was written whole.
-#include <algorithm>
-#include <cctype>
-
 #include "decode/decode_operation.h"
 #include "decode/input_failure.h"
 #include "decode/output_conflicts.h"
@@ -16,27 +13,6 @@
 
 namespace korv {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// An Internet message attached by value, as a file.
-bool IsMailAttachment(const TnefAttachment& a) {
-  return !a.embedded &&
-         (Lower(a.mimeTag) == "message/rfc822" || Lower(SafeFileName(a.Name())).ends_with(".eml"));
-}
-
-// The name an attachment is saved under, made safe; a made-up one when the
-// stream gives none. A message is saved as NAME.eml.
-std::string AttachmentName(const TnefAttachment& a) {
-  std::string name = SafeFileName(a.Name());
-  const bool message = a.embedded || IsMailAttachment(a);
-  if (name.empty()) name = message ? "message" : "attachment-" + std::to_string(a.number);
-  if (message && !Lower(name).ends_with(".eml")) name = SafeFileName(name + ".eml");
-  return name;
-}
 
 // The container's name without its extension ("winmail.dat": "winmail").
 std::string Stem(const std::string& name) {
@@ -88,14 +64,14 @@ bool DecodeOperation::UnpackTnefStream(ByteSource& source, const TnefRange& stre
           // A mail attached as a file is decoded like any other input.
           std::string mail;
           whole &= WriteTnefFile(
-              at, AttachmentName(a),
+              at, TnefSaveName(a),
               [&](Output& out, bool&) { return CopyTnefRange(source, data, out); }, &a,
-              IsMailAttachment(a) ? &mail : nullptr);
+              TnefMailAttachment(a) ? &mail : nullptr);
           if (!mail.empty()) unpackedMessages_.push_back(mail);
           return !ctx_.run.abortRequested;
         }
         const bool saved = WriteTnefFile(
-            at, AttachmentName(a),
+            at, TnefSaveName(a),
             [&](Output& out, bool& damaged) {
               bool inside = false;
               const bool ok = WriteTnefMessage(source, data, out, inside);

@@ -69,6 +69,8 @@ TEST(Tnef, UnpacksEveryAttachmentAndKeepsOrDropsTheContainer) {
       {"none.eml", "none", false, true, false, {}},
       {"several.eml", "several", false, true, false, {}},
       {"names.eml", "names", false, false, false, {"winmail.dat"}},
+      // A name's path is dropped; a name that is only a path gives way to the title.
+      {"hostile.eml", "hostile", false, false, false, {"winmail.dat"}},
       // The message inside is kept as NAME.eml; its attachment is saved too.
       {"embedded.eml", "embedded", false, false, false, {"winmail.dat", "Meeting notes.eml"}},
       // A mail attached as a file is saved as NAME.eml, and its attachment

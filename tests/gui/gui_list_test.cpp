@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's file list: drops, editing, the context menu, the status
 // panes, renaming by double click, and menu 128 itself.
+#include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <cstdlib>
 
 #include "gui/commands.h"
 #include "gui/object_names.h"
@@ -215,6 +217,29 @@ TEST_F(GuiTest, ContextMenuGraysWhatCannotRun) {
   menu->findChild<QAction*>(ObjName("ctx", cmd::kClearBuffer))->trigger();
   EXPECT_TRUE(View().PrivateBuffer().empty());
   QGuiApplication::clipboard()->clear();
+}
+
+// The details of a mail with a winmail.dat, and of a TNEF file of its own,
+// name the files the container holds.
+TEST_F(GuiTest, DetailsNameTheFilesAWinmailDatHolds) {
+  if (std::system(
+          ("cd '" + dir_ + "' && python3 '" KORV_TEST_DATA "/tnef/make_tnef.py' . >/dev/null 2>&1")
+              .c_str()) != 0)
+    GTEST_SKIP() << "python3 is needed for the fixtures";
+  const std::string mail = dir_ + "in/several.eml";
+  const std::string bare = dir_ + "in/embedded.dat";
+  AddByDoc({mail, bare});
+  DoubleClick(List(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !seam_.messages.empty(); }, 20000));
+  EXPECT_THAT(seam_.messages[0].text,
+              ::testing::EndsWith("1 encoded section:\n\nMIME  winmail.dat  1/1 parts, complete"
+                                  "\n    holds  notes.txt\n    holds  image.bin"
+                                  "\n    holds  REPORT.PDF"));
+  DoubleClick(List(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return seam_.messages.size() > 1; }, 20000));
+  EXPECT_THAT(seam_.messages[1].text,
+              ::testing::EndsWith("\n\nTNEF  embedded.dat\n    holds  Meeting notes.eml"
+                                  "\n    holds  notes.txt"));
 }
 
 // A double-click or Enter on an entry shows what the file holds and leaves it

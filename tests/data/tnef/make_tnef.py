@@ -194,6 +194,10 @@ cases["body"] = (stream(*head("Formatted", attr(MESSAGE, 0x00069003, props(
                  {"notes.txt": notes})
 cases["rtf"] = (stream(*head("Rich", attr(MESSAGE, 0x00069003, props(
     prop(BINARY, 0x1009, compress_rtf(rtf)))))), {})
+# Names that try to leave the output directory, or are no name at all.
+cases["hostile"] = (stream(*head(), *attachment("EVIL.TXT", notes, "../../../tmp/evil.txt"),
+                           *attachment("DOTS.TXT", agenda, "..")),
+                    {"evil.txt": notes, "DOTS.TXT": agenda})
 # Damaged: the second attachment's data does not fit its checksum; the
 # stream cut inside the first attachment's data; a length beyond the data.
 cases["badsum"] = (stream(*head(), *attachment("NOTES.TXT", notes, "notes.txt"),
