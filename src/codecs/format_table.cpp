@@ -113,7 +113,8 @@ constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     // put their own words after this much of it.
     {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx", "(This file must be converted",
      false, "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
-     BinHexDecode, BinHexDecode, BinHexEncode, kBinHexData},
+     // The header holds the data fork's length in 32 bits.
+     BinHexDecode, BinHexDecode, BinHexEncode, kBinHexData, 0xFFFFFFFFull},
     // News readers expect a yEnc body as the text of a plain part. Its bytes
     // are 8-bit, but readers take an "8bit" plain part for text to be saved
     // as it stands; "binary" leaves the body to the yEnc decoder.

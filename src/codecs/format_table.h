@@ -4,6 +4,7 @@
 // a codec module and a row here.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -105,6 +106,9 @@ struct FormatRow {
   DecodeFunction decodeFast;  // the same bytes, faster; equal to decode where there is none
   EncodeFunction encode;
   DataLooks data;
+  // The largest input the encoder takes (its header holds the length in
+  // fewer bits); 0: any. A larger one is refused before an output is made.
+  uint64_t largestInput = 0;
 };
 
 // Every format, in CodeFormat order.

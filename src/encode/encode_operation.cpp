@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "codecs/binhex.h"
 #include "codecs/format_table.h"
 #include "encode/encode_naming.h"
 #include "encode/envelope.h"
@@ -65,9 +64,6 @@ ReadBack ReadWholeFile(const FileReadBack& file, Allocator& alloc, std::string& 
 }
 
 bool Writes(EncodeChoice c) { return c == EncodeChoice::Proceed || c == EncodeChoice::Replace; }
-
-// The header of a BinHex file holds the data fork length in 32 bits.
-constexpr uint64_t kLargestBinHexFork = 0xFFFFFFFFull;
 
 // The error text for a file operation, with its cause when that says more.
 std::string WithCause(const std::string& text, FileCause cause) {
@@ -214,8 +210,8 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
       if (choice == EncodeChoice::Abort) state_.abortRequested = true;
       continue;
     }
-    // A file BinHex can't carry is refused before any envelope is made.
-    if (RefusedByBinHex(host, input, name)) continue;
+    // A file the format cannot carry is refused before any envelope is made.
+    if (RefusedAsTooLarge(host, input, name)) continue;
     FileOutput output;
     if (const FileCause cause = Stage(output, outputPath); cause != FileCause::None) {
       ShowFileError(host, WithCause(kOutputOpenError + outputPath, cause));
@@ -232,12 +228,13 @@ void EncodeOperation::EncodeEach(CodecHost& host) {
   }
 }
 
-bool EncodeOperation::RefusedByBinHex(CodecHost& host, BinaryInput& input,
-                                      const std::string& name) {
-  if (options_.Format != CodeFormat::BinHex || input.Length() <= kLargestBinHexFork) return false;
+bool EncodeOperation::RefusedAsTooLarge(CodecHost& host, BinaryInput& input,
+                                        const std::string& name) {
+  const uint64_t largest = FormatOf(options_.Format).largestInput;
+  if (largest == 0 || input.Length() <= largest) return false;
   // The codec says why; it refuses before it writes anything.
   MemoryOutput nothing;
-  EncodeBinHex(input, nothing, name, host);
+  FormatOf(options_.Format).encode({input, nothing, name, host});
   failed_ = true;
   return true;
 }
@@ -364,7 +361,7 @@ void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, 
   BinaryInput input;
   if (!OpenInput(host, inputPath, input)) return;
   const std::string name = HeaderName(inputPath);
-  if (RefusedByBinHex(host, input, name)) return;
+  if (RefusedAsTooLarge(host, input, name)) return;
   WritePartHeaders(output, boundary, name, options_.Format);
   ++partsWritten_;
   host.SetStatus(kEncodingStatus + name);

@@ -59,7 +59,9 @@ class EncodeOperation {
   void EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
                   const std::string& name, FileOutput& output);
   void ShowFileError(CodecHost& host, const std::string& text, Icon icon = Icon::Error);
-  bool RefusedByBinHex(CodecHost& host, BinaryInput& input, const std::string& name);
+  // An input larger than the format's encoder takes: refused (the encoder
+  // says why) before any output is made.
+  bool RefusedAsTooLarge(CodecHost& host, BinaryInput& input, const std::string& name);
   void PutInPlace(CodecHost& host, FileOutput& output, std::string& path, EncodeChoice choice,
                   bool cutShort);
   // The message for standard output, handed on when whole (options_.HandOver).
