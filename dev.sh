@@ -13,9 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev)
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev gettext qt6-l10n-tools)
 TEST_PKGS=(mpack uudeview sharutils macutils tnef ytnef-tools libconvert-binhex-perl libconvert-ascii85-perl python3 perl
-  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl xvfb mandoc man-db file qt6-translations-l10n clang-format)
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl xvfb mandoc man-db file qt6-translations-l10n clang-format
+  locales libc-l10n)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time ripgrep)
 CI_PKGS=(clang)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
@@ -38,6 +39,19 @@ need() {
     echo "dev.sh: please install these Debian packages first: ${missing[*]}" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
+  fi
+}
+
+# The German locale the translation tests run under (they skip without it).
+need_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  if [ "$(id -u)" = 0 ] && [ -f /etc/locale.gen ]; then
+    echo "dev.sh: generating the de_DE.UTF-8 locale" >&2
+    sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen >/dev/null
+  else
+    echo "dev.sh: the de_DE.UTF-8 locale is missing; the translation tests will skip" >&2
   fi
 }
 
@@ -90,6 +104,7 @@ case "$cmd" in
     ;;
   test)
     need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"
+    need_locale
     test_suite
     ;;
   ci)
@@ -97,6 +112,7 @@ case "$cmd" in
     # only built (warnings are errors in each): the terminal front end alone,
     # as where Qt is missing, and everything with clang.
     need "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${CI_PKGS[@]}"
+    need_locale
     test_suite
     build noqt
     build clang

@@ -18,6 +18,7 @@
 #include "app/run_options.h"
 #include "app/version_info.h"
 #include "cli/terminal_host.h"
+#include "cli/terminal_language.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "codecs/format_table.h"
@@ -25,6 +26,7 @@
 #include "platform/binary_input.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/message_catalogue.h"
 #include "platform/output.h"
 #include "platform/priority.h"
 #include "platform/replace_file.h"
@@ -129,7 +131,8 @@ constexpr const char* kBareUsage =
 
 // A command-line error: one line, then where to read more.
 int UsageError(const std::string& line) {
-  std::fprintf(stderr, "korv32: %s\n%s", EscapeForTerminal(line).c_str(), kTryHelp);
+  std::fprintf(stderr, "korv32: %s\n%s", EscapeForTerminal(line).c_str(),
+               TerminalText(kTryHelp).c_str());
   return 2;
 }
 
@@ -365,7 +368,7 @@ static int RunCommand(int argc, char** argv) {
   if (argc <= 1) {
     // Nothing asked for (the desktop program would have started): how to ask.
     std::fputs(kBareUsage, stdout);
-    std::fputs(kTryHelp, stdout);
+    std::fputs(TerminalText(kTryHelp).c_str(), stdout);
     return 0;
   }
   const CommandArguments args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
@@ -479,7 +482,7 @@ static int RunCommand(int argc, char** argv) {
   }
   const CommandOutcome outcome = doc.RunRequest(std::move(request));
   if (outcome == CommandOutcome::NoOperation) {
-    std::fputs(kTryHelp, stderr);
+    std::fputs(TerminalText(kTryHelp).c_str(), stderr);
     return 2;
   }
   // The list of written files goes to stdout; a reader that went away has
@@ -493,6 +496,7 @@ static int RunCommand(int argc, char** argv) {
 }
 
 int RunTerminal(int argc, char** argv) {
+  UseUsersLanguage();
   int status = RunCommand(argc, argv);
   // What went to stdout is checked once more as it is closed: the usage, the
   // version and the list of written files sit in its buffer until then. A
@@ -502,7 +506,8 @@ int RunTerminal(int argc, char** argv) {
   std::string error;
   if (!CloseStdout(error)) {
     if (!reported)
-      std::fprintf(stderr, "korv32: write error%s%s\n", error.empty() ? "" : ": ", error.c_str());
+      std::fprintf(stderr, "korv32: %s%s%s\n", TerminalText("write error").c_str(),
+                   error.empty() ? "" : ": ", error.c_str());
     status = 1;
   }
   return status;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/terminal_language.h"
 #include "cli/terminal_text.h"
 #include "decode/filename_dialog.h"
 #include "decode/mime_part_header.h"
@@ -137,7 +138,7 @@ TerminalUi::TerminalUi(TerminalStreams streams, const volatile std::sig_atomic_t
 
 void TerminalUi::Note(const std::string& text) {
   ClearLine();
-  std::fprintf(streams_.err, "%s%s\n", kPrefix, text.c_str());
+  std::fprintf(streams_.err, "%s%s\n", kPrefix, TerminalText(text).c_str());
   std::fflush(streams_.err);
 }
 
@@ -187,7 +188,7 @@ void TerminalUi::Draw(bool force) {
 }
 
 void TerminalUi::SetStatus(std::string_view text) {
-  status_ = std::string(text);
+  status_ = CoreMessage(text);
   if (streams_.quiet) return;
   if (streams_.drawProgress) {
     Draw(false);
@@ -211,7 +212,7 @@ void TerminalUi::PumpMessages() {
 }
 
 void TerminalUi::OperationFinished(std::string_view finalStatus) {
-  std::string text(finalStatus);
+  std::string text = CoreMessage(finalStatus);
   ClearLine();
   if (streams_.quiet) return;
   if (streams_.drawProgress || text != lastPrinted_)
@@ -222,8 +223,8 @@ void TerminalUi::OperationFinished(std::string_view finalStatus) {
 
 Answer TerminalUi::ShowMessage(const Message& m) {
   ClearLine();
-  std::string lead = CaptionLead(m.caption);
-  std::string text = m.text;
+  std::string lead = CaptionLead(CoreMessage(m.caption));
+  std::string text = CoreMessage(m.text);
   // Each line of the text on a line of its own, indented under the first.
   std::size_t start = 0;
   bool first = true;

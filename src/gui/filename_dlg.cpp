@@ -15,6 +15,7 @@
 #include "gui/elided_label.h"
 #include "gui/object_names.h"
 #include "gui/svg_icon.h"
+#include "gui/translations.h"
 #include "gui/ui_seam.h"
 
 namespace korv {
@@ -136,7 +137,7 @@ void CFilenameDlg::Fill(const FilenameRequest& request) {
   keepBoth_->setVisible(model_->KeepBothEnabled());
   applyToAll_->setVisible(model_->KeepBothEnabled());
   applyToAll_->setChecked(false);
-  prompt_->setText(Qs(model_->Prompt()));
+  prompt_->setText(CoreText(model_->Prompt()));
   directory_->setPlainText(Qs(model_->Directory()));
   name_->setText(Qs(model_->Name()));
   (model_->NameEnabled() ? static_cast<QWidget*>(name_) : ok_)->setFocus();

@@ -52,7 +52,7 @@ class FileListView : public QTreeView {
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-               tr("Drop files here or press F2"));
+               CKorvView::tr("Drop files here or press F2"));
   }
 };
 

@@ -109,7 +109,7 @@ void CMainFrame::BuildActions() {
       a->setShortcutContext(Qt::WidgetShortcut);
     }
     if (c.prompt != nullptr) {
-      const QString p = QString::fromLatin1(c.prompt);
+      const QString p = tr(c.prompt);
       const qsizetype nl = p.indexOf(QLatin1Char('\n'));
       a->setStatusTip(nl < 0 ? p : p.left(nl));
       if (nl >= 0) a->setToolTip(p.mid(nl + 1));

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "gui/object_names.h"
+#include "gui/translations.h"
 #include "gui/ui_seam.h"
 #include "host/message.h"
 #include "platform/files.h"
@@ -27,7 +28,7 @@ CSummaryDlg::CSummaryDlg(QWidget* parent, UiSeam& seam, RunSummary summary)
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   for (const SummaryGroup& g : summary_.groups) {
-    auto* group = new QTreeWidgetItem(tree_, QStringList{Qs(g.title)});
+    auto* group = new QTreeWidgetItem(tree_, QStringList{CoreText(g.title)});
     for (const std::string& path : g.paths) new QTreeWidgetItem(group, QStringList{Qs(path)});
     group->setExpanded(true);
   }

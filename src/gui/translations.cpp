@@ -2,8 +2,13 @@
 #include "gui/translations.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <optional>
+#include <string>
+
+#include "host/message_lookup.h"
 
 #ifndef KORV_CATALOGUES_INSTALLED
 #define KORV_CATALOGUES_INSTALLED "../share/korvane32/translations"
@@ -42,17 +47,21 @@ int InstallTranslations(QCoreApplication& app) {
 }
 
 QString ProgramCatalogueDirectory() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/") +
-         QStringLiteral(KORV_CATALOGUES_INSTALLED);
+  // A build tree keeps its catalogues beside the program.
+  const QString here = QCoreApplication::applicationDirPath();
+  const QString built = here + QStringLiteral("/share/korvane32/translations");
+  if (QFileInfo(built).isDir()) return built;
+  return here + QStringLiteral("/") + QStringLiteral(KORV_CATALOGUES_INSTALLED);
 }
 
 QString CoreText(std::string_view text) {
-  const QByteArray source(text.data(), static_cast<qsizetype>(text.size()));
-  const QString whole = QCoreApplication::translate(kCoreContext, source.constData());
-  const qsizetype lineEnd = source.indexOf('\n');
-  if (whole != QString::fromUtf8(source) || lineEnd < 0) return whole;
-  return QCoreApplication::translate(kCoreContext, source.left(lineEnd + 1).constData()) +
-         QString::fromUtf8(source.mid(lineEnd + 1));
+  const std::string shown = TranslateMessage(text, [](std::string_view entry) {
+    const QByteArray source(entry.data(), static_cast<qsizetype>(entry.size()));
+    const QString found = QCoreApplication::translate(kCoreContext, source.constData());
+    return found == QString::fromUtf8(source) ? std::nullopt
+                                              : std::optional<std::string>(found.toStdString());
+  });
+  return QString::fromStdString(shown);
 }
 
 }  // namespace korv

@@ -20,12 +20,13 @@ int InstallTranslations(QCoreApplication& app, const QLocale& locale, const QStr
 // The same for the user's locale from Qt's and the program's installed places.
 int InstallTranslations(QCoreApplication& app);
 
-// The directory of the program's catalogues, relative to the executable.
+// The directory of the program's catalogues: share/korvane32/translations
+// beside the executable in a build tree, else where it is installed.
 QString ProgramCatalogueDirectory();
 
 // A text of the core (message box text or caption, status line) as the user
-// reads it: translated where a catalogue has it. A text that is a fixed first
-// line followed by a path or a name is looked up by its first line.
+// reads it: translated where the catalogue has it, by the rule of
+// host/message_lookup.h (fixed lines and leads; names and paths as they are).
 QString CoreText(std::string_view text);
 
 }  // namespace korv

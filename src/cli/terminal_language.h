@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The terminal's texts in the user's language, from the program's catalogue
+// (platform/message_catalogue.h); a text the catalogue lacks stays as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// A message, caption or status line of the core, with its names and paths.
+std::string CoreMessage(std::string_view text);
+// One of the terminal's own fixed texts.
+std::string TerminalText(std::string_view text);
+
+}  // namespace korv
