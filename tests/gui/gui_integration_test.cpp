@@ -3,10 +3,14 @@
 // About box carries the licence, and the user's language is loaded.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTranslator>
 #include <QTreeView>
 #include <filesystem>
@@ -15,7 +19,9 @@
 #include "app/document.h"
 #include "app/version_info.h"
 #include "gui/about_dlg.h"
+#include "gui/commands.h"
 #include "gui/file_list_model.h"
+#include "gui/filename_dlg.h"
 #include "gui/korv_app.h"
 #include "gui/korv_view.h"
 #include "gui/main_frame.h"
@@ -101,6 +107,57 @@ TEST(DesktopStart, QtTranslationsAreLoaded) {
   }
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   EXPECT_EQ(InstallTranslations(app, QLocale(QLocale::C), qtDir, Qs(none.Path())), 0);
+}
+
+// The program's German catalogue: the menus, their status tips, a dialog's
+// buttons and the core's messages (their fixed lines; paths and counts kept).
+TEST(DesktopStart, TheGermanCatalogueTranslatesWindowsAndMessages) {
+  const QString catalogues = QStringLiteral(KORV_TEST_CATALOGUES);
+  if (!QFileInfo::exists(catalogues + QStringLiteral("/korvane32_de.qm")))
+    GTEST_SKIP() << "built without the catalogues (lconvert, package qt6-l10n-tools)";
+  ScratchDir dir;
+  QCoreApplication& app = *QCoreApplication::instance();
+  const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  ASSERT_GE(InstallTranslations(app, QLocale(QLocale::German, QLocale::Germany), qtDir, catalogues),
+            1);
+  {
+    ScriptSeam seam;
+    QuietPriority priority;
+    CKorvApp korv(CKorvApp::Setup{&seam, dir.Path() + "korv32.ini", &priority});
+    int status = 0;
+    ASSERT_TRUE(korv.InitInstance({}, status));
+    CMainFrame& frame = korv.Frame();
+    EXPECT_EQ(frame.menuBar()->actions().value(0)->text(), QStringLiteral("&Datei"));
+    QAction* decode = frame.Action(cmd::kDecode);
+    EXPECT_EQ(decode->text(), QStringLiteral("&Dekodieren"));
+    EXPECT_EQ(decode->statusTip(),
+              QStringLiteral("Die Dateien der Liste oder eine einzelne Datei dekodieren"));
+    EXPECT_EQ(decode->toolTip(), QStringLiteral("Datei(en) dekodieren"));
+
+    CFilenameDlg prompt(&frame, seam);
+    seam.On("CFilenameDlg", [](QDialog& d) {
+      EXPECT_EQ(d.findChild<QPushButton*>("btn3")->text(), QStringLiteral("&Vorgang abbrechen"));
+      EXPECT_EQ(d.findChild<QPushButton*>("btn1012")->text(), QStringLiteral("&Beide behalten"));
+      EXPECT_EQ(d.findChild<QLabel*>("label1002")->text(),
+                QStringLiteral("Die Datei existiert bereits!"));
+      d.reject();
+    });
+    FilenameRequest request{"File already exists!", "/tmp/out/", "a.bin", true, "/tmp/in.eml"};
+    request.exists = true;
+    (void)prompt.AskFilename(request);
+  }
+  EXPECT_EQ(CoreText("Error opening output file:\n/tmp/x"),
+            QStringLiteral("Fehler beim Öffnen der Ausgabedatei:\n/tmp/x"));
+  EXPECT_EQ(CoreText("Decoding: report.pdf"), QStringLiteral("Dekodiere: report.pdf"));
+  EXPECT_EQ(CoreText("Inputs without attachments (12)"),
+            QStringLiteral("Eingaben ohne Anhänge (12)"));
+  EXPECT_EQ(CoreText("Decode Operation Ended! 2 files written, 1 section skipped"),
+            QStringLiteral("Dekodieren beendet! 2 Dateien geschrieben, 1 Abschnitt übersprungen"));
+  for (QTranslator* t : app.findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  EXPECT_EQ(CoreText("Decoding: report.pdf"), QStringLiteral("Decoding: report.pdf"));
 }
 
 }  // namespace
