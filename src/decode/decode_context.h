@@ -87,6 +87,15 @@ struct DecodeContext {
   }
   std::string inputTitle;
   std::string inputDirectory;
+  // A new input's scan starts with nothing found and no body open.
+  void StartScan() {
+    section.Clear();
+    scanCount = 0;
+    mimeBoundary.clear();
+    declaredBoundaries.clear();
+    appleDoubleBoundary.clear();
+    appleDoubleName.clear();
+  }
   // The directory of the last output, found to exist when it was probed.
   std::string outputDirectory;
   // Every directory the run writes into, opened once when first probed:

@@ -1,35 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "decode/decode_operation.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
-#include <set>
-#include <unordered_set>
 
-#include "codecs/base64.h"
-#include "codecs/crc32.h"
 #include "codecs/decode_tables.h"
-#include "codecs/format_table.h"
-#include "codecs/md5.h"
-#include "codecs/quoted_printable.h"
-#include "codecs/unencoded.h"
 #include "decode/applesingle.h"
-#include "decode/body_reader.h"
-#include "decode/encoded_words.h"
+#include "decode/clipboard_input.h"
 #include "decode/input_failure.h"
 #include "decode/line_select.h"
-#include "decode/mailbox.h"
-#include "decode/mime_part_header.h"
-#include "decode/multipart.h"
-#include "decode/output_conflicts.h"
-#include "decode/output_stage.h"
-#include "decode/scan_text.h"
 #include "decode/scanner.h"
-#include "decode/split_posts.h"
 #include "decode/tnef.h"
 #include "host/work_thread.h"
-#include "platform/binary_input.h"
 #include "platform/files.h"
 #include "platform/input_prefetch.h"
 #include "platform/temp_file.h"
@@ -56,7 +37,9 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
       ctx_(WithTables(options, ownTables_), ui_, services.filenames, services.lineSelect,
            services.alloc),
       stage_(ctx_, ui_, services.alloc),
-      reader_(ctx_) {
+      reader_(ctx_),
+      router_(ctx_),
+      placement_(ctx_, stage_) {
   ctx_.textBufferSize = services.textBufferSize;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
 }
@@ -143,12 +126,7 @@ void DecodeOperation::RunFileList() {
     const std::string& shown = sources && i < sources->size() ? (*sources)[i] : files[i];
     ctx_.inputTitle = NamePart(shown);
     ctx_.inputDirectory = DirectoryPart(shown);
-    ctx_.section.Clear();
-    ctx_.scanCount = 0;
-    ctx_.mimeBoundary.clear();
-    ctx_.declaredBoundaries.clear();
-    ctx_.appleDoubleBoundary.clear();
-    ctx_.appleDoubleName.clear();
+    ctx_.StartScan();
     if (ByteSource* source = ctx_.input->Source(); source && StartsAppleSingle(*source)) {
       SplitAppleSingleInput(*source);
     } else if (source && StartsTnef(*source)) {
@@ -178,101 +156,34 @@ FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path)
 void DecodeOperation::RunClipboard() {
   ctx_.joins.Start(0);
   ctx_.doneMarks.clear();  // every listed file counts as unmarked for the search
-  std::string text;
-  if (ReadClipboardText(text)) {
-    // The text's copy has a name only for the user to see: it is removed
-    // at once, and the copy is read through the descriptor kept for it.
-    PrivateCopy temp;
-    bool tempExists = false;
-    if (temp.CreateNamed(services_.random)) {
-      ui_.SetStatus("Saving Clipboard Buffer to Temporary File...");
-      FileOutput out;
-      out.Adopt(temp.Writer(), temp.Path());
-      out.Write(text);
-      // A temporary file that could not be written whole is no use.
-      tempExists = out.Close();
-    }
-    if (!tempExists) ctx_.run.RequestSkip();
-    std::string().swap(text);
-
-    if (!ctx_.run.skipRequested) {
-      auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
-      if (input->Open(temp.Path()) == FileCause::None) {
-        ctx_.input = std::move(input);
-        // The copy's name is the program's own business: every text that
-        // names the input names the clipboard.
-        ctx_.inputTitle = "the clipboard";
-        // Outputs of clipboard text go to the working directory (the program's
-        // own directory is a system directory here).
-        ctx_.inputDirectory = CurrentDirectory();
-        ctx_.section.Clear();
-        ctx_.scanCount = 0;
-        ctx_.mimeBoundary.clear();
-        ctx_.declaredBoundaries.clear();
-        ctx_.appleDoubleBoundary.clear();
-        ctx_.appleDoubleName.clear();
-        RunSections();
-        ctx_.input.reset();
-        DecodeUnpackedMessages();
-      }
-    }
-    if (!tempExists) {
-      ++ctx_.outcome.failed;
-      ui_.ShowMessage({"Unable to create temporary file for decoding!", kCaptionFileError,
-                       Buttons::Ok, Icon::Warning});
-    }
-  } else {
+  ClipboardInput clipboard(services_.clipboard, ui_, services_.alloc);
+  PrivateCopy temp;
+  const ClipboardInput::Copy copy = clipboard.CopyText(temp, services_.random);
+  if (copy != ClipboardInput::Copied) {
     ++ctx_.outcome.failed;  // said why
+    if (copy == ClipboardInput::NoCopy) ctx_.run.RequestSkip();
+  } else if (auto input = std::make_unique<TextInput>(ctx_.textBufferSize);
+             !ctx_.run.skipRequested && input->Open(temp.Path()) == FileCause::None) {
+    ctx_.input = std::move(input);
+    // The copy's name is the program's own business: every text that names
+    // the input names the clipboard. Its outputs go to the working directory
+    // (the program's own directory is a system directory here).
+    ctx_.inputTitle = "the clipboard";
+    ctx_.inputDirectory = CurrentDirectory();
+    ctx_.StartScan();
+    RunSections();
+    ctx_.input.reset();
+    DecodeUnpackedMessages();
   }
-  EmptyClipboardIfDecoded();
+  if (ctx_.options.EmptyClipboardAfterRead) {
+    ctx_.outcome.aborted = ctx_.run.abortRequested;
+    clipboard.EmptyIfDecoded(ctx_.outcome);
+  }
   Finish("Decode from Clipboard Operation Completed!", "Decode from Clipboard Operation Aborted!",
          "Decode from Clipboard Operation Ended!");
 }
 
-bool DecodeOperation::ReadClipboardText(std::string& text) {
-  Clipboard* clip = services_.clipboard;
-  if (!clip || !clip->Open()) {
-    ui_.ShowMessage(
-        {"Cannot gain access to clipboard!", kCaptionClipboardError, Buttons::Ok, Icon::Warning});
-    return false;
-  }
-  std::string data;
-  if (!clip->GetText(data)) {
-    clip->Close();
-    ui_.ShowMessage(
-        {"Error obtaining text from Clipboard!", kCaptionClipboardError, Buttons::Ok, Icon::Error});
-    return false;
-  }
-  // The text ends at its first NUL, as clipboard text does.
-  const std::size_t len = strnlen(data.data(), data.size());
-  Buffer buf = services_.alloc.Allocate(len + 5);
-  if (!buf) {
-    clip->Close();
-    ui_.ShowMessage({kNoMemory, kCaptionError, Buttons::Ok, Icon::None});
-    return false;
-  }
-  std::memcpy(buf.get(), data.data(), len);
-  std::string().swap(data);
-  text.assign(buf.get(), len);
-  clip->Close();
-  return true;
-}
-
-// The text is taken off the clipboard only once it is safe elsewhere: after
-// a run that wrote every section it held whole. Text that decodes to nothing,
-// or only in part, stays for the user to copy again.
-void DecodeOperation::EmptyClipboardIfDecoded() {
-  Clipboard* clip = services_.clipboard;
-  if (!ctx_.options.EmptyClipboardAfterRead || !clip) return;
-  ctx_.outcome.aborted = ctx_.run.abortRequested;
-  if (!ctx_.outcome.Completed() || ctx_.outcome.written == 0) return;
-  if (!clip->Open()) return;
-  clip->Empty();
-  clip->Close();
-}
-
 void DecodeOperation::RunSections() {
-  const bool joinAll = ctx_.options.Join == JoinMode::JoinAll;
   ctx_.resumeAt.reset();
   stage_.StartSections();
   while (!ctx_.run.skipRequested) {
@@ -285,100 +196,47 @@ void DecodeOperation::RunSections() {
     ctx_.scanStart = ctx_.input->Tell();
     const SectionKind kind = FindNextSection(ctx_);
     if (kind == SectionKind::None) break;
-    OutputAction action = OutputAction::NewFile;
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
     ++ctx_.outcome.sections;
-    SectionValues& s = ctx_.section;
-    if (RefuseYencPart()) {
-      s.Clear();
-      continue;
-    }
-    const bool byOffset = JoinsByOffset();
-    const std::string yencName = s.name;
-    s.name = ctx_.inputDirectory + s.name;
-    if (byOffset) {
-      if (YencSet* set = ctx_.joins.FindYenc(yencName, s.yenc); set && !set->outputPath.empty()) {
-        // A part of a file that is whole already is a copy of one it holds;
-        // the named file is never written again.
-        if (set->done) {
-          ++ctx_.counts.metAgain;
-          s.Clear();
-          continue;
-        }
-        s.name = set->outputPath;
-        s.joinFile = set->stagedPath;
-        action = OutputAction::Append;
-      }
-    }
-    // A section joined with others is whole only once its set is: the
-    // report at the end tells.
-    if (!s.id.empty() || byOffset || joinAll) ctx_.joins.NoteJoinedInput(currentInput_);
-    // Whether this section names its join target: the target's path is then
-    // the one settled for this section.
-    bool namesTarget = false;
-    // A file sent as it is, beside the encoded ones, is never part of their join.
-    const bool joinsAll = joinAll && !s.unencoded;
-    // Without joining, every part is a file of its own: no target, no
-    // search for the parts around it.
-    const bool joins = ctx_.options.Join != JoinMode::NoJoin;
-    if (!byOffset && joins && (kind == SectionKind::Multipart || joinsAll)) {
-      const std::string proposed = s.name;
-      const CodeFormat format = ctx_.section.format;
-      const std::size_t targets = ctx_.joins.targets.size();
-      const MultipartResult r = ResolveMultipart(ctx_, partIndex_);
-      if (r == MultipartResult::Stop) break;
-      if (r == MultipartResult::Pass) {
-        s.Clear();
-        continue;
-      }
-      action = r == MultipartResult::Continue ? OutputAction::Append : OutputAction::NewFile;
-      namesTarget = ctx_.joins.targets.size() > targets;
-      if (r == MultipartResult::Continue && s.name.empty()) {
-        // The section that was to name this target was passed over. Nothing
-        // is appended to a path the user never accepted: joining all starts
-        // afresh with this section, a message's later parts are passed over.
-        if (!joinAll) {
-          s.Clear();
-          continue;
-        }
-        s.name = proposed;
-        ctx_.section.format = format;
-        ctx_.joins.targets.front().Format = format;
-        action = OutputAction::NewFile;
-        namesTarget = true;
-      }
-    }
-    if (!joins) ctx_.joins.NameUnjoinedPart(s, ctx_.inputDirectory);
-    std::string path = s.name;
-    const bool continues = action == OutputAction::Append;
-    ResolveResult go = ResolveOutputName(ctx_, path, action);
-    if (go == ResolveResult::Abort) {
-      ctx_.run.RequestAbort();
-      break;
-    }
-    if (go == ResolveResult::Go) {
-      if (continues && action == OutputAction::NewFile) LeaveSetBehind(yencName);
-      UpdateMultipart(ctx_, path);
-      s.name = path;
-      if (s.unencoded)
-        ui_.Notice(ctx_.inputTitle + ": a part sent without an encoding" +
-                   (s.nameGenerated ? " and a file name" : "") + " is saved as " + NamePart(path));
-      else if (s.nameGenerated && action == OutputAction::NewFile)
-        ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " +
-                   NamePart(path));
-      stage_.ForgetSetFile();
-      if (DecodeSection(action) && byOffset) NoteYencPart(yencName, s.name, action);
-      if (joinsAll) ++ctx_.joins.joinCount;
-    } else {
-      ++ctx_.outcome.skipped;  // the user passed over this section
-      if (namesTarget) UpdateMultipart(ctx_, std::string());
-    }
-    s.Clear();
+    const SectionRoute route = router_.Route(kind, currentInput_);
+    if (route.result == SectionRoute::Stop) break;
+    if (route.result == SectionRoute::Go && !NameAndDecode(route)) break;
+    ctx_.section.Clear();
   }
   // The user left the rest of this input.
   if (ctx_.run.skipRequested && !ctx_.run.abortRequested && !stage_.SkipCounted())
     ++ctx_.outcome.skipped;
+}
+
+bool DecodeOperation::NameAndDecode(const SectionRoute& route) {
+  SectionValues& s = ctx_.section;
+  OutputAction action = route.action;
+  std::string path = s.name;
+  const ResolveResult go = ResolveOutputName(ctx_, path, action);
+  if (go == ResolveResult::Abort) {
+    ctx_.run.RequestAbort();
+    return false;
+  }
+  if (go != ResolveResult::Go) {
+    ++ctx_.outcome.skipped;  // the user passed over this section
+    if (route.namesTarget) UpdateMultipart(ctx_, std::string());
+    return true;
+  }
+  if (route.action == OutputAction::Append && action == OutputAction::NewFile)
+    ctx_.joins.LeaveSetBehind(ctx_.section, route.byOffset, route.yencName);
+  UpdateMultipart(ctx_, path);
+  s.name = path;
+  if (s.unencoded)
+    ui_.Notice(ctx_.inputTitle + ": a part sent without an encoding" +
+               (s.nameGenerated ? " and a file name" : "") + " is saved as " + NamePart(path));
+  else if (s.nameGenerated && action == OutputAction::NewFile)
+    ui_.Notice(ctx_.inputTitle + ": a section without a file name is saved as " + NamePart(path));
+  stage_.ForgetSetFile();
+  if (DecodeSection(action) && route.byOffset)
+    placement_.YencPartWritten(route.yencName, s.name, action == OutputAction::NewFile, body_);
+  if (route.joinsAll) ++ctx_.joins.joinCount;
+  return true;
 }
 
 // Decodes the current section into `out` (a yEnc part at its own place,
@@ -421,8 +279,8 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
                         readCause);
     return false;
   }
-  if (StartsSet()) return StageSet(out, path, naming);
-  // A part of a yEnc file in several is checked with its set (NoteYencPart).
+  if (StartsSet()) return placement_.StartSet(out, path, naming, body_);
+  // A part of a yEnc file in several is checked with its set (YencPartWritten).
   if (body_.checkFailed && !JoinsByOffset() && !stage_.KeepDespiteCheck(out, path)) return false;
   // An AppleSingle part becomes its forks; the container itself is named
   // only when it can't be split, so nothing is lost. A TNEF part is
@@ -430,7 +288,7 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   const bool standalone = ctx_.section.id.empty() && !ctx_.section.splitPost && !JoinsByOffset();
   if (standalone && !body_.damaged && !body_.checkFailed && UnpackTnef(out, path)) {
     out.Discard();
-    UpdateMultipart(ctx_, path);
+    naming.Name(path);
     return true;
   }
   if (ctx_.section.appleSingle && standalone && !body_.damaged && !body_.checkFailed &&
@@ -444,69 +302,14 @@ bool DecodeOperation::DecodeSection(OutputAction action) {
   NoteJoined(ctx_);
   if (SectionEntry* joined = JoinTarget()) joined->Btoa = body_.btoa;
   // A part of a set is checked once the set is whole (ReportIncomplete).
-  if (standalone && !ContentMd5Fits(path, ctx_.section.md5)) {
+  if (standalone && !placement_.ContentMd5Fits(path, ctx_.section.md5)) {
     ++ctx_.outcome.failed;  // said; not listed
     return true;
   }
-  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
   // Data its decoder found wrong, or kept despite its check, is kept and
   // listed, but is no whole file.
-  if (body_.damaged || body_.checkFailed) {
-    ++ctx_.outcome.failed;
-  } else {
-    ctx_.outcome.Written(path);
-  }
+  stage_.List(path, !body_.damaged && !body_.checkFailed);
   return true;
-}
-
-// The user sent a part of a set being joined to a file of its own: the rest
-// of the set follows it there, from this part on. The file of the parts
-// before it is kept, and named at the end.
-void DecodeOperation::LeaveSetBehind(const std::string& yencName) {
-  if (JoinsByOffset()) {
-    if (YencSet* set = ctx_.joins.FindYenc(yencName, ctx_.section.yenc))
-      ctx_.joins.LeaveBehind(*set);
-  } else if (SectionEntry* e = JoinTarget()) {
-    ctx_.joins.LeaveBehind(*e);
-  }
-}
-
-bool DecodeOperation::StartsSet() const { return JoinsByOffset() || ctx_.section.target >= 0; }
-
-// What the part just joined hands on to its set: the btoa state for the
-// next part, and whether its data failed its check values or its decoder
-// found it wrong (said then): such a set is not given its final name.
-void DecodeOperation::NoteChecks() {
-  ctx_.joins.NoteChecks(ctx_.section.target, body_.btoa, body_.checkFailed || body_.damaged);
-}
-
-// The first part of a set is kept as NAME.partial (the next free such name),
-// and the later parts are joined to it there; the set takes its final name
-// once it is whole and checked.
-bool DecodeOperation::StageSet(FileOutput& out, const std::string& path, TargetNaming& naming) {
-  const std::string kept = stage_.StageSet(out, path);
-  if (kept.empty()) return false;
-  naming.Name(path);
-  if (SectionEntry* e = JoinTarget()) {
-    e->StagedPath = kept;
-    e->Replace = ctx_.section.replace;
-  }
-  NoteJoined(ctx_);
-  NoteChecks();
-  PlaceIfWhole();
-  return true;
-}
-
-// A message/partial set (or split post) whose parts are all in is checked
-// against the digest its first part gives, and named.
-void DecodeOperation::PlaceIfWhole() {
-  SectionEntry* e = ctx_.joins.WholeTarget(ctx_.section.target);
-  if (!e) return;
-  if (e->CheckFailed || (e->Format == CodeFormat::MIME && !ContentMd5Fits(e->StagedPath, e->Md5))) {
-    ++ctx_.outcome.failed;  // said; kept as it is
-    return;
-  }
-  if (stage_.PlaceSet(e->StagedPath, e->OutputPath, e->Replace)) e->StagedPath.clear();
 }
 
 // A section that continues a join target is appended to it; when it does
@@ -522,119 +325,22 @@ bool DecodeOperation::AppendSection() {
   const bool cutShort = DecodeInto(out);
   const FileCause readCause = ctx_.input->ErrorCause();
   if (!out.Failed() && !cutShort && readCause == FileCause::None && out.Close()) {
-    NoteJoined(ctx_);
-    // A part whose data fails its check, or that its decoder found wrong,
-    // spoils the set it joins (counted once the set is whole).
-    NoteChecks();
-    PlaceIfWhole();
+    placement_.PartJoined(body_);
     return true;
   }
   stage_.TakeBack(out, before, path, cutShort, readCause);
   NotePassedOver(ctx_);
   // The set's file ends with the part before this one again: the part after
   // it is not to be appended there.
-  if (SectionEntry* e = JoinTarget();
-      e && ctx_.section.number > 0 && e->LastPart == ctx_.section.number)
-    e->LastPart = ctx_.section.number - 1;
+  ctx_.joins.TakenBack(ctx_.section.target, ctx_.section.number);
   return false;
 }
 
 SectionEntry* DecodeOperation::JoinTarget() { return ctx_.joins.Target(ctx_.section.target); }
 
-bool DecodeOperation::RefuseYencPart() {
-  const YencPlace& place = ctx_.section.yenc;
-  if (ctx_.section.format != CodeFormat::Yenc || ctx_.options.Join != JoinMode::AutoJoin ||
-      !ctx_.section.id.empty() || !(place.OfSeveral() || place.IsPart()))
-    return false;
-  // Only a place this input can't tell needs the others' sizes.
-  std::string problem = YencPlaceProblem(place, ctx_.input->Length());
-  if (!problem.empty()) problem = YencPlaceProblem(place, LargestInput());
-  if (problem.empty()) return false;
-  ++ctx_.outcome.failed;
-  std::string part = "yEnc part " + std::to_string(place.part);
-  if (place.total) part += " of " + std::to_string(place.total);
-  ui_.ShowMessage(
-      {part + " of " + ctx_.section.name + ": " + problem + "!\nThe part was not decoded.",
-       kCaptionError, Buttons::Ok, Icon::Warning});
-  return true;
-}
-
-uint64_t DecodeOperation::LargestInput() {
-  uint64_t most = ctx_.input->Length();
-  if (!largestInput_) {
-    const bool listed = !ctx_.options.ClipboardSource && ctx_.options.Files;
-    largestInput_ = listed ? LargestFile(*ctx_.options.Files) : 0;
-  }
-  return std::max(most, *largestInput_);
-}
-
-void DecodeOperation::NoteYencPart(const std::string& yencName, const std::string& path,
-                                   OutputAction action) {
-  const YencPartFacts facts{body_.yencEnd.hasCrc32, body_.yencEnd.crc32, body_.checkFailed,
-                            body_.damaged, body_.endedInsideData};
-  YencSet* set =
-      ctx_.joins.NoteYencPart(yencName, ctx_.section.yenc, path, action == OutputAction::NewFile,
-                              stage_.SetFile(), ctx_.section.replace, facts);
-  if (set) PlaceYencIfWhole(*set);
-}
-
-// A file whose parts all arrived is checked against the CRC-32 a part gives
-// for the whole (each part's own CRC can't tell a part written at the wrong
-// place), and named.
-void DecodeOperation::PlaceYencIfWhole(YencSet& set) {
-  if (set.damaged) {
-    ++ctx_.outcome.failed;  // said when the part was decoded
-    return;
-  }
-  if (!JoinLedger::JoinedCrcFits(set, stage_.Reader())) {
-    ++ctx_.outcome.failed;
-    ui_.ShowMessage({"yEnc: CRC32 of the joined file is invalid:\n" + set.stagedPath +
-                         "\nFile might not have decoded correctly.",
-                     kCaptionError, Buttons::Ok, Icon::Warning});
-    return;
-  }
-  if (stage_.PlaceSet(set.stagedPath, set.outputPath, set.replace)) set.stagedPath.clear();
-}
-
-bool DecodeOperation::ContentMd5Fits(const std::string& path, const std::string& md5) {
-  if (JoinLedger::ContentMd5Fits(path, md5, stage_.Reader())) return true;
-  ui_.ShowMessage({"MIME: Content-MD5 of the decoded file does not match:\n" + path +
-                       "\nFile might not have decoded correctly.",
-                   kCaptionError, Buttons::Ok, Icon::Warning});
-  return false;
-}
-
-void DecodeOperation::ReportIncomplete() {
-  DecodeOutcome& outcome = ctx_.outcome;
-  const uint64_t problemsBefore = outcome.incomplete + outcome.skipped + outcome.failed;
-  // Joining all ends with the run: what was joined is the file, unless the
-  // run was stopped before its end.
-  if (ctx_.options.Join == JoinMode::JoinAll && !ctx_.joins.targets.empty()) {
-    SectionEntry& e = ctx_.joins.targets.front();
-    if (!e.StagedPath.empty() && !e.OutputPath.empty() && !ctx_.run.abortRequested) {
-      if (e.CheckFailed) {
-        ++outcome.failed;  // said when the part was decoded
-      } else if (stage_.PlaceSet(e.StagedPath, e.OutputPath, e.Replace)) {
-        e.StagedPath.clear();
-      }
-    }
-  }
-  const IncompleteReport report = ctx_.joins.Report(
-      [](const std::string& staged) { return ProbeFile(staged) == FileCause::None; });
-  outcome.incomplete += report.incomplete;
-  outcome.skipped += report.skipped;
-  if (report.lines.empty()) return;
-  // Whatever is reported makes the run incomplete, counted above or not.
-  if (outcome.incomplete + outcome.skipped + outcome.failed == problemsBefore) ++outcome.incomplete;
-  std::string text;
-  for (std::size_t i = 0; i < report.lines.size(); ++i) text += (i ? "\n" : "") + report.lines[i];
-  if (report.more > 0) text += "\n... and " + std::to_string(report.more) + " more";
-  ui_.ShowMessage({text, kAppTitle, Buttons::Ok, Icon::Warning});
-}
-
 void DecodeOperation::Finish(const char* completed, const char* aborted, const char* ended) {
   const DecodeOutcome::Tally before = ctx_.outcome.Now();
-  ReportIncomplete();
+  placement_.ReportIncomplete();
   // A set found not whole at the end leaves each input that held a part of
   // it undone (which part came from where is not kept).
   if (ctx_.outcome.ResultSince(before, false) != InputResult::NoAttachment) {

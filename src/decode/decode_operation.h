@@ -21,6 +21,8 @@
 #include "decode/multipart.h"
 #include "decode/output_conflicts.h"
 #include "decode/output_stage.h"
+#include "decode/section_route.h"
+#include "decode/set_placement.h"
 #include "decode/yenc_sets.h"
 #include "host/allocator.h"
 #include "host/clipboard.h"
@@ -76,21 +78,17 @@ class DecodeOperation {
   void RunOnWorkThread();
   void RunFileList();
   void RunClipboard();
-  bool ReadClipboardText(std::string& text);
-  void EmptyClipboardIfDecoded();
   void RunSections();
+  // Names the section at hand (asking as needed) and decodes it; false when
+  // the user aborted the run.
+  bool NameAndDecode(const SectionRoute& route);
   FileCause OpenListed(TextInput& input, const std::string& path);
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
   bool AppendSection();
   // The section at hand is the first of a set: a message/partial set, a
   // split post, a yEnc file in parts, or everything when joining all.
-  bool StartsSet() const;
-  void LeaveSetBehind(const std::string& yencName);
-  void NoteChecks();
-  bool StageSet(FileOutput& out, const std::string& path, TargetNaming& naming);
-  void PlaceIfWhole();
-  void PlaceYencIfWhole(YencSet& set);
+  bool StartsSet() const { return JoinsByOffset() || ctx_.section.target >= 0; }
   bool DecodeInto(FileOutput& out);
   // The join target of the section at hand; null for a file in one piece.
   SectionEntry* JoinTarget();
@@ -103,16 +101,6 @@ class DecodeOperation {
   }
   // A yEnc part of a file posted in pieces, joined by its offset.
   bool JoinsByOffset() const { return BodyReader::JoinsByOffset(ctx_); }
-  void NoteYencPart(const std::string& yencName, const std::string& path, OutputAction action);
-  // A part of a yEnc file in several that can't be written at its place is
-  // passed over, and said why; false when it can.
-  bool RefuseYencPart();
-  // The size of the largest listed input: no part of a file is larger.
-  uint64_t LargestInput();
-  void ReportIncomplete();
-  // Whether the file at `path` has the MD5 digest a Content-MD5 value gives
-  // (always, when there is none or it is no digest); says so when it has not.
-  bool ContentMd5Fits(const std::string& path, const std::string& md5);
   // AppleSingle (applesingle_split.cpp). `container`, a whole AppleSingle
   // section staged for `path`, becomes its data fork and "._NAME" beside
   // it: true when it did (the caller discards it), false when it is to be
@@ -173,8 +161,8 @@ class DecodeOperation {
   OutputStage stage_;
   BodyReader reader_;
   BodyResult body_;  // of the section at hand
-  PartIndex partIndex_;
-  std::optional<uint64_t> largestInput_;  // LargestInput(), worked out when first needed
+  SectionRouter router_;
+  SetPlacement placement_;
   // The listed input being read.
   static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
   std::size_t currentInput_ = kNoInput;

@@ -76,6 +76,20 @@ void JoinLedger::LeaveBehind(YencSet& set) {
   set.damaged = false;
 }
 
+void JoinLedger::LeaveSetBehind(const SectionValues& s, bool byOffset,
+                                const std::string& yencName) {
+  if (byOffset) {
+    if (YencSet* set = yenc_.Find(yencName, s.yenc)) LeaveBehind(*set);
+  } else if (SectionEntry* e = Target(s.target)) {
+    LeaveBehind(*e);
+  }
+}
+
+void JoinLedger::TakenBack(int t, uint32_t number) {
+  SectionEntry* e = Target(t);
+  if (e && number > 0 && e->LastPart == number) e->LastPart = number - 1;
+}
+
 YencSet* JoinLedger::NoteYencPart(const std::string& name, const YencPlace& place,
                                   const std::string& path, bool newFile, const std::string& staged,
                                   bool replace, const YencPartFacts& facts) {

@@ -81,6 +81,12 @@ class JoinLedger {
   // from this part.
   void LeaveBehind(SectionEntry& target);
   void LeaveBehind(YencSet& set);
+  // The same for section `s`: a yEnc part joined by its offset (of the file
+  // `yencName`), or a part of its join target.
+  void LeaveSetBehind(const SectionValues& s, bool byOffset, const std::string& yencName);
+  // Part `number` was taken out of target `t` again: the target's file ends
+  // with the part before it, and the part after it is not appended there.
+  void TakenBack(int t, uint32_t number);
 
   // --- yEnc files posted in parts ---
   YencSet* FindYenc(const std::string& name, const YencPlace& place) {

@@ -118,9 +118,17 @@ bool OutputStage::PlaceSet(std::string& staged, std::string& path, bool replace)
       return false;
     }
   }
-  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
-  ctx_.outcome.Written(path);
+  List(path, true);
   return true;
+}
+
+void OutputStage::List(const std::string& path, bool whole) {
+  if (ctx_.options.Outputs) ctx_.options.Outputs->push_back(path);
+  if (whole) {
+    ctx_.outcome.Written(path);
+  } else {
+    ++ctx_.outcome.failed;
+  }
 }
 
 bool OutputStage::KeepDespiteCheck(FileOutput& out, const std::string& path) {

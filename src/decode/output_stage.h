@@ -65,6 +65,9 @@ class OutputStage {
   // The first part of a set kept as NAME.partial (the next free such name):
   // the path kept, empty when nothing could be (said, counted).
   std::string StageSet(FileOutput& out, const std::string& path);
+  // `path` is listed as written: as a whole file, or (`whole` false) as one
+  // kept although its decoder found it wrong or it failed its check.
+  void List(const std::string& path, bool whole);
   // A whole, checked set takes its final name, never over a file the user
   // did not choose to replace. False when it stays under its staged name.
   bool PlaceSet(std::string& staged, std::string& path, bool replace);
