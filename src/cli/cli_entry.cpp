@@ -2,6 +2,7 @@
 #include "cli/cli_entry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -149,11 +150,13 @@ void AddDirectory(const std::string& dir, bool recursive, TerminalUi& ui,
   const DirectoryInput kind = ExpandDirectory(dir, recursive, files);
   const std::string shown = "'" + EscapeForTerminal(dir) + "'";
   if (kind == DirectoryInput::Other) {
-    ui.Note("skipping directory " + shown +
-            " (a maildir, with cur/ and new/, is read; -r reads every file under a directory)");
+    ui.Note(
+        Say("skipping directory %1 (a maildir, with cur/ and new/, is read; -r reads every "
+            "file under a directory)",
+            {shown}));
   } else if (files.size() == before) {
-    ui.Note((kind == DirectoryInput::Maildir ? "no message in maildir " : "no file under ") +
-            shown);
+    ui.Note(Say(kind == DirectoryInput::Maildir ? "no message in maildir %1" : "no file under %1",
+                {shown}));
   }
 }
 
@@ -182,11 +185,11 @@ bool ResolveInputs(const std::vector<std::string>& names, bool recursive, Termin
         }
       }
       if (matches.empty()) {
-        ui.Note("no file matches '" + EscapeForTerminal(name) + "'");
+        ui.Note(Say("no file matches '%1'", {EscapeForTerminal(name)}));
         allThere = false;
       }
     } else if (!FileExists(name)) {
-      ui.Note("cannot access '" + EscapeForTerminal(name) + "': No such file or directory");
+      ui.Note(Say("cannot access '%1': %2", {EscapeForTerminal(name), std::strerror(ENOENT)}));
       allThere = false;
     } else if (IsDirectory(name)) {
       AddDirectory(name, recursive, ui, files);
@@ -264,8 +267,8 @@ bool SendToStdout(FileOutput& encoded, TerminalUi& ui) {
   if (stopped) {
     ui.Note("stopped: the encoded text on standard output is cut short");
   } else if (!written) {
-    ui.Note("the encoded text could not be written to standard output: " +
-            std::string(std::strerror(errno)));
+    ui.Note(Say("the encoded text could not be written to standard output: %1",
+                {std::strerror(errno)}));
   } else {
     ui.Note("the encoded text could not be read back for standard output");
   }
@@ -281,8 +284,9 @@ bool StdoutLost(TerminalUi& ui) {
   const int err = errno;
   if (flushed && !std::ferror(stdout)) return false;
   // A write that failed before (the buffer was full) left no reason behind.
-  ui.Note(std::string("standard output could not be written") +
-          (!flushed && err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
+  ui.Note(!flushed && err != 0
+              ? Say("standard output could not be written: %1", {std::strerror(err)})
+              : TerminalText("standard output could not be written"));
   return true;
 }
 
@@ -460,7 +464,8 @@ static int RunCommand(int argc, char** argv) {
   } else {
     int err = 0;
     if (!MakeOutputDirectory(outDir, &err)) {
-      ui.Note("cannot create directory '" + EscapeForTerminal(outDir) + "': " + std::strerror(err));
+      ui.Note(
+          Say("cannot create directory '%1': %2", {EscapeForTerminal(outDir), std::strerror(err)}));
       return 1;
     }
   }

@@ -3,6 +3,7 @@
 // (platform/message_catalogue.h); a text the catalogue lacks stays as it is.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@ namespace korv {
 std::string CoreMessage(std::string_view text);
 // One of the terminal's own fixed texts.
 std::string TerminalText(std::string_view text);
+// One of the terminal's own texts with names or numbers in it: `pattern` in
+// the user's language, each %1, %2 ... replaced by the argument of its place.
+std::string Say(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace korv

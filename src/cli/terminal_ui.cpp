@@ -262,7 +262,7 @@ Answer TerminalUi::ShowMessage(const Message& m) {
       if (m.buttons != Buttons::YesNo && (r == "c" || r == "cancel")) return Answer::Cancel;
     }
   }
-  Note(std::string("not asked (no terminal): answered ") + AnswerName(safe));
+  Note(Say("not asked (no terminal): answered %1", {TerminalText(AnswerName(safe))}));
   return safe;
 }
 
@@ -303,7 +303,7 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     named.name = GeneratedName({});
     named.prompt = kAcceptDefaultName;  // the made-up name is the default now
     named.reason = PromptReason::DefaultName;
-    Note("no usable file name: the section is saved as " + named.name);
+    Note(Say("no usable file name: the section is saved as %1", {named.name}));
     return Unasked(named);
   }
   std::string path = req.directory + req.name;
@@ -322,7 +322,7 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
   FilenameAnswer skip{FilenameResult::Cancel, req.directory, req.name};
   if (!req.fileNameMode) return {FilenameResult::Ok, req.directory, req.name};
   if (unaskedRepeats_ >= kMaxUnaskedRepeats) {
-    Note("cannot use " + EscapeForTerminal(path) + ": skipped");
+    Note(Say("cannot use %1: skipped", {EscapeForTerminal(path)}));
     return skip;
   }
   if (req.name.empty()) {
@@ -336,17 +336,18 @@ FilenameAnswer TerminalUi::Unasked(const FilenameRequest& req) {
     const std::string& base = repeat ? lastBase_ : req.name;
     std::string free = FreeName(req.directory, base, &nextFree_[req.directory + base]);
     if (free.empty()) {
-      Note(EscapeForTerminal(path) + " exists and no free name was found: skipped");
+      Note(Say("%1 exists and no free name was found: skipped", {EscapeForTerminal(path)}));
       return skip;
     }
     const char* what = req.reason == PromptReason::IsLink
-                           ? " is a link, which is not followed: writing "
-                           : " exists: writing ";
-    Note(EscapeForTerminal(path) + what + EscapeForTerminal(req.directory + free) + " instead");
+                           ? "%1 is a link, which is not followed: writing %2 instead"
+                           : "%1 exists: writing %2 instead";
+    Note(Say(what, {EscapeForTerminal(path), EscapeForTerminal(req.directory + free)}));
     return {FilenameResult::Ok, req.directory, free};
   }
   if (choice == FilenameResult::Ok) return {FilenameResult::Ok, req.directory, req.name};
-  Note(EscapeForTerminal(req.prompt) + " " + EscapeForTerminal(path) + ": skipped");
+  Note(
+      Say("%1 %2: skipped", {EscapeForTerminal(CoreMessage(req.prompt)), EscapeForTerminal(path)}));
   return skip;
 }
 
@@ -393,11 +394,11 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
       const std::string path = dirPath + model.Name();
       std::string free = FreeName(dirPath, model.Name(), &nextFree_[path]);
       if (free.empty()) {
-        Note(EscapeForTerminal(path) + " exists and no free name was found");
+        Note(Say("%1 exists and no free name was found", {EscapeForTerminal(path)}));
         continue;
       }
-      Note(EscapeForTerminal(path) + " exists: writing " + EscapeForTerminal(dirPath + free) +
-           " instead");
+      Note(Say("%1 exists: writing %2 instead",
+               {EscapeForTerminal(path), EscapeForTerminal(dirPath + free)}));
       model.SetName(free);
       refused = model.Ok(false);
     } else if (r.empty()) {
@@ -489,7 +490,7 @@ bool TerminalUi::Run(LineSelectModel& model) {
     } else if (r.find_first_not_of("0123456789") == std::string::npos) {
       long index = std::strtol(r.c_str(), nullptr, 10) - 1 - model.PageTop();
       if (index < 0 || index >= static_cast<long>(model.Lines().size())) {
-        Note("line " + r + " is not on this page");
+        Note(Say("line %1 is not on this page", {r}));
       } else {
         model.Select(static_cast<int>(index));
         if (model.Accept()) return true;

@@ -10,6 +10,7 @@
 
 #include "gui/lazy_prompters.h"
 #include "gui/object_names.h"
+#include "gui/translations.h"
 #include "gui/ui_seam.h"
 
 namespace korv {
@@ -32,9 +33,9 @@ class DialogMessages : public MessageHost {
 CConvertTextDlg::CConvertTextDlg(QWidget* parent, UiSeam& seam, ConvertTextModel& model)
     : QDialog(parent), seam_(seam), model_(model) {
   setObjectName(QStringLiteral("CConvertTextDlg"));
-  setWindowTitle(QString::fromLatin1(kConvertCaption));
+  setWindowTitle(CoreText(kConvertCaption));
 
-  auto* explanation = new QLabel(QString::fromLatin1(kConvertExplanation), this);
+  auto* explanation = new QLabel(CoreText(kConvertExplanation), this);
   explanation->setWordWrap(true);
   auto* fromLabel = new QLabel(tr("From:"), this);
   fromLabel->setAlignment(Qt::AlignCenter);
@@ -46,7 +47,7 @@ CConvertTextDlg::CConvertTextDlg(QWidget* parent, UiSeam& seam, ConvertTextModel
   toLabel->setAlignment(Qt::AlignCenter);
   to_ = new QLineEdit(Qs(model_.ToPath()), this);
   to_->setObjectName(ObjName("edit", 1022));
-  auto* hint = new QLabel(QString::fromLatin1(kConvertRenameHint), this);
+  auto* hint = new QLabel(CoreText(kConvertRenameHint), this);
   auto* select = new QPushButton(tr("&Select a file"), this);
   select->setObjectName(ObjName("btn", 1023));
   select->setEnabled(false);
