@@ -43,10 +43,6 @@ const LineSelectFormat* FormatByKey(const std::string& reply) {
   return nullptr;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 const char* AnswerName(Answer a) {
   switch (a) {
     case Answer::Ok:
@@ -108,16 +104,10 @@ Answer SafeAnswer(const Message& m) {
       // Cancel would end the whole operation; OK goes on with the next file.
       return Answer::Ok;
     case Buttons::YesNo:
-      // Going on with a damaged header still writes the decoded data.
-      if (StartsWith(m.text, "Header CRC is invalid!")) return Answer::Yes;
-      // A cancelled decode keeps what it wrote, as NAME.partial.
-      if (StartsWith(m.text, kDecodingCancelled)) return Answer::Yes;
       // Abort and overwrite questions, and anything else: the cautious No.
-      return Answer::No;
+      return m.yesKeepsAll ? Answer::Yes : Answer::No;
     case Buttons::YesNoCancel:
-      // Appending the next part to this run's own joined output.
-      if (StartsWith(m.text, "Join sections:")) return Answer::Yes;
-      return Answer::Cancel;
+      return m.yesKeepsAll ? Answer::Yes : Answer::Cancel;
   }
   return Answer::Cancel;
 }

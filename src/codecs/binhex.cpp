@@ -630,8 +630,12 @@ bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
   }
   const uint16_t headerCrc = static_cast<uint16_t>((header[n + 20] << 8) | header[n + 21]);
   if (got < headerSize || BinHexCrc(0, header, n + 20) != headerCrc) {
-    const Answer a = host.ShowMessage({"Header CRC is invalid!\nWould you like to continue?",
-                                       "Header Error:", Buttons::YesNo, Icon::Question});
+    const Answer a =
+        host.ShowMessage({.text = "Header CRC is invalid!\nWould you like to continue?",
+                          .caption = "Header Error:",
+                          .buttons = Buttons::YesNo,
+                          .icon = Icon::Question,
+                          .yesKeepsAll = true});
     if (a != Answer::Yes) return true;
   }
 

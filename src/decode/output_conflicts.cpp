@@ -136,7 +136,7 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
           {"Join sections:\n" + path +
                "\n\n[No] - allows you to save current section to another filename.\n"
                "[Cancel] - allows you to ignore/skip current section.",
-           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question});
+           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question, false, true});
       if (a == Answer::Yes) return ResolveResult::Go;
       if (a == Answer::Cancel) return ResolveResult::Skip;
       action = OutputAction::NewFile;

@@ -164,7 +164,7 @@ void OutputStage::KeepCutShort(FileOutput& out, const std::string& path, FileCau
     skipCounted_ = true;
     if (ui_.ShowMessage({std::string(kDecodingCancelled) + "\nKeep the part written of:\n" + path +
                              "\nas " + path + ".partial?",
-                         kAppTitle, Buttons::YesNo, Icon::Question, true}) != Answer::Yes) {
+                         kAppTitle, Buttons::YesNo, Icon::Question, true, true}) != Answer::Yes) {
       out.Discard();
       return;
     }

@@ -17,6 +17,11 @@ struct Message {
   Icon icon = Icon::None;
   // The No button is the default: for questions where Yes loses something.
   bool defaultNo = false;
+  // Yes goes on and loses nothing (a damaged header's data written, a
+  // cancelled file's part kept, the next part joined): the answer a
+  // prompter gives by itself when nobody can be asked. Otherwise that is
+  // the cautious one (No, or Cancel where there is one).
+  bool yesKeepsAll = false;
 };
 
 // Anything that can show a message box and return the button pressed.

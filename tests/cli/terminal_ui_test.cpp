@@ -76,11 +76,18 @@ TEST(TerminalAnswers, UnaskedQuestionsGetTheSafeChoice) {
     Message m;
     Answer safe;
   } cases[] = {
-      {{"Header CRC is invalid!\nWould you like to continue?", "Header Error:", Buttons::YesNo},
+      // The asker says when Yes loses nothing; the text has no say.
+      {{"Header CRC is invalid!\nWould you like to continue?", "Header Error:", Buttons::YesNo,
+        Icon::Question, false, true},
        Answer::Yes},
+      {{"Header CRC is invalid!\nWould you like to continue?", "Header Error:", Buttons::YesNo},
+       Answer::No},
       {{"Abort Decoding Operation?", "Confirm?", Buttons::YesNo}, Answer::No},
       {{"Overwrite Existing File?", "Confirm?", Buttons::YesNo}, Answer::No},
-      {{"Join sections:\n/o/a\n\n[No] - ...", "Confirm?", Buttons::YesNoCancel}, Answer::Yes},
+      {{"Join sections:\n/o/a\n\n[No] - ...", "Confirm?", Buttons::YesNoCancel, Icon::Question,
+        false, true},
+       Answer::Yes},
+      {{"Join sections:\n/o/a\n\n[No] - ...", "Confirm?", Buttons::YesNoCancel}, Answer::Cancel},
       {{"Unable to find file header info:\nx", "Error:", Buttons::OkCancel}, Answer::Ok},
       {{"Something else?", "Confirm?", Buttons::YesNoCancel}, Answer::Cancel},
   };

@@ -728,6 +728,22 @@ TEST_F(Unattended, MpackSetWithAPartMissing) {
   EXPECT_EQ(r.out, "");
 }
 
+// With the join confirmed part by part (ConfirmJoin in the settings), a run
+// nobody can answer joins the parts: Yes loses nothing there.
+TEST_F(Unattended, JoinQuestionsAreAnsweredYes) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  const std::string src = MpackParts(12);
+  const std::string config = dir / "config";
+  fs::create_directories(config + "/korvane32");
+  std::ofstream(config + "/korvane32/korv32.ini") << "[Korvane32 v4.0 beta-3]\nConfirmJoin=1\n";
+  RunResult r =
+      RunKorv({"/D", in + "/part.*", out + "/"}, "/dev/null", {"XDG_CONFIG_HOME=" + config});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Join sections:"));
+  EXPECT_THAT(r.err, HasSubstr("not asked (no terminal): answered Yes"));
+  EXPECT_EQ(ReadFile(out + "/data.bin"), ReadFile(src));
+}
+
 // Only the last part of a message/partial set must give the total: a set
 // whose earlier parts leave it out joins whole, listed in any order, and
 // without its last part it is named as such.
