@@ -8,7 +8,8 @@
 # every format by OLD_BIN itself, a mailbox mixing all of them and one file
 # holding every format. Each input and each folder of inputs is decoded with
 # /D, /D2, /FD2, /ND2, /D1 and listed with --list, into a fresh output
-# directory at the same path for both, stdin not a terminal.
+# directory at the same path for both, stdin not a terminal, in the C.UTF-8
+# locale (so that a translation does not count as a difference).
 #
 # usage: scripts/same_behaviour.sh OLD_BIN NEW_BIN
 # Prints every difference and exits 1 when there is one.
@@ -190,8 +191,9 @@ run() {  # BIN MODE INPUT... -> $res/WHICH/N
   rm -rf "$out" && mkdir -p "$out" "$res/$which"
   local dest=$res/$which/$n
   rm -rf "$dest" && mkdir -p "$dest"
-  (cd "$work/home" && HOME=$work/home XDG_CONFIG_HOME=$work/home/.config env -u DISPLAY \
-    -u WAYLAND_DISPLAY timeout 120 "$bin" "$mode" "$@" $([ "$mode" = --list ] || echo "$out/") \
+  (cd "$work/home" && HOME=$work/home XDG_CONFIG_HOME=$work/home/.config LANG=C.UTF-8 \
+    LC_ALL=C.UTF-8 env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE timeout 120 "$bin" "$mode" "$@" \
+    $([ "$mode" = --list ] || echo "$out/") \
     </dev/null >"$dest/stdout" 2>"$dest/stderr")
   echo $? >"$dest/rc"
   mv "$out" "$dest/files"

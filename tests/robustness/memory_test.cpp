@@ -134,6 +134,27 @@ INSTANTIATE_TEST_SUITE_P(Decoders, ShortOfMemory,
                                            DecoderCase{"BinHex", CodeFormat::BinHex, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A fast decoder hands what it can't read quickly to the line decoder (here
+// from a data line with a blank at its end on). The line decoder gets no
+// buffer and says so: the section is not counted as a whole file, as when
+// the fast decoder itself has no memory.
+TEST(ShortOfMemory, LineDecoderTakingOverFromTheFastOne) {
+  std::string text = Section(CodeFormat::MIME, "h.bin", Bytes(20000, 6));
+  const std::size_t body = text.find("\r\n\r\n", text.find("h.bin"));
+  ASSERT_NE(body, std::string::npos);
+  const std::size_t lineEnd = text.find("\r\n", text.find("\r\n", body + 4) + 2);
+  text.insert(lineEnd, " ");
+  OperationRig rig;
+  RefusingAllocator alloc;
+  alloc.grant = 2;  // the fast decoder's chunk and output buffers, nothing after them
+  rig.alloc = &alloc;
+  rig.options.FastDecoding = true;
+  rig.AddInput("in.txt", text);
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.host.MessageTexts(), std::vector<std::string>{"Unable to allocate enough memory!"});
+  EXPECT_EQ(rig.host.statuses.back(), "Decode Operation Ended! No file written, 1 failed");
+}
+
 std::string FormatName(CodeFormat f) {
   static const char* const kNames[] = {"Mime", "Uu", "Xx", "Btoa", "BinHex", "Yenc"};
   return kNames[static_cast<int>(f)];
