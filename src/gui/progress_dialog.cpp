@@ -88,8 +88,28 @@ ProgressDialog::~ProgressDialog() = default;
 // which the work makes at least every PumpThrottle::kInterval. Painting at
 // once (QProgressBar::setValue repaints on every visible step) cost about
 // 0.2 ms a step, 35 steps a section: a list of thousands of small files took
-// a hundred times as long as in the terminal.
-void ProgressDialog::SetStatus(std::string_view text) { status_->SetFullText(CoreText(text)); }
+// a hundred times as long as in the terminal. Setting the status line (its
+// elided text, tooltip and size) cost about 50 us, three times a file.
+void ProgressDialog::SetStatus(std::string_view text) {
+  pendingStatus_.assign(text);
+  statusPending_ = true;
+}
+
+void ProgressDialog::ShowStatus() {
+  if (countPending_) {
+    countPending_ = false;
+    fileCount_->setText(tr("File %1 of %2").arg(input_ + 1).arg(inputs_));
+  }
+  if (!statusPending_) return;
+  statusPending_ = false;
+  status_->SetFullText(CoreText(pendingStatus_));
+}
+
+bool ProgressDialog::event(QEvent* event) {
+  // A prompt opening over the window shows it as it is now.
+  if (event->type() == QEvent::ChildAdded) ShowStatus();
+  return QDialog::event(event);
+}
 
 void ProgressDialog::SetProgress(int position, int range) {
   if (bar_->value() == position && bar_->maximum() == range) return;  // a pinned bar
@@ -116,10 +136,9 @@ void ProgressDialog::SetInput(std::size_t index, std::size_t count) {
   const bool moved = first || index != input_ || count != inputs_;
   input_ = index;
   inputs_ = count;
-  // The file's number is said at once (a question about the file may come
-  // next); the bar and what is left follow at their own pace.
-  if (moved && overallRow_->isVisibleTo(this))
-    fileCount_->setText(tr("File %1 of %2").arg(index + 1).arg(count));
+  // The file's number is drawn with the status line (and before a question
+  // about the file); the bar and what is left follow at their own pace.
+  if (moved && overallRow_->isVisibleTo(this)) countPending_ = true;
   ShowOverall(first);
 }
 
@@ -168,10 +187,15 @@ void ProgressDialog::ShowOverall(bool now) {
 }
 
 void ProgressDialog::PumpMessages() {
-  if (throttle_.Due()) QCoreApplication::processEvents();
+  if (!throttle_.Due()) return;
+  ShowStatus();
+  QCoreApplication::processEvents();
 }
 
-void ProgressDialog::PumpAllMessages() { QCoreApplication::processEvents(); }
+void ProgressDialog::PumpAllMessages() {
+  ShowStatus();
+  QCoreApplication::processEvents();
+}
 
 void ProgressDialog::Repaint() { update(); }
 
@@ -182,6 +206,7 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   state_ = &finalState_;
   finalStatus_ = std::string(finalStatus);
   // A run that went through every file says so; one that stopped keeps its place.
+  ShowStatus();  // the file it stopped at, if it stopped
   if (!finalState_.abortRequested && inputs_ > 0) {
     input_ = inputs_ - 1;
     if (overallRow_->isVisibleTo(this)) {
@@ -192,6 +217,7 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
   left_->clear();
   if (closeOnDone_) done(finalState_.abortRequested ? QDialog::Rejected : QDialog::Accepted);
   SetStatus(finalStatus);
+  ShowStatus();
   // The last line is the run's outcome, not a name: the window widens to show all of it.
   if (sizeHint().width() > width()) resize(sizeHint().width(), height());
   skip_->setEnabled(false);
@@ -200,6 +226,7 @@ void ProgressDialog::OperationFinished(std::string_view finalStatus) {
 }
 
 Answer ProgressDialog::ShowMessage(const Message& message) {
+  ShowStatus();
   const Answer answer = seam_.ShowMessage(this, message);
   throttle_.Reset();
   return answer;

@@ -58,12 +58,15 @@ class ProgressDialog : public QDialog, public OperationUi {
   void SetInputs(const std::vector<std::string>& paths);
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   void reject() override;  // Escape: as the second button
 
  private:
   void Start();
   void SkipPressed();
   void SecondPressed();
+  // The status last set, drawn at the next pump (or before a question).
+  void ShowStatus();
   // The overall bar and its texts, at most ten times a second
   // unless `now`.
   void ShowOverall(bool now);
@@ -74,6 +77,9 @@ class ProgressDialog : public QDialog, public OperationUi {
   QPushButton* abort_;
   QProgressBar* bar_;
   ElidedLabel* status_;
+  std::string pendingStatus_;
+  bool statusPending_ = false;
+  bool countPending_ = false;
   QWidget* overallRow_;
   QLabel* fileCount_;
   QLabel* left_;
