@@ -23,7 +23,7 @@ FileListModel::FileListModel(CKorvDoc& doc, QObject* parent)
         this, [this, r = std::move(results)]() mutable { Receive(std::move(r)); },
         Qt::QueuedConnection);
   });
-  Recheck();
+  TakeOptions();
 }
 
 FileListModel::~FileListModel() { StopSurvey(); }
@@ -277,18 +277,26 @@ const FileSurvey* FileListModel::SurveyOf(int row) {
   return nullptr;
 }
 
+bool FileListModel::TakeOptions() {
+  DecodeOptions o = DecodeOptionsFrom(doc_.GetSettings());
+  o.tables = &doc_.Tables();
+  // How sections are found and joined decides what a file is said to hold.
+  const bool changed = o.Detect != surveyed_.Detect || o.Join != surveyed_.Join;
+  surveyed_ = o;
+  worker_->SetOptions(o);
+  return changed;
+}
+
 void FileListModel::Recheck() {
-  worker_->SetOptions([this] {
-    DecodeOptions o = DecodeOptionsFrom(doc_.GetSettings());
-    o.tables = &doc_.Tables();
-    return o;
-  }());
+  // Under other detect or join settings every file is read again; its
+  // columns keep what they showed until then.
+  const bool all = TakeOptions();
   for (const std::string& path : doc_.Files()) {
     const auto it = entries_.find(path);
     if (it == entries_.end()) {
       Queue(path);
     } else if (it->second.done) {
-      worker_->Add(path, it->second.survey.stamp);
+      worker_->Add(path, all ? std::nullopt : std::optional<FileStamp>(it->second.survey.stamp));
     }
   }
 }
@@ -375,13 +383,16 @@ void FileListModel::AnnounceAppended(const std::string& path) {
 void FileListModel::Sync() {
   const int size = static_cast<int>(doc_.Files().size());
   setsDirty_ = true;
-  // Surveys of files no longer listed are let go.
-  std::unordered_map<std::string, Entry> kept;
-  for (const std::string& path : doc_.Files()) {
-    auto it = entries_.find(path);
-    if (it != entries_.end()) kept.insert(entries_.extract(it));
+  // Surveys of files no longer listed are let go once they are many (cut
+  // entries waiting to be pasted keep theirs until then).
+  if (entries_.size() > 2 * doc_.Files().size() + 64) {
+    std::unordered_map<std::string, Entry> kept;
+    for (const std::string& path : doc_.Files()) {
+      auto it = entries_.find(path);
+      if (it != entries_.end()) kept.insert(entries_.extract(it));
+    }
+    entries_.swap(kept);
   }
-  entries_.swap(kept);
   if (size != shown_) {
     beginResetModel();
     shown_ = size;
@@ -390,7 +401,7 @@ void FileListModel::Sync() {
     // Entries may have been replaced in place (converted copies).
     Q_EMIT dataChanged(index(0, 0), index(size - 1, kColumns - 1));
   }
-  Recheck();
+  for (const std::string& path : doc_.Files()) Queue(path);  // entries put in place
 }
 
 }  // namespace korv

@@ -69,7 +69,8 @@ class FileListModel : public QAbstractTableModel {
   // What the file of `row` holds, once surveyed and still as it was on
   // disk; null while it is being read (it is then read next).
   const FileSurvey* SurveyOf(int row);
-  // Reads again every listed file that changed since it was surveyed.
+  // Reads again every listed file that changed since it was surveyed, or
+  // every one when the decode settings that decide what it holds changed.
   void Recheck();
   // A decode or encode has the disk: the survey waits meanwhile.
   void PauseSurvey(bool paused);
@@ -88,6 +89,9 @@ class FileListModel : public QAbstractTableModel {
     FileSurvey survey;
   };
   void Queue(const std::string& path);
+  // Hands the worker the document's decode settings; true when they read
+  // files differently from those it had.
+  bool TakeOptions();
   void Receive(std::vector<SurveyResult> results);
   const Entry* EntryOf(int row) const;
   QString CellText(int row, int column) const;
@@ -104,6 +108,7 @@ class FileListModel : public QAbstractTableModel {
   std::unordered_map<std::string, Entry> retired_;
   std::unique_ptr<SurveyWorker> worker_;
   uint64_t generation_ = 0;
+  DecodeOptions surveyed_;  // the settings the worker was last given
   mutable bool setsDirty_ = true;
   // Each message/partial id or yEnc set over every listed file: the parts
   // found in any of them.

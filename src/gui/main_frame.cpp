@@ -269,7 +269,10 @@ void CMainFrame::UpdateCommandUi() {
 void CMainFrame::OnCommand(int id) {
   const Settings before = doc_.GetSettings();
   if (const Command* c = Find(id)) c->run(Target{doc_, *this, *view_});
-  if (id != kSaveSettings && !(doc_.GetSettings() == before)) SaveChangedSettings();
+  if (id != kSaveSettings && !(doc_.GetSettings() == before)) {
+    SaveChangedSettings();
+    view_->Model().Recheck();  // another detect or join mode reads files differently
+  }
   // The document may have changed the list behind the view's back.
   view_->Sync();
   UpdateCommandUi();

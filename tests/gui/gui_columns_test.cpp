@@ -122,6 +122,17 @@ TEST_F(Columns, FollowChangedAndRemovedFiles) {
   EXPECT_EQ(Cells(FileListModel::kSize)[1], QString());
 }
 
+// Settings that change what a decode finds read every file again.
+TEST_F(Columns, FollowTheJoinSetting) {
+  if (!MakeSplitSet()) GTEST_SKIP() << "mpack is not installed";
+  AddByDoc({dir_ + "split/part.01"});
+  ASSERT_TRUE(Surveyed());
+  EXPECT_EQ(Cells(FileListModel::kParts), QStringList{"missing parts 2, 3 of 3"});
+  Frame().Action(cmd::kNoJoin)->trigger();  // each part decoded on its own
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] { return Cells(FileListModel::kParts) == QStringList{"complete"}; }, 20000));
+}
+
 // Clicking a column's title sorts the list itself: a decode then takes the
 // files in the order shown, and the selection stays with its files.
 TEST_F(Columns, SortingByAColumnReordersTheList) {
