@@ -349,8 +349,9 @@ FilenameAnswer TerminalUi::AskFilename(const FilenameRequest& req) {
 
 FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
   ClearLine();
-  std::fprintf(streams_.err, "%sFilename Modification...: %s\n", kPrefix,
-               EscapeForTerminal(req.prompt).c_str());
+  std::fprintf(streams_.err, "%s%s: %s\n", kPrefix,
+               TerminalText("Filename Modification...").c_str(),
+               EscapeForTerminal(CoreMessage(req.prompt)).c_str());
   if (!streams_.interactive || inputEnded_) return AnswerUnasked(req);
 
   FilenameDialogModel model(req);

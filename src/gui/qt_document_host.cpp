@@ -39,7 +39,7 @@ QString QtFilterText(const FileFilter& filter) {
     patterns << p;
     if (p.toLower() != p) patterns << p.toLower();
   }
-  return Qs(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+  return CoreText(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
          QLatin1Char(')');
 }
 
