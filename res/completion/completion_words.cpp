@@ -7,6 +7,7 @@
 // @LONGOPTIONS@ every long option (one a line, "=" after those taking a
 // value), @ENCODES@, @DETECTS@ and @PRIORITIES@ the values of --encode,
 // --detect and --priority.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>

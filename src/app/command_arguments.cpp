@@ -18,8 +18,10 @@ std::string Upper(std::string s) {
 
 // "/D", "/FD2", "/ndm" ...: the decode switches.
 bool IsDecodeSwitch(const std::string& sw) {
-  std::string u = Upper(sw);
-  return u.starts_with("/D") || u.starts_with("/FD") || u.starts_with("/ND");
+  const std::string u = Upper(sw);
+  for (const SwitchRow& row : DecodeSwitches())
+    if (u.starts_with(row.name)) return true;
+  return false;
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }

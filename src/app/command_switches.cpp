@@ -91,6 +91,8 @@ std::optional<int32_t> LetterValue(const SwitchRow& row, int c) {
 
 std::span<const SwitchRow> SwitchTable() { return kRows; }
 
+std::span<const SwitchRow> DecodeSwitches() { return std::span(kRows).first(3); }
+
 std::span<const LongOption> LongOptions() { return kLong; }
 
 std::string SwitchLetters(const SwitchRow& row) {
@@ -142,7 +144,8 @@ CommandLineOperation ReadSwitches(std::string_view text, SwitchSettings& s) {
   // The operation is settled before any other switch is looked at; the
   // first decode switch of the table's order that is there is the one.
   CommandLineOperation op = CommandLineOperation::None;
-  for (std::string_view sw : {"/D", "/FD", "/ND"}) {
+  for (const SwitchRow& row : DecodeSwitches()) {
+    const std::string_view sw = row.name;
     if (!found(sw)) continue;
     op = CommandLineOperation::Decode;
     if (sw == "/FD") s.fastDecode = 1;

@@ -49,8 +49,10 @@ struct SwitchRow {
   std::span<const std::string_view> words;
 };
 
-// Every switch, the decode switches in the order they are looked for.
+// Every switch, the decode switches first, in the order they are looked for.
 std::span<const SwitchRow> SwitchTable();
+// The decode switches: "/D", "/FD", "/ND".
+std::span<const SwitchRow> DecodeSwitches();
 
 // The letters of a row ("formats" expanded).
 std::string SwitchLetters(const SwitchRow& row);

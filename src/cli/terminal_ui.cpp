@@ -376,12 +376,12 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
     if (toAll) r.pop_back();
     model.SetApplyToAll(toAll);
     std::optional<Message> refused;
+    const std::string dirPath = WithTrailingSlash(model.Directory());
     if (r.empty() && req.fileNameMode && !model.Name().empty() &&
-        FileExists(WithTrailingSlash(model.Directory()) + model.Name())) {
+        FileExists(dirPath + model.Name())) {
       // Enter on a name that exists keeps both, as an unattended run does:
       // accepting the same name again would only bring the question back, and
       // overwriting takes the explicit "o".
-      const std::string dirPath = WithTrailingSlash(model.Directory());
       const std::string path = dirPath + model.Name();
       std::string free = FreeName(dirPath, model.Name(), &nextFree_[path]);
       if (free.empty()) {
