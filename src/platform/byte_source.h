@@ -27,6 +27,28 @@ class ByteSource {
   // it was written to while it was read, so data that runs into the end of
   // what is read may go on past it.
   virtual bool Grew() const { return false; }
+  // A source read only once (a pipe) keeps the bytes from `offset` on
+  // readable again until Release(), however far it is read past them: a
+  // section read through to find its end is then decoded from its start.
+  // Other sources read any offset anyway and ignore both.
+  virtual void Hold(uint64_t /*offset*/) {}
+  virtual void Release() {}
+};
+
+// Holds `source` (when there is one) from `offset` for as long as it lives.
+class HeldFrom {
+ public:
+  HeldFrom(ByteSource* source, uint64_t offset) : source_(source) {
+    if (source_) source_->Hold(offset);
+  }
+  ~HeldFrom() {
+    if (source_) source_->Release();
+  }
+  HeldFrom(const HeldFrom&) = delete;
+  HeldFrom& operator=(const HeldFrom&) = delete;
+
+ private:
+  ByteSource* source_;
 };
 
 // Reads `n` bytes at `offset`, asking again after a short read; fewer only
@@ -44,6 +66,8 @@ class BorrowedSource : public ByteSource {
   uint64_t Size() const override { return inner_.Size(); }
   FileCause Cause() const override { return inner_.Cause(); }
   bool Grew() const override { return inner_.Grew(); }
+  void Hold(uint64_t offset) override { inner_.Hold(offset); }
+  void Release() override { inner_.Release(); }
 
  private:
   ByteSource& inner_;

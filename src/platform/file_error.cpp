@@ -66,6 +66,8 @@ const char* FileCauseText(FileCause cause) {
       return "The directory was moved or replaced while the run went on.";
     case FileCause::InputChanged:
       return "The file changed while it was read.";
+    case FileCause::ReadOnce:
+      return "Standard input is read only once: the text needed again was no longer kept.";
     default:
       return "";
   }

@@ -35,6 +35,9 @@ enum class FileCause : int {
   // A file read ended before the size it had when it was opened: another
   // program cut it (or wrote it anew) meanwhile.
   InputChanged = 105,
+  // An input read only once (a pipe) was asked again for bytes it no longer
+  // keeps.
+  ReadOnce = 106,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
