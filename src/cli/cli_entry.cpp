@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_entry.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -33,6 +35,7 @@
 #include "platform/replace_file.h"
 #include "platform/stdout_close.h"
 #include "platform/stop_signals.h"
+#include "platform/stream_output.h"
 #include "platform/temp_file.h"
 #include "util/line_ends.h"
 
@@ -120,6 +123,11 @@ constexpr const char* kUsage =
 
 constexpr const char* kTryHelp = "Try 'korv32 --help' for more information.\n";
 
+// The name standard input is listed under. No other reader opens a pipe
+// there (inputs are opened only when they are regular files), and a regular
+// file given as standard input is read through it as any file is.
+constexpr const char* kStandardInputPath = "/dev/stdin";
+
 // What a bare "korv32" says where no desktop program can start.
 constexpr const char* kBareUsage =
     "Usage: korv32 SWITCHES FILESPEC [OUTDIR]\n"
@@ -198,81 +206,6 @@ bool ResolveInputs(const std::vector<std::string>& names, bool recursive, Termin
     }
   }
   return allThere;
-}
-
-// Standard input into a private copy (see PrivateCopy: no kill leaves it
-// behind), which is decoded instead. False when it could not be read whole,
-// or a stop signal came first.
-bool CopyStandardInput(PrivateCopy& copy, Random& random, TerminalUi& ui) {
-  if (!copy.Create(random)) {
-    ui.Note("standard input could not be read into a temporary file");
-    return false;
-  }
-  FileOutput out;
-  out.Adopt(copy.Writer(), copy.Path());
-  std::vector<char> block(64 * 1024);
-  std::size_t n;
-  while (!gInterrupted && (n = std::fread(block.data(), 1, block.size(), stdin)) > 0)
-    out.Write(block.data(), n);
-  if (gInterrupted) {
-    ui.Note("stopped while reading standard input: nothing was decoded");
-    return false;
-  }
-  bool ok = !std::ferror(stdin);
-  ok = out.Close() && ok;
-  if (!ok) ui.Note("standard input could not be read into a temporary file");
-  return ok;
-}
-
-// Writes `n` bytes to stdout with every CR LF as a LF alone, the line end
-// of a pipe into sendmail or mail; `heldCr` carries a CR that ended the
-// last block. False when stdout took less.
-bool WriteWithLf(const char* p, std::size_t n, bool& heldCr) {
-  std::size_t from = 0;
-  if (heldCr && n > 0) {
-    heldCr = false;
-    if (p[0] != '\n' && std::fputc('\r', stdout) == EOF) return false;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] != '\r') continue;
-    if (std::fwrite(p + from, 1, i - from, stdout) != i - from) return false;
-    from = i + 1;
-    if (i + 1 == n) {
-      heldCr = true;
-    } else if (p[i + 1] != '\n' && std::fputc('\r', stdout) == EOF) {
-      return false;
-    }
-  }
-  return std::fwrite(p + from, 1, n - from, stdout) == n - from;
-}
-
-// Sends the encoded text, whole, to stdout, with LF line ends. A stop signal or a reader that
-// went away (EPIPE) ends it; the text sent so far is then cut short, and
-// the run says so.
-bool SendToStdout(FileOutput& encoded, TerminalUi& ui) {
-  bool stopped = false;
-  bool written = true;
-  bool heldCr = false;
-  const bool read = encoded.ReadWritten([&](const char* p, std::size_t n) {
-    if (gInterrupted) {
-      stopped = true;
-      return false;
-    }
-    written = WriteWithLf(p, n, heldCr);
-    return written;
-  });
-  if (heldCr && written) written = std::fputc('\r', stdout) != EOF;
-  written = std::fflush(stdout) == 0 && written;
-  if (read && written) return true;
-  if (stopped) {
-    ui.Note("stopped: the encoded text on standard output is cut short");
-  } else if (!written) {
-    ui.Note(Say("the encoded text could not be written to standard output: %1",
-                {std::strerror(errno)}));
-  } else {
-    ui.Note("the encoded text could not be read back for standard output");
-  }
-  return false;
 }
 
 // Whatever went to stdout reached it; else says so. A write to a pipe whose
@@ -396,10 +329,13 @@ static int RunCommand(int argc, char** argv) {
   request.operation = args.operation;
   request.switches = args.switches;
   std::string outDir = args.outputDir;
-  bool toStdout = false;
+  // The encoded text, or the one section decoded, goes to stdout: '-' as the
+  // output directory (given, or the last of two or more arguments), or --stdout.
+  bool toStdout = args.outputDirGiven && outDir == "-";
+  if (toStdout) outDir.clear();
   if (!args.outputDirGiven && !names.empty()) {
     const std::string& last = names.back();
-    if (encoding && last == "-" && names.size() >= 2) {
+    if (last == "-" && names.size() >= 2) {
       toStdout = true;
       names.pop_back();
     } else if (last.ends_with('/') || (names.size() >= 2 && IsDirectory(last))) {
@@ -408,6 +344,8 @@ static int RunCommand(int argc, char** argv) {
       names.pop_back();
     }
   }
+  const bool decodeToStdout = (toStdout && !encoding) || args.toStdout;
+  toStdout = toStdout && encoding;
   if (names.empty()) return UsageError("no input file given");
   const auto stdinCount = std::count(names.begin(), names.end(), "-");
   if (encoding && stdinCount > 0)
@@ -421,10 +359,14 @@ static int RunCommand(int argc, char** argv) {
     request.switches.encodeMode = 1;
     if (!request.switches.showOutput) request.switches.showOutput = 0;
   }
+  // Standard output carries the data: the list of written files stays off it.
+  if (decodeToStdout) request.switches.showOutput = 0;
 
   CatchStopSignals(&gInterrupted);
 
   TerminalStreams streams = TerminalStreams::Process();
+  // Standard input is the data: a question would take lines of it.
+  if (stdinCount > 0) streams.interactive = false;
   streams.quiet = args.quiet;
   streams.verbose = args.verbose;
   TerminalUi ui(streams, &gInterrupted);
@@ -435,7 +377,8 @@ static int RunCommand(int argc, char** argv) {
   // directory: nothing is written beside the inputs instead.
   const std::string& last = names.back();
   const bool lastMissing = names.size() >= 2 && outDir.empty() && !args.outputDirGiven &&
-                           !toStdout && last != "-" && !HasWildcard(last) && !FileExists(last);
+                           !toStdout && !decodeToStdout && last != "-" && !HasWildcard(last) &&
+                           !FileExists(last);
   std::vector<std::string> inputs;
   const bool allThere = ResolveInputs(names, args.recursive, ui, inputs);
   if (lastMissing) {
@@ -446,22 +389,17 @@ static int RunCommand(int argc, char** argv) {
     if (allThere) ui.Note("no input file found");
     return 1;
   }
-  // Lives until the run is over: the decode reads standard input's copy by
-  // the name of the descriptor it holds.
-  PrivateCopy stdinCopy;
+  // Standard input is listed under the name of its descriptor; the decode
+  // reads a pipe once, as it comes (TerminalHost::ReadStandardInputAs).
+  std::string stdinPath;
   for (std::string& input : inputs) {
     if (input != "-") continue;
-    if (!CopyStandardInput(stdinCopy, startup, ui)) return 1;
-    input = stdinCopy.Path();
-    // Outputs of standard input go to the working directory, never beside the copy.
-    if (outDir.empty()) outDir = CurrentDirectory();
+    input = stdinPath = kStandardInputPath;
+    // Outputs of standard input go to the working directory.
+    if (outDir.empty() && !decodeToStdout) outDir = CurrentDirectory();
   }
 
-  if (toStdout) {
-    // The encoded text is staged without a name in the temporary directory
-    // and handed to stdout once whole (TerminalHost::HandEncodedTextTo).
-    outDir = TempDirectory();
-  } else {
+  if (!toStdout && !decodeToStdout) {
     int err = 0;
     if (!MakeOutputDirectory(outDir, &err)) {
       ui.Note(
@@ -472,14 +410,22 @@ static int RunCommand(int argc, char** argv) {
 
   TerminalHost host(ui, startup);
   host.AddressMessages(args.mail);
-  if (toStdout) host.HandEncodedTextTo([&ui](FileOutput& out) { return SendToStdout(out, ui); });
+  // The encoded text goes to stdout as it is made, with LF line ends.
+  StreamOutput encodedText(STDOUT_FILENO, true);
+  if (toStdout) host.SendEncodedTextTo(&encodedText);
+  // The decoded section goes to stdout as it is, byte for byte.
+  StreamOutput decodedData(STDOUT_FILENO, false);
+  if (decodeToStdout) host.SendDecodedDataTo(&decodedData);
+  // What standard input must keep of itself goes where the outputs go.
+  if (!stdinPath.empty())
+    host.ReadStandardInputAs(stdinPath, decodeToStdout ? TempDirectory() : outDir);
   SystemPriority priority;
   CKorvDoc doc(host, priority, DefaultIniPath());
 
   request.files = std::move(inputs);
   request.filesChecked = true;  // ResolveInputs read or left out the directories
   request.SetOutputDirectory(outDir);
-  request.standardInputCopy = stdinCopy.Path();
+  request.standardInputCopy = stdinPath;
   if (args.list) {
     int status = ListSections(doc, std::move(request), ui);
     if (StdoutLost(ui)) return 1;
@@ -491,8 +437,15 @@ static int RunCommand(int argc, char** argv) {
     return 2;
   }
   // The list of written files goes to stdout; a reader that went away has
-  // not seen it (encoding to stdout says so itself).
-  const bool lost = !toStdout && StdoutLost(ui);
+  // not seen it.
+  bool lost = false;
+  if (!toStdout && !decodeToStdout) {
+    lost = StdoutLost(ui);
+  } else if (const int err = toStdout ? encodedText.Error() : decodedData.Error(); err != 0) {
+    ui.Note(std::string(toStdout ? "the encoded text" : "the decoded data") +
+            " could not be written to standard output: " + std::strerror(err));
+    lost = true;
+  }
   if (outcome == CommandOutcome::NoFiles) {
     ui.Note("no input file found");
     return 1;

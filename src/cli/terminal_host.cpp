@@ -6,12 +6,28 @@
 #include "encode/encode_operation.h"
 #include "host/allocator.h"
 #include "platform/files.h"
+#include "platform/stream_source.h"
 #include "platform/temp_file.h"
 
 namespace korv {
 
 RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random) {
-  DecodeOperation op(options, DecodeServices{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()});
+  DecodeServices services{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()};
+  if (!stdinPath_.empty()) {
+    services.openInput = [this, taken = false](const std::string& path, FileCause& cause) mutable {
+      std::unique_ptr<ByteSource> source;
+      if (path != stdinPath_ || !StreamSource::NeedsStream(0)) {
+        source = FileSource::Open(path, cause);
+      } else if (taken) {
+        cause = FileCause::ReadOnce;  // a second look at a pipe read through once
+      } else {
+        taken = true;
+        source = std::make_unique<StreamSource>(0, holdDirectory_);
+      }
+      return source;
+    };
+  }
+  DecodeOperation op(options, services);
   op.Run();
   // The operation counts what it passed over itself; the prompt's skip mark
   // is only cleared for the next run.
@@ -21,7 +37,7 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
 
 RunOutcome TerminalHost::RunEncode(const EncodeOptions& options, Random& random) {
   EncodeOptions handed = options;
-  if (handOver_) handed.HandOver = handOver_;
+  handed.SendTo = sendTo_;
   handed.Mail = mail_;
   EncodeOperation op(handed, EncodeServices{ui_, ui_, nullptr, random, clock_, DefaultAllocator()});
   (void)ui_.TakeSkipped();

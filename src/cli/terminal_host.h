@@ -13,6 +13,7 @@
 #include "encode/envelope.h"
 #include "platform/clock.h"
 #include "platform/output.h"
+#include "platform/stream_output.h"
 #include "platform/temp_file.h"
 
 namespace korv {
@@ -34,9 +35,16 @@ class TerminalHost : public DocumentHost {
   void ShowOutputList(const OutputList& outputs, int mode) override;
   // Into a private temporary copy unless the user asks to keep one.
   bool RunConversion(ConvertTextModel& model) override;
-  // An encode's one message is handed to `send` instead of being named
-  // (encoding to standard output).
-  void HandEncodedTextTo(std::function<bool(FileOutput&)> send) { handOver_ = std::move(send); }
+  // An encode's one message is written to `out` as it is made, instead of
+  // being named (encoding to standard output).
+  void SendEncodedTextTo(StreamOutput* out) { sendTo_ = out; }
+  // The listed input `path` stands for standard input: a pipe is read once,
+  // as it comes, with what must be read again kept in `holdDirectory` (see
+  // StreamSource); a regular file is read as any file.
+  void ReadStandardInputAs(std::string path, std::string holdDirectory) {
+    stdinPath_ = std::move(path);
+    holdDirectory_ = std::move(holdDirectory);
+  }
   // Every message an encode writes carries this addressing.
   void AddressMessages(MailHeaders mail) { mail_ = std::move(mail); }
   void OpenHelp() override {}
@@ -51,7 +59,9 @@ class TerminalHost : public DocumentHost {
   Clock clock_;
   Random* random_;
   std::vector<std::unique_ptr<PrivateCopy>> privateCopies_;
-  std::function<bool(FileOutput&)> handOver_;
+  StreamOutput* sendTo_ = nullptr;
+  std::string stdinPath_;
+  std::string holdDirectory_;
   MailHeaders mail_;
 };
 

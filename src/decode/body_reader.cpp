@@ -221,6 +221,7 @@ constexpr uint64_t kLinesBetweenPumps = 4096;
 // file that ends before that line was cut off.
 void BodyReader::DecodeUpToEndLine(TextInput& input, Output& output) {
   const uint64_t start = input.Tell();
+  const HeldFrom held(input.Source(), start);  // read twice: a pipe keeps it
   uint64_t end = input.Length();
   bool endLine = false;
   std::string line;
@@ -340,6 +341,7 @@ void BodyReader::DecodeWithin(TextInput& input, std::unique_ptr<ByteSource> data
 // or a "END --- CUT HERE" line after them is not taken for data.
 void BodyReader::DecodeSplitPart(TextInput& input, Output& output) {
   const FormatRow& row = FormatOf(ctx_.section.format);
+  const HeldFrom held(input.Source(), input.Tell());  // read twice: a pipe keeps it
   DecodeBefore(input, SplitPartDataEnd(input, ctx_.section.format, ctx_.host),
                [&](TextInput& data) {
                  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(

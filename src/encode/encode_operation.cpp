@@ -119,18 +119,16 @@ void EncodeOperation::RunOnWorkThread() {
 void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   if (!options_.Files || options_.Files->empty()) return;
   const std::string boundary = MakeBoundary(services_.random, services_.clock);
+  if (options_.SendTo) {
+    EncodeToStream(host, boundary);
+    return;
+  }
   const std::string& first = options_.Files->front();
   std::string outputPath =
       DefaultEncodeName(DirectoryPart(first), NamePart(first), options_.Format);
-  // With one output for everything, leaving it out leaves nothing to do. A
-  // message handed on is never named: it is only staged in the directory
-  // given, and there is no name to settle.
-  EncodeChoice choice = EncodeChoice::Proceed;
-  if (!options_.HandOver) {
-    choice = ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
-  } else if (!options_.DefaultDirectory.empty()) {
-    outputPath = options_.DefaultDirectory + NamePart(outputPath);
-  }
+  // With one output for everything, leaving it out leaves nothing to do.
+  const EncodeChoice choice =
+      ChooseEncodeOutput(outputPath, options_, services_.filenames, services_.ui);
   if (!Writes(choice)) {
     state_.abortRequested = true;
     failed_ = true;
@@ -145,7 +143,7 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
   finalOutput_ = outputPath;
   partsWritten_ = 0;
   readFailed_ = false;
-  WriteMessage(host, output, boundary);
+  WriteMessage(host, output, output.Path(), boundary);
   finalOutput_.clear();
   if (partsWritten_ == 0) {
     // Every file was refused or unreadable (each said why): no empty envelope.
@@ -154,35 +152,38 @@ void EncodeOperation::EncodeAllToOne(CodecHost& host) {
     return;
   }
   const bool cutShort = (state_.abortRequested && !abortedBefore) || readFailed_;
-  if (options_.HandOver) {
-    HandOver(host, output, cutShort);
-  } else {
-    PutInPlace(host, output, outputPath, choice, cutShort);
-  }
+  PutInPlace(host, output, outputPath, choice, cutShort);
 }
 
-// A whole message is handed on and then removed; one cut short (by a stop or
-// a failed write) is neither handed on nor kept: nothing cut reaches the
-// reader, and the inputs are there to be encoded again.
-void EncodeOperation::HandOver(CodecHost& host, FileOutput& output, bool cutShort) {
-  output.Flush();
-  if (output.Failed() || cutShort) {
+// The message goes out as it is made: a reader has the first lines at once,
+// and nothing of it is staged on disk. What went out can't be called back, so
+// a message cut short (by a stop, a failed read or write) is said to be.
+void EncodeOperation::EncodeToStream(CodecHost& host, const std::string& boundary) {
+  StreamOutput& output = *options_.SendTo;
+  const bool abortedBefore = state_.abortRequested;
+  partsWritten_ = 0;
+  readFailed_ = false;
+  // Standard output may be a file the list names (">> a.bin").
+  WriteMessage(host, output, "/dev/stdout", boundary);
+  if (partsWritten_ == 0) {
+    // Every file was refused or unreadable (each said why): no empty
+    // envelope, which is still held whole in the output's buffer.
+    if (!output.Discard()) output.Finish();
     failed_ = true;
-    const FileCause cause = output.Cause();
-    output.Discard();
-    if (cause != FileCause::None) {
-      ShowFileError(
-          host, WithCause(kOutputWriteError + std::string(kSentOn), cause) + "\nNothing was kept.");
-    } else {
-      ShowFileError(
-          host,
-          "Encoding stopped before the end of:\n" + std::string(kSentOn) + "\nNothing was kept.",
-          Icon::Warning);
-    }
     return;
   }
-  if (!options_.HandOver(output)) failed_ = true;
-  output.Discard();
+  const bool cutShort = (state_.abortRequested && !abortedBefore) || readFailed_;
+  output.Finish();
+  if (!output.Failed() && !cutShort) return;
+  failed_ = true;
+  const std::string where = "\nThe text sent is cut short.";
+  if (output.Failed()) {
+    ShowFileError(host,
+                  WithCause(kOutputWriteError + std::string(kSentOn), output.Cause()) + where);
+  } else {
+    ShowFileError(host, "Encoding stopped before the end of:\n" + std::string(kSentOn) + where,
+                  Icon::Warning);
+  }
 }
 
 void EncodeOperation::EncodeEach(CodecHost& host) {
@@ -308,7 +309,7 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
     return;
   }
 
-  WriteMessage(host, output, MakeBoundary(services_.random, services_.clock));
+  WriteMessage(host, output, output.Path(), MakeBoundary(services_.random, services_.clock));
   const bool written = output.Close();
 
   std::string text;
@@ -335,26 +336,30 @@ void EncodeOperation::EncodeToClipboard(CodecHost& host) {
   if (!placed) host.ShowMessage({kNoClipboard, kCaptionClipboardError, Buttons::Ok, Icon::Warning});
 }
 
-void EncodeOperation::WriteMessage(CodecHost& host, FileOutput& output,
+void EncodeOperation::WriteMessage(CodecHost& host, Output& output, const std::string& outputFile,
                                    const std::string& boundary) {
   WriteMimeHeader(output, boundary, options_.Mail);
+  const bool abortedBefore = state_.abortRequested;
   if (options_.Files) {
     const FileList& files = *options_.Files;
     for (std::size_t i = 0; i < files.size() && !state_.abortRequested; ++i) {
       host.Ui().SetInput(i, files.size());
-      EncodePart(host, files[i], output, boundary);
+      EncodePart(host, files[i], output, outputFile, boundary);
     }
   }
-  WriteClosingBoundary(output, boundary);
+  // Text sent on as it is made and cut short ends without its closing
+  // line, so that a reader of the message sees it is not whole.
+  const bool cutShort = (state_.abortRequested && !abortedBefore) || readFailed_;
+  if (!options_.SendTo || !cutShort) WriteClosingBoundary(output, boundary);
 }
 
-void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, FileOutput& output,
-                                 const std::string& boundary) {
+void EncodeOperation::EncodePart(CodecHost& host, const std::string& inputPath, Output& output,
+                                 const std::string& outputFile, const std::string& boundary) {
   state_.skipRequested = false;
   host.SetBar(0);
   // The list may name the file being written (a name that was free when it
   // was chosen, or a link to it); reading it would feed the output into itself.
-  if (inputPath == finalOutput_ || SameFile(inputPath, output.Path())) {
+  if (inputPath == finalOutput_ || SameFile(inputPath, outputFile)) {
     ShowFileError(host, kOutputIsInput + inputPath);
     return;
   }
@@ -378,7 +383,7 @@ bool EncodeOperation::OpenInput(CodecHost& host, const std::string& path, Binary
 }
 
 void EncodeOperation::EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
-                                 const std::string& name, FileOutput& output) {
+                                 const std::string& name, Output& output) {
   FormatOf(options_.Format).encode({input, output, name, host});
   // A part cut short by the user is kept, but the run did not do all it was asked.
   if (state_.skipRequested) failed_ = true;

@@ -49,23 +49,25 @@ class EncodeOperation {
   void EncodeEach(CodecHost& host);
   void EncodeToClipboard(CodecHost& host);
   // One message holding every input (one-file mode and the clipboard).
-  void WriteMessage(CodecHost& host, FileOutput& output, const std::string& boundary);
-  // The steps for one input inside an open envelope.
-  void EncodePart(CodecHost& host, const std::string& inputPath, FileOutput& output,
-                  const std::string& boundary);
+  void WriteMessage(CodecHost& host, Output& output, const std::string& outputFile,
+                    const std::string& boundary);
+  // The steps for one input inside an open envelope; `outputFile` is the
+  // file being written, which is never read into itself.
+  void EncodePart(CodecHost& host, const std::string& inputPath, Output& output,
+                  const std::string& outputFile, const std::string& boundary);
   // Opens the input, or tells the user why it can't be opened.
   bool OpenInput(CodecHost& host, const std::string& path, BinaryInput& input);
   // The encoder of options.Format, then the check for a read error.
   void EncodeBody(CodecHost& host, BinaryInput& input, const std::string& inputPath,
-                  const std::string& name, FileOutput& output);
+                  const std::string& name, Output& output);
   void ShowFileError(CodecHost& host, const std::string& text, Icon icon = Icon::Error);
   // An input larger than the format's encoder takes: refused (the encoder
   // says why) before any output is made.
   bool RefusedAsTooLarge(CodecHost& host, BinaryInput& input, const std::string& name);
   void PutInPlace(CodecHost& host, FileOutput& output, std::string& path, EncodeChoice choice,
                   bool cutShort);
-  // The message for standard output, handed on when whole (options_.HandOver).
-  void HandOver(CodecHost& host, FileOutput& output, bool cutShort);
+  // The one message written as it is made to options_.SendTo (standard output).
+  void EncodeToStream(CodecHost& host, const std::string& boundary);
   // Opens `output` staged in the run's open directory of `path`.
   FileCause Stage(FileOutput& output, const std::string& path);
   void Finish(CodecHost& host, const char* completed, const char* aborted);

@@ -11,6 +11,7 @@
 #include "host/types.h"
 #include "platform/output.h"
 #include "platform/priority.h"
+#include "platform/stream_output.h"
 
 namespace korv {
 
@@ -25,10 +26,9 @@ struct EncodeOptions {
   const FileList* Files = nullptr;
   OutputList* Outputs = nullptr;  // null for the clipboard
   WorkPriority Priority;          // the work's own thread and level, where it has one
-  // Encoding to standard output: all files go into one message, which is
-  // never named; once whole it is handed to this, which sends it on (false:
-  // it could not be sent). A message cut short is not handed on.
-  std::function<bool(FileOutput&)> HandOver = {};
+  // Encoding to standard output: all files go into one message, written to
+  // this as it is made; it is never staged nor named.
+  StreamOutput* SendTo = nullptr;
   // Addressing for every message written; empty: none.
   MailHeaders Mail;
 };

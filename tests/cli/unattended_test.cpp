@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -439,18 +440,21 @@ TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
     std::vector<std::string> args;
     bool pipedInput;  // stdin a pipe that gets `uu` and is held open
     Out out;
-    int signal;  // sent once the run writes into $TMPDIR; 0: none
+    int signal;  // sent once the run writes into $TMPDIR (or `watched`); 0: none
     int status;
     const char* said;
+    std::string watched = {};  // instead of $TMPDIR; "-": once text arrives on stdout
   };
   const std::vector<Case> cases = {
-      {"kill -9 while standard input is copied",
+      // Standard input is decoded as it comes, never copied anywhere first.
+      {"kill -9 while standard input is decoded",
        {"/D", "-", out + "/"},
        true,
        Out::Null,
        SIGKILL,
        -1,
-       ""},
+       "",
+       out},
       {"kill -9 while old Mac text is converted",
        {"/D", mac, out + "/"},
        false,
@@ -472,13 +476,15 @@ TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
        0,
        1,
        "could not be written to standard output"},
+      // The text goes out as it is made; what went out is said to be cut short.
       {"SIGTERM while encoding to standard output",
        {"--encode", big, "-"},
        false,
        Out::ReadAll,
        SIGTERM,
        1,
-       "Encoding stopped before the end of:\n  (standard output)\n  Nothing was kept."},
+       "Encoding stopped before the end of:\n  (standard output)\n  The text sent is cut short.",
+       "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -504,12 +510,15 @@ TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
         }
       });
     std::string sent;
+    std::atomic<bool> arrived{false};
     std::thread reader;
     if (c.out == Out::ReadAll)
       reader = std::thread([&] {
         char block[65536];
-        for (ssize_t n; (n = ::read(stdoutPipe[0], block, sizeof block)) > 0;)
+        for (ssize_t n; (n = ::read(stdoutPipe[0], block, sizeof block)) > 0;) {
           sent.append(block, static_cast<std::size_t>(n));
+          arrived = true;
+        }
       });
     if (c.out == Out::QuitAfter10) {
       char first[10];
@@ -523,12 +532,13 @@ TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
     if (c.signal != 0) {
       bool writing = false;
       for (int i = 0; i < 50000 && !writing; ++i) {
-        writing = WritesInto(pid, tmp);
+        writing = c.watched == "-" ? arrived.load()
+                                   : WritesInto(pid, c.watched.empty() ? tmp : c.watched);
         if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
       EXPECT_TRUE(writing);
       // While it is used, the copy has no name in the directory.
-      EXPECT_TRUE(Names(tmp).empty());
+      EXPECT_TRUE(Names(c.watched.empty() || c.watched == "-" ? tmp : c.watched).empty());
       ::kill(pid, c.signal);
     }
     EXPECT_EQ(Wait(pid), c.status);
@@ -539,7 +549,8 @@ TEST_F(Unattended, StandardStreamsLeaveNothingInTheTemporaryDirectory) {
     if (reader.joinable()) {
       reader.join();
       ::close(stdoutPipe[0]);
-      EXPECT_TRUE(sent.empty()) << sent.size() << " bytes sent";
+      EXPECT_FALSE(sent.empty());
+      EXPECT_FALSE(sent.ends_with("--\n")) << "the closing boundary went out";
     }
     const std::string err = ReadFile(dir / "err");
     EXPECT_THAT(err, HasSubstr(c.said));
