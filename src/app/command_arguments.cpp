@@ -58,7 +58,8 @@ std::string InvalidValue(const std::string& value, const LongOption& option) {
 }  // namespace
 
 bool CommandArguments::TerminalOnly() const {
-  return console || list || quiet || verbose || recursive || !mail.Empty() ||
+  return console || list || quiet || verbose || recursive || toStdout || !mail.Empty() ||
+         (outputDirGiven && outputDir == "-") ||
          std::find(names.begin(), names.end(), "-") != names.end();
 }
 
@@ -161,6 +162,8 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, bool lenie
       r.list = true;
     } else if (name == "--recursive") {
       r.recursive = true;
+    } else if (name == "--stdout") {
+      r.toStdout = true;
     } else if (name == "--verbose") {
       r.verbose = true;
     } else if (name == "--show-output") {
@@ -234,6 +237,8 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, bool lenie
     decode = true;
   }
   if (r.list && encode && !decode) return fail("option '--list' goes with decoding");
+  if (r.toStdout && (r.list || !decode))
+    return fail("option '--stdout' goes with decoding ('-' last sends an encode there)");
   if (!r.mail.Empty() && (!encode || decode))
     return fail("options '--to', '--cc', '--subject' and '--from' go with encoding");
   if (r.list && !decode) switches.insert(switches.begin(), "/D");

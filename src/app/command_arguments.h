@@ -26,9 +26,11 @@ struct CommandArguments {
   bool verbose = false;    // --verbose: a status line for each step
   bool recursive = false;  // -r, --recursive: every file under a directory named as an input
   bool console = false;    // --console: the terminal even where a display is
+  bool toStdout = false;   // --stdout: the one section decoded goes to standard output
   MailHeaders mail;        // --to, --cc, --subject, --from: a message sendmail -t sends
 
-  // Something only the terminal front end does: standard input or output,
+  // Something only the terminal front end does: standard input or output
+  // (--stdout too),
   // a listing, the terminal's own lines, addressed mail, reading a tree.
   bool TerminalOnly() const;
 };

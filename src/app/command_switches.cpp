@@ -48,6 +48,7 @@ constexpr LongOption kLong[] = {
     {"--quiet", LongOption::Value::None, {}},
     {"--recursive", LongOption::Value::None, {}},
     {"--show-output", LongOption::Value::None, {}},
+    {"--stdout", LongOption::Value::None, {}},
     {"--subject", LongOption::Value::Required, {}},
     {"--sync", LongOption::Value::None, {}},
     {"--tnef-body", LongOption::Value::None, {}},

@@ -27,7 +27,9 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
       return source;
     };
   }
-  DecodeOperation op(options, services);
+  DecodeOptions handed = options;
+  handed.SendTo = decodeTo_;
+  DecodeOperation op(handed, services);
   op.Run();
   // The operation counts what it passed over itself; the prompt's skip mark
   // is only cleared for the next run.

@@ -38,6 +38,9 @@ class TerminalHost : public DocumentHost {
   // An encode's one message is written to `out` as it is made, instead of
   // being named (encoding to standard output).
   void SendEncodedTextTo(StreamOutput* out) { sendTo_ = out; }
+  // A decode's one section is written to `out` as it is decoded, instead of
+  // being named (decoding to standard output).
+  void SendDecodedDataTo(StreamOutput* out) { decodeTo_ = out; }
   // The listed input `path` stands for standard input: a pipe is read once,
   // as it comes, with what must be read again kept in `holdDirectory` (see
   // StreamSource); a regular file is read as any file.
@@ -60,6 +63,7 @@ class TerminalHost : public DocumentHost {
   Random* random_;
   std::vector<std::unique_ptr<PrivateCopy>> privateCopies_;
   StreamOutput* sendTo_ = nullptr;
+  StreamOutput* decodeTo_ = nullptr;
   std::string stdinPath_;
   std::string holdDirectory_;
   MailHeaders mail_;

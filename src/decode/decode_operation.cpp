@@ -199,6 +199,11 @@ void DecodeOperation::RunSections() {
     ++ctx_.sectionSerial;
     ++ctx_.counts.found;
     ++ctx_.outcome.sections;
+    if (ctx_.options.SendTo) {
+      DecodeToStream();
+      ctx_.section.Clear();
+      continue;
+    }
     const SectionRoute route = router_.Route(kind, currentInput_);
     if (route.result == SectionRoute::Stop) break;
     if (route.result == SectionRoute::Go && !NameAndDecode(route)) break;

@@ -90,6 +90,9 @@ class DecodeOperation {
   // split post, a yEnc file in parts, or everything when joining all.
   bool StartsSet() const { return JoinsByOffset() || ctx_.section.target >= 0; }
   bool DecodeInto(FileOutput& out);
+  // The section at hand to options.SendTo (decode_to_stream.cpp); a second
+  // section is refused and ends the run.
+  void DecodeToStream();
   // The join target of the section at hand; null for a file in one piece.
   SectionEntry* JoinTarget();
   // For the AppleSingle split: the output stage's.
@@ -160,7 +163,8 @@ class DecodeOperation {
   DecodeContext ctx_;
   OutputStage stage_;
   BodyReader reader_;
-  BodyResult body_;  // of the section at hand
+  BodyResult body_;        // of the section at hand
+  bool streamed_ = false;  // a section went to options.SendTo
   SectionRouter router_;
   SetPlacement placement_;
   // The listed input being read.

@@ -13,6 +13,7 @@
 namespace korv {
 
 struct DecodeOutcome;  // decode/decode_outcome.h
+class StreamOutput;    // platform/stream_output.h
 
 using FileList = std::vector<std::string>;
 using OutputList = std::vector<std::string>;
@@ -47,6 +48,9 @@ struct DecodeOptions {
   // among it (the list keeps the inputs not done with).
   DecodeOutcome* Outcome = nullptr;
   WorkPriority Priority;  // the work's own thread and level, where it has one
+  // Decoding to standard output: the first section goes here as it is
+  // decoded, never named; a second one ends the run (DecodeToStream).
+  StreamOutput* SendTo = nullptr;
 };
 
 }  // namespace korv

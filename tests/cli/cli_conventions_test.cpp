@@ -81,7 +81,8 @@ TEST_F(CliConventions, UsageErrorsAreOneLineAndAPointerToHelp) {
       // Shortened long options: as getopt_long takes them.
       {{"--dec=yes", good}, "korv32: option '--decode' doesn't allow an argument\n"},
       {{"--s", good},
-       "korv32: option '--s' is ambiguous; possibilities: '--show-output' '--subject' '--sync'\n"},
+       "korv32: option '--s' is ambiguous; possibilities: '--show-output' '--stdout' '--subject' "
+       "'--sync'\n"},
       {{"--fast", good}, "korv32: option '--fast' needs '--decode'\n"},
       {{"--decode", "--detect=fuzzy", good},
        "korv32: invalid argument 'fuzzy' for '--detect' (header, contents, manual)\n"},
@@ -90,10 +91,13 @@ TEST_F(CliConventions, UsageErrorsAreOneLineAndAPointerToHelp) {
       {{"--encode", "--format"}, "korv32: option '--format' requires an argument\n"},
       {{"--encode=both", data}, "korv32: invalid argument 'both' for '--encode' (single, multi)\n"},
       {{"--list", "/E", data}, "korv32: option '--list' goes with decoding\n"},
+      {{"--stdout", "/E", data},
+       "korv32: option '--stdout' goes with decoding ('-' last sends an encode there)\n"},
       {{"/D", out + "/"}, "korv32: no input file given\n"},
       {{"/E", "-", out + "/"},
        "korv32: standard input can only be decoded ('-' last writes the encoded text to stdout)\n"},
-      {{"/D", "-", "-"}, "korv32: standard input can be read only once\n"},
+      // The last '-' is the output: standard output.
+      {{"/D", "-", "-", "-"}, "korv32: standard input can be read only once\n"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);

@@ -102,6 +102,34 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& errP
   return pid;
 }
 
+// Starts korv32 --console ARGS with `in` as its stdin and `out` as its
+// stdout (descriptors of this process, e.g. the ends of pipes, which the
+// child gets as they are) and stderr into `errPath`; `env` entries
+// ("NAME=value") are set in the child. Returns at once.
+inline pid_t SpawnPiped(const std::vector<std::string>& args, int in, int out,
+                        const std::string& errPath, const std::vector<std::string>& env = {}) {
+  return Spawn(args, errPath, [&] {
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  });
+}
+
+// The exit status (-1: died of a signal; -2: no such child) and peak memory
+// of a program Spawn or SpawnPiped started.
+inline RunResult WaitWithUsage(pid_t pid) {
+  RunResult r;
+  int ws = 0;
+  struct rusage ru {};
+  if (wait4(pid, &ws, 0, &ru) != pid) {
+    r.status = -2;
+    return r;
+  }
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  r.peakRssKb = ru.ru_maxrss;
+  return r;
+}
+
 // The exit status of a program Spawn started, or -1 when it died of a signal
 // (-2: no such child).
 inline int Wait(pid_t pid) {
