@@ -103,16 +103,37 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& errP
 }
 
 // Starts korv32 --console ARGS with `in` as its stdin and `out` as its
-// stdout (descriptors of this process, e.g. the ends of pipes, which the
-// child gets as they are) and stderr into `errPath`; `env` entries
-// ("NAME=value") are set in the child. Returns at once.
+// stdout (descriptors of this process, e.g. the ends of pipes) and stderr
+// into `errPath`; `env` entries ("NAME=value") are added to (or replace)
+// this process's. Returns at once. Spawned, not forked: the child's peak memory is its own,
+// not that of this process when it forked.
 inline pid_t SpawnPiped(const std::vector<std::string>& args, int in, int out,
                         const std::string& errPath, const std::vector<std::string>& env = {}) {
-  return Spawn(args, errPath, [&] {
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  });
+  std::vector<std::string> all = {KorvBinary(), "--console"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& mine : env) replaced = replaced || mine.starts_with(name);
+    if (!replaced) envText.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
 }
 
 // The exit status (-1: died of a signal; -2: no such child) and peak memory
