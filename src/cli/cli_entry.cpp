@@ -315,7 +315,14 @@ static int RunCommand(int argc, char** argv) {
   const CommandArguments args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (args.kind) {
     case CommandArguments::Kind::Help:
-      std::fputs(kUsage, stdout);
+      // Longer than stdout's buffer may be: a write that fails does so here,
+      // where its reason is still known.
+      errno = 0;
+      if (std::fputs(kUsage, stdout) == EOF || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "korv32: write error%s%s\n", errno ? ": " : "",
+                     errno ? std::strerror(errno) : "");
+        return 1;
+      }
       return 0;
     case CommandArguments::Kind::Version:
       std::fputs(VersionText(), stdout);
