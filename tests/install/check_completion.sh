@@ -48,7 +48,7 @@ expect "My File.pdf notes.txt out dir" --encode ""
 expect "out dir" --output-dir = o
 expect "--encode --encode=" --enc
 # The long options and their values come from the program's own table.
-expect "--show-output --subject= --sync" --s
+expect "--show-output --stdout --subject= --sync" --s
 expect "--subject=" --su
 expect "--cc= --console" --c
 expect "--tnef-body --to=" --t
