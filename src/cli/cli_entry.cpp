@@ -231,7 +231,7 @@ const char* FormatName(CodeFormat f) { return FormatOf(f).helpName.data(); }
 
 // --list: one line a section on stdout. 0 when sections were found and all
 // are complete.
-int ListSections(CKorvDoc& doc, CommandRequest request, TerminalUi& ui) {
+int ListSections(CKorvDoc& doc, CommandRequest request, TerminalUi& ui, TerminalHost& host) {
   Settings& settings = doc.GetSettings();
   ApplyRequest(request, settings);
   FileList files;
@@ -260,7 +260,7 @@ int ListSections(CKorvDoc& doc, CommandRequest request, TerminalUi& ui) {
   o.SourceNames = &shown;
   o.tables = &doc.Tables();
   o.Files = &files;
-  const std::vector<SurveyedSection> sections = SurveySections(o, ui);
+  const std::vector<SurveyedSection> sections = SurveySections(o, ui, host.InputOpener());
   const bool escape = ui.Streams().outIsTerminal;
   bool allComplete = !sections.empty() && !leftOut;
   for (const SurveyedSection& s : sections) {
@@ -438,7 +438,7 @@ static int RunCommand(int argc, char** argv) {
   request.SetOutputDirectory(outDir);
   request.standardInputCopy = stdinPath;
   if (args.list) {
-    int status = ListSections(doc, std::move(request), ui);
+    int status = ListSections(doc, std::move(request), ui, host);
     if (StdoutLost(ui)) return 1;
     return status == 0 && !allThere ? 1 : status;
   }

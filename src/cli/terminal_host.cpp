@@ -11,22 +11,26 @@
 
 namespace korv {
 
+std::function<std::unique_ptr<ByteSource>(const std::string&, FileCause&)>
+TerminalHost::InputOpener() {
+  if (stdinPath_.empty()) return {};
+  return [this, taken = false](const std::string& path, FileCause& cause) mutable {
+    std::unique_ptr<ByteSource> source;
+    if (path != stdinPath_ || !StreamSource::NeedsStream(0)) {
+      source = FileSource::Open(path, cause);
+    } else if (taken) {
+      cause = FileCause::ReadOnce;  // a second look at a pipe read through once
+    } else {
+      taken = true;
+      source = std::make_unique<StreamSource>(0, holdDirectory_);
+    }
+    return source;
+  };
+}
+
 RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random) {
   DecodeServices services{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()};
-  if (!stdinPath_.empty()) {
-    services.openInput = [this, taken = false](const std::string& path, FileCause& cause) mutable {
-      std::unique_ptr<ByteSource> source;
-      if (path != stdinPath_ || !StreamSource::NeedsStream(0)) {
-        source = FileSource::Open(path, cause);
-      } else if (taken) {
-        cause = FileCause::ReadOnce;  // a second look at a pipe read through once
-      } else {
-        taken = true;
-        source = std::make_unique<StreamSource>(0, holdDirectory_);
-      }
-      return source;
-    };
-  }
+  services.openInput = InputOpener();
   DecodeOptions handed = options;
   handed.SendTo = decodeTo_;
   DecodeOperation op(handed, services);

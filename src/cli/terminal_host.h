@@ -48,6 +48,9 @@ class TerminalHost : public DocumentHost {
     stdinPath_ = std::move(path);
     holdDirectory_ = std::move(holdDirectory);
   }
+  // Opens a listed input as the run reads it (see ReadStandardInputAs);
+  // unset when standard input is not among them.
+  std::function<std::unique_ptr<ByteSource>(const std::string&, FileCause&)> InputOpener();
   // Every message an encode writes carries this addressing.
   void AddressMessages(MailHeaders mail) { mail_ = std::move(mail); }
   void OpenHelp() override {}

@@ -37,7 +37,8 @@ std::vector<uint32_t> SurveyedSection::Missing(std::size_t most) const {
 
 uint64_t SurveyedSection::MissingCount() const { return FindMissingParts(parts, total, 0).count; }
 
-std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui) {
+std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui,
+                                            const InputOpener& open) {
   DecodeOptions scan = options;
   if (scan.Detect == DetectMode::Manual) scan.Detect = DetectMode::ByHeader;
   NoPrompts prompts;
@@ -63,7 +64,15 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     const std::string& shown = sources && i < sources->size() ? (*sources)[i] : path;
     if (ctx.run.abortRequested) break;
     auto input = std::make_unique<TextInput>(ctx.textBufferSize);
-    if (const FileCause cause = input->Open(path); cause != FileCause::None) {
+    FileCause cause = FileCause::None;
+    if (!open) {
+      cause = input->Open(path);
+    } else if (std::unique_ptr<ByteSource> source = open(path, cause)) {
+      input->Attach(std::move(source), path);
+    } else if (cause == FileCause::None) {
+      cause = FileCause::Generic;
+    }
+    if (cause != FileCause::None) {
       ShowInputFailure(ui, path, cause);
       continue;
     }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "decode/decode_options.h"
 #include "host/operation_ui.h"
+#include "platform/byte_source.h"
 
 namespace korv {
 
@@ -36,6 +39,11 @@ struct SurveyedSection {
 // Scans every listed file of `options` by its headers (a manual detection
 // is taken as by header: nothing is asked). Parts of one message/partial id
 // are gathered into one entry, in the order they were first met.
-std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui);
+// `open`, when set, opens a listed input (standard input, read once as it
+// comes); unset, each is the file itself.
+using InputOpener =
+    std::function<std::unique_ptr<ByteSource>(const std::string& path, FileCause& cause)>;
+std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, OperationUi& ui,
+                                            const InputOpener& open = {});
 
 }  // namespace korv

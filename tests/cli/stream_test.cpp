@@ -107,6 +107,13 @@ TEST_F(Streams, OneSectionGoesToStandardOutputByteForByte) {
   }
 }
 
+TEST_F(Streams, AListOfStandardInputReadsThePipe) {
+  const std::string uu = Encoded("listed.bin", RandomBytes(1000, 8));
+  const PipedRun r = RunPiped(dir, {"--list", "-"}, uu);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "UU\tlisted.bin\t1/1\tcomplete\n");
+}
+
 TEST_F(Streams, ASecondSectionIsRefused) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed for the fixture";
   const std::string a = dir.Write("src/a.bin", RandomBytes(5000, 2));
