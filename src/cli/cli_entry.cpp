@@ -319,8 +319,9 @@ static int RunCommand(int argc, char** argv) {
       // where its reason is still known.
       errno = 0;
       if (std::fputs(kUsage, stdout) == EOF || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "korv32: write error%s%s\n", errno ? ": " : "",
-                     errno ? std::strerror(errno) : "");
+        const int err = errno;
+        std::fprintf(stderr, "korv32: %s%s%s\n", TerminalText("write error").c_str(),
+                     err ? ": " : "", err ? std::strerror(err) : "");
         return 1;
       }
       return 0;
@@ -453,8 +454,9 @@ static int RunCommand(int argc, char** argv) {
   if (!toStdout && !decodeToStdout) {
     lost = StdoutLost(ui);
   } else if (const int err = toStdout ? encodedText.Error() : decodedData.Error(); err != 0) {
-    ui.Note(std::string(toStdout ? "the encoded text" : "the decoded data") +
-            " could not be written to standard output: " + std::strerror(err));
+    ui.Note(Say(toStdout ? "the encoded text could not be written to standard output: %1"
+                         : "the decoded data could not be written to standard output: %1",
+                {std::strerror(err)}));
     lost = true;
   }
   if (outcome == CommandOutcome::NoFiles) {
