@@ -9,6 +9,7 @@
 #include "codecs/format_table.h"
 #include "codecs/quoted_printable.h"
 #include "codecs/unencoded.h"
+#include "decode/binhex_posts.h"
 #include "decode/mailbox.h"
 #include "decode/scan_text.h"
 #include "decode/split_posts.h"
@@ -198,6 +199,10 @@ void BodyReader::CallDecoder(TextInput& input, Output& output) {
         ctx_.declaredBoundaries);
     return;
   }
+  if (ctx_.section.splitPost && ctx_.section.format == CodeFormat::BinHex) {
+    DecodeBinHexPieces(input, output);
+    return;
+  }
   // Pieces of a split post: UU or XX, or Base64 as uuenview -b writes it.
   if (ctx_.section.splitPost &&
       (ctx_.section.format == CodeFormat::UU || ctx_.section.format == CodeFormat::XX ||
@@ -347,6 +352,32 @@ void BodyReader::DecodeSplitPart(TextInput& input, Output& output) {
                  (ctx_.options.FastDecoding ? row.decodeFast : row.decode)(
                      {data, output, *ctx_.options.tables, ctx_.host, false});
                });
+}
+
+// The first article of a BinHex file in parts: the decoder reads the data
+// lines of every piece that can be found, in part order, as one text. A
+// later piece met here was found by none of those searches: its data can't
+// be decoded on its own, and the set is not whole.
+void BodyReader::DecodeBinHexPieces(TextInput& input, Output& output) {
+  if (ctx_.section.number != 1 || !index_ || !input.Source()) {
+    if (ctx_.section.number != 1)
+      ctx_.host.ShowMessage({"BinHex: part " + std::to_string(ctx_.section.number) +
+                                 " was found after the parts before it were decoded: not joined",
+                             kCaptionError, Buttons::Ok, Icon::Warning});
+    else
+      CallFormatDecoder(input, output);
+    return;
+  }
+  std::vector<TextPiece> pieces = GatherBinHexPieces(ctx_, *index_);
+  const uint64_t firstEnd = pieces.front().end;
+  if (!partInput_) partInput_ = std::make_unique<TextInput>(ctx_.textBufferSize);
+  TextInput& text = *partInput_;
+  text.Attach(std::make_unique<PieceChain>(std::move(pieces), input.Source(), input.Path()));
+  CallFormatDecoder(text, output);
+  // The scan goes on after the first piece's data.
+  input.Seek(firstEnd);
+  if (text.ErrorCause() != FileCause::None) input.Fail(text.ErrorCause());
+  text.Close();
 }
 
 void BodyReader::DecodeBefore(TextInput& input, uint64_t end,

@@ -20,6 +20,8 @@
 
 namespace korv {
 
+class PartIndex;
+
 // What the decoder of a section found, each as it said it.
 struct BodyResult {
   bool endedInsideData = false;  // it met the end of the text first
@@ -52,6 +54,8 @@ enum class BodyEnd : uint8_t {
 class BodyReader {
  public:
   explicit BodyReader(DecodeContext& ctx) : ctx_(ctx) {}
+  // Where the pieces of a BinHex file posted in parts are looked up.
+  void UsePartIndex(PartIndex& index) { index_ = &index; }
 
   // Decodes the section at hand from the input's position into `output`.
   // `btoa`: what the parts before it in its join hand on.
@@ -71,6 +75,7 @@ class BodyReader {
   // Base64 opened by a "begin-base64" line, up to its "====" line.
   void DecodeUpToEndLine(TextInput& input, Output& output);
   void DecodeSplitPart(TextInput& input, Output& output);
+  void DecodeBinHexPieces(TextInput& input, Output& output);
   // Whether the input's file is a mailbox: asked once a file, not once a part.
   bool InputIsMailbox(TextInput& input);
   // A MIME part's body in a mailbox, decoded so that it ends where the next
@@ -93,6 +98,7 @@ class BodyReader {
   bool YencWholeFile() const;
 
   DecodeContext& ctx_;
+  PartIndex* index_ = nullptr;
   BodyResult r_;                          // of the section read last
   std::unique_ptr<TextInput> partInput_;  // made by DecodeWithin when first needed
   // Whether the input of that path is a mailbox.

@@ -42,6 +42,7 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
       placement_(ctx_, stage_) {
   ctx_.textBufferSize = services.textBufferSize;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
+  reader_.UsePartIndex(router_.Parts());
 }
 
 const RunState& DecodeOperation::State() const { return ctx_.run; }

@@ -8,6 +8,7 @@
 
 #include "codecs/boundary_line.h"
 #include "codecs/format_table.h"
+#include "decode/binhex_pieces.h"
 #include "decode/detect_contents.h"
 #include "decode/line_prefilter.h"
 #include "decode/line_select.h"
@@ -169,7 +170,10 @@ bool Base64Piece(std::string_view partLine, TextInput& input, CodeFormat& fmt,
 bool IsLaterSplitPart(std::string_view subject, TextInput& input, CodeFormat& fmt,
                       SectionValues& found) {
   SubjectPart sp;
-  if (!ParsePartSubject(subject, sp) || sp.number < 2 || !FindSplitPartData(input, fmt))
+  if (!ParsePartSubject(subject, sp) || sp.number < 2) return false;
+  if (FindBinHexPieceData(input))
+    fmt = CodeFormat::BinHex;
+  else if (!FindSplitPartData(input, fmt))
     return false;
   found.id = SplitPostId(sp);
   found.number = sp.number;

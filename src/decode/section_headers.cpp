@@ -78,6 +78,19 @@ void StoreBeginName(const HeaderCall& c, std::string_view rest) {
   }
 }
 
+// Under a subject that names part 1 of several (and no message/partial
+// header), the section is the first article of a split post: its join
+// values are set.
+bool FirstOfSplitPost(const HeaderCall& c) {
+  SubjectPart sp;
+  if (c.partial || !ParsePartSubject(c.subject, sp) || sp.number != 1) return false;
+  c.found.id = SplitPostId(sp);
+  c.found.number = 1;
+  c.found.total = sp.total;
+  c.found.splitPost = true;
+  return true;
+}
+
 // "begin MODE NAME": the name, and the format from the first data line.
 // Nothing, with nothing found, when the mode is no number or that line is no
 // data line: a "begin " line followed by none is prose ("begin 2 weeks from
@@ -101,14 +114,7 @@ std::optional<SectionKind> UuXxHeader(const HeaderCall& c) {
   }
 
   StoreBeginName(c, rest);
-  SubjectPart sp;
-  if (!c.partial && ParsePartSubject(c.subject, sp) && sp.number == 1) {
-    c.found.id = SplitPostId(sp);
-    c.found.number = 1;
-    c.found.total = sp.total;
-    c.found.splitPost = true;
-    return SectionKind::Multipart;
-  }
+  if (FirstOfSplitPost(c)) return SectionKind::Multipart;
   return SectionResult(c.partial);
 }
 
@@ -179,6 +185,7 @@ std::optional<SectionKind> BinHexHeader(const HeaderCall& c) {
   else if (!name.empty())
     c.found.name = SafeFileName(name, "macintosh");
   c.fmt = CodeFormat::BinHex;
+  if (FirstOfSplitPost(c)) return SectionKind::Multipart;
   return SectionResult(c.partial);
 }
 

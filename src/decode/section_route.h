@@ -36,6 +36,8 @@ class SectionRouter {
   // The route of ctx.section, found by a scan of kind `kind` in listed input
   // `input`; ctx.section.name becomes the path it is proposed under.
   SectionRoute Route(SectionKind kind, std::size_t input);
+  // What the listed inputs hold, as the multipart search found it.
+  PartIndex& Parts() { return partIndex_; }
 
  private:
   // A part of a yEnc file in several that can't be written at its place is
