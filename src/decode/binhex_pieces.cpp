@@ -49,8 +49,11 @@ bool FindBinHexPieceData(TextInput& input) {
     const uint64_t at = input.Tell();
     if (!input.ReadLine(line, kMostDataLine + 1)) break;
     const std::string_view text = Stripped(line);
-    // Only a full line is taken as the sign of data.
-    if (text.size() != kFullLine || !IsDataLine(text) || text.front() == ':') continue;
+    // Only a full line is taken as the sign of data, or the closing line
+    // of the last piece, which may be all it holds.
+    const bool closing = text.size() > 1 && text.back() == ':';
+    if ((text.size() != kFullLine && !closing) || !IsDataLine(text) || text.front() == ':')
+      continue;
     input.Seek(at);
     return true;
   }

@@ -20,7 +20,8 @@ namespace korv {
 
 // After a later article's header: passes over blank lines and cut lines
 // ("---", "--- part 2 of 5 ---") and leaves the input at the first full
-// BinHex data line; false (input unmoved) when none follows.
+// BinHex data line, or at the closing line; false (input unmoved) when
+// neither follows.
 bool FindBinHexPieceData(TextInput& input);
 
 // Where the BinHex data lines from the input's position end: at the first

@@ -49,6 +49,8 @@ TEST(BinHexPosts, PiecesJoinInPartOrderAndOnlyAWholeCheckedFileIsNamed) {
       {"shuffled", 0, kName.c_str(), "1 file written", whole.c_str()},
       {"inorder.mbox", 0, kName.c_str(), "1 file written", whole.c_str()},
       {"shuffled.mbox", 0, kName.c_str(), "1 file written", whole.c_str()},
+      // The last article holds only the short closing line.
+      {"tail", 0, kName.c_str(), "1 file written", "BinHex\tRead Me.sit\t3/3\tcomplete\n"},
       // What came before the gap is kept, and the gap is named.
       {"missing", 1, partial.c_str(), "Missing part 3 of 5 of",
        "BinHex\tRead Me.sit\t4/5\tmissing 3\n"},

@@ -9,6 +9,7 @@
 #   in/damaged/*.txt      the same with one character of part 2 changed
 #   in/inorder.mbox       all five in one mailbox, in part order
 #   in/shuffled.mbox      all five in one mailbox, out of order
+#   in/tail/*.txt         three articles, the last holding the closing line alone
 import os
 import random
 import subprocess
@@ -38,15 +39,15 @@ per = -(-len(body) // PARTS)
 pieces = [body[k * per : (k + 1) * per] for k in range(PARTS)]
 
 
-def article(n, piece):
+def article(n, piece, parts=PARTS):
     text = [
         "From: mac-poster@example.org",
         "Newsgroups: comp.binaries.mac",
-        f"Subject: {NAME} ({n}/{PARTS})",
+        f"Subject: {NAME} ({n}/{parts})",
         f"Message-ID: <part{n}.readme@example.org>",
         "",
     ]
-    text += [f"--- part {n} of {PARTS} ---"]
+    text += [f"--- part {n} of {parts} ---"]
     if n == 1:
         text += [intro, ""]
     text += piece + [f"--- end of part {n} ---", "-- ", "Poster"]
@@ -80,3 +81,11 @@ with open(os.path.join(out, "in", "inorder.mbox"), "w") as f:
     f.write(mbox(range(1, PARTS + 1)))
 with open(os.path.join(out, "in", "shuffled.mbox"), "w") as f:
     f.write(mbox(order))
+
+# The closing line, shorter than the others, in an article of its own.
+os.makedirs(os.path.join(out, "in", "tail"), exist_ok=True)
+half = (len(body) - 1) // 2
+tail = [body[:half], body[half:-1], body[-1:]]
+for n in (3, 1, 2):
+    with open(os.path.join(out, "in", "tail", f"post-{3 - n}.txt"), "w") as f:
+        f.write(article(n, tail[n - 1], 3))
