@@ -318,7 +318,7 @@ static int RunCommand(int argc, char** argv) {
       // Longer than stdout's buffer may be: a write that fails does so here,
       // where its reason is still known.
       errno = 0;
-      if (std::fputs(kUsage, stdout) == EOF || std::fflush(stdout) != 0) {
+      if (std::fputs(LocalizedUsage(kUsage).c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
         const int err = errno;
         std::fprintf(stderr, "korv32: %s%s%s\n", TerminalText("write error").c_str(),
                      err ? ": " : "", err ? std::strerror(err) : "");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal_language.h"
 
+#include <optional>
+
 #include "host/message_lookup.h"
 #include "platform/message_catalogue.h"
 
@@ -13,6 +15,38 @@ std::string CoreMessage(std::string_view text) {
 
 std::string TerminalText(std::string_view text) {
   return CatalogueEntry("korv::terminal", text).value_or(std::string(text));
+}
+
+std::string LocalizedUsage(std::string_view usage) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= usage.size()) {
+    const std::size_t gap = usage.find("\n\n", start);
+    const std::size_t end = gap == std::string_view::npos ? usage.size() : gap;
+    const std::string_view block = usage.substr(start, end - start);
+    if (!out.empty() || start > 0) out += "\n\n";
+    if (std::optional<std::string> whole = CatalogueEntry("korv::terminal", block)) {
+      out += *whole;
+    } else {
+      // Entries: a line, and the lines under it indented further than two blanks.
+      std::size_t at = 0;
+      bool first = true;
+      while (at < block.size()) {
+        std::size_t stop = block.find('\n', at);
+        while (stop != std::string_view::npos && block.substr(stop + 1, 3) == "   ")
+          stop = block.find('\n', stop + 1);
+        const std::size_t entryEnd = stop == std::string_view::npos ? block.size() : stop;
+        if (!first) out += '\n';
+        out += TerminalText(block.substr(at, entryEnd - at));
+        first = false;
+        at = entryEnd + 1;
+      }
+      if (!block.empty() && block.back() == '\n') out += '\n';
+    }
+    if (gap == std::string_view::npos) break;
+    start = gap + 2;
+  }
+  return out;
 }
 
 std::string Say(std::string_view pattern, std::initializer_list<std::string_view> args) {

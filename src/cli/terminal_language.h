@@ -13,6 +13,11 @@ namespace korv {
 std::string CoreMessage(std::string_view text);
 // One of the terminal's own fixed texts.
 std::string TerminalText(std::string_view text);
+// The usage text (--help) in the user's language: by its paragraphs, and
+// within one that is not in the catalogue by its entries (a line and the
+// more deeply indented lines under it), so that a paragraph or an option
+// added later stays readable in English beside the translated rest.
+std::string LocalizedUsage(std::string_view usage);
 // One of the terminal's own texts with names or numbers in it: `pattern` in
 // the user's language, each %1, %2 ... replaced by the argument of its place.
 std::string Say(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -92,11 +92,31 @@ TEST_F(Language, GermanMessagesKeepNamesAndTheFileList) {
   }
 }
 
+// --help in German names every switch and option the English one does.
+TEST_F(Language, HelpIsGermanWithEverySwitch) {
+  const RunResult de = RunKorv({"--help"}, "/dev/null", kGerman);
+  const RunResult plain = RunKorv({"--help"}, "/dev/null", kPlain);
+  EXPECT_THAT(de.out, ::testing::StartsWith("Aufruf: korv32 SCHALTER DATEIMUSTER"));
+  EXPECT_THAT(de.out, HasSubstr("\nOptionen:\n"));
+  auto switches = [](const std::string& text) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while ((at = text.find("\n  ", at)) != std::string::npos) {
+      at += 3;
+      if (text[at] == '-' || text[at] == '/')
+        found.push_back(text.substr(at, text.find(' ', at) - at));
+    }
+    return found;
+  };
+  EXPECT_EQ(switches(de.out), switches(plain.out));
+  EXPECT_GT(switches(plain.out).size(), 20u);
+}
+
 // The C library's own texts follow the language too: a full device.
 TEST_F(Language, SystemErrorTextsAreGerman) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not there";
   const std::string errPath = dir / "err";
-  const pid_t pid = Spawn({"--help"}, errPath, [] {
+  const pid_t pid = Spawn({"--version"}, errPath, [] {
     const int full = ::open("/dev/full", O_WRONLY);
     ::dup2(full, 1);
     ::setenv("LANG", "de_DE.UTF-8", 1);
