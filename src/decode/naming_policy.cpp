@@ -58,11 +58,12 @@ const char* ProbePromptText(FileCause cause) {
     case FileCause::BadPath:
       return "Invalid filepath!";
     case FileCause::AccessDenied:
+    case FileCause::ReadOnly:
       return "File already exists and access denied!";
     case FileCause::HardIO:
       return "Hardware error!";
     case FileCause::SharingViolation:
-      return "File currently is in used!";
+      return "File currently is in use!";
     case FileCause::IsLink:
       return kLinkNotFollowed;
     case FileCause::DirectoryDenied:

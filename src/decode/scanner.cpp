@@ -443,7 +443,7 @@ void ShowNoHeader(DecodeContext& ctx) {
     return;
   }
   Message m{"Unable to find file header info:\n" + ctx.inputTitle +
-                "\nPlease refer to help file for trouble shooting this type of problem!",
+                "\nPlease refer to help file for troubleshooting this type of problem!",
             kCaptionError, Buttons::OkCancel, Icon::Error};
   if (ctx.host.ShowMessage(m) == Answer::Cancel) ctx.run.RequestAbort();
 }

@@ -23,7 +23,11 @@ constexpr const char* kEncodingStatus = "Encoding: ";
 constexpr const char* kFilesCompleted = "Encode Operation Completed!";
 constexpr const char* kFilesAborted = "Encode Operation Aborted!";
 constexpr const char* kClipboardCompleted = "Encode to Clipboard Operation Completed!";
-constexpr const char* kClipboardAborted = "Encode to Clipboard  Operation Aborted!";
+constexpr const char* kClipboardAborted = "Encode to Clipboard Operation Aborted!";
+// A run that went to its end but failed somewhere (an input unread, an output
+// kept as .partial) says so instead of "Completed!".
+constexpr const char* kFilesEnded = "Encode Operation Ended!";
+constexpr const char* kClipboardEnded = "Encode to Clipboard Operation Ended!";
 constexpr const char* kInputOpenError = "Error opening input file:\n";
 constexpr const char* kInputReadError = "Error reading input file:\n";
 constexpr const char* kOutputIsInput = "Cannot encode the output file into itself:\n";
@@ -98,9 +102,9 @@ void EncodeOperation::Run() {
   }
   if (ui.failureShown) failed_ = true;
   if (options_.ToClipboard) {
-    Finish(host, kClipboardCompleted, kClipboardAborted);
+    Finish(host, kClipboardCompleted, kClipboardAborted, kClipboardEnded);
   } else {
-    Finish(host, kFilesCompleted, kFilesAborted);
+    Finish(host, kFilesCompleted, kFilesAborted, kFilesEnded);
   }
 }
 
@@ -406,7 +410,8 @@ FileCause EncodeOperation::Stage(FileOutput& output, const std::string& path) {
   return cause == FileCause::None ? output.OpenStaged(dir) : cause;
 }
 
-void EncodeOperation::Finish(CodecHost& host, const char* completed, const char* aborted) {
+void EncodeOperation::Finish(CodecHost& host, const char* completed, const char* aborted,
+                             const char* ended) {
   // With Sync, the names given reach the disk before the run reports success.
   std::string dir;
   if (const FileCause cause = dirs_.SyncNamed(dir); cause != FileCause::None) {
@@ -416,7 +421,7 @@ void EncodeOperation::Finish(CodecHost& host, const char* completed, const char*
   }
   dirs_.Clear();
   if (state_.abortRequested) failed_ = true;
-  const char* status = state_.abortRequested ? aborted : completed;
+  const char* status = state_.abortRequested ? aborted : failed_ ? ended : completed;
   services_.ui.SetStatus(status);
   state_.finished = true;
   services_.ui.OperationFinished(status);

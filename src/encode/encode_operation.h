@@ -70,7 +70,7 @@ class EncodeOperation {
   void EncodeToStream(CodecHost& host, const std::string& boundary);
   // Opens `output` staged in the run's open directory of `path`.
   FileCause Stage(FileOutput& output, const std::string& path);
-  void Finish(CodecHost& host, const char* completed, const char* aborted);
+  void Finish(CodecHost& host, const char* completed, const char* aborted, const char* ended);
 
   const EncodeOptions& options_;
   EncodeServices services_;

@@ -20,8 +20,9 @@ FileCause CauseFromErrno(int err) {
       return FileCause::BadPath;
     case EACCES:
     case EPERM:
-    case EROFS:
       return FileCause::AccessDenied;
+    case EROFS:
+      return FileCause::ReadOnly;
     case EIO:
       return FileCause::HardIO;
     case EBUSY:
@@ -68,6 +69,8 @@ const char* FileCauseText(FileCause cause) {
       return "The file changed while it was read.";
     case FileCause::ReadOnce:
       return "Standard input is read only once: the text needed again was no longer kept.";
+    case FileCause::ReadOnly:
+      return "The file system is read-only.";
     default:
       return "";
   }

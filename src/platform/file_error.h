@@ -38,10 +38,12 @@ enum class FileCause : int {
   // An input read only once (a pipe) was asked again for bytes it no longer
   // keeps.
   ReadOnce = 106,
+  // The file system is mounted read-only: no permission would help.
+  ReadOnly = 107,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
-// EACCES, EPERM, EROFS -> AccessDenied; EIO -> HardIO; EBUSY, ETXTBSY ->
+// EACCES, EPERM -> AccessDenied; EROFS -> ReadOnly; EIO -> HardIO; EBUSY, ETXTBSY ->
 // SharingViolation; ENOSPC -> DiskFull; EFBIG -> FileTooLarge; anything else
 // -> Generic.
 FileCause CauseFromErrno(int err);

@@ -34,7 +34,7 @@ constexpr const char* kEnded = "Decode Operation Ended!";
 
 std::string NoHeader(const std::string& title) {
   return "Unable to find file header info:\n" + title +
-         "\nPlease refer to help file for trouble shooting this type of problem!";
+         "\nPlease refer to help file for troubleshooting this type of problem!";
 }
 
 // Every file below `root`, relative to it, sorted.

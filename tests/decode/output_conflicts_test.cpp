@@ -62,7 +62,7 @@ TEST(ProbePromptText, TextPerCause) {
       {FileCause::InvalidFile, "Unknown Error!"},
       {FileCause::BadSeek, "Unknown Error!"},
       {FileCause::HardIO, "Hardware error!"},
-      {FileCause::SharingViolation, "File currently is in used!"},
+      {FileCause::SharingViolation, "File currently is in use!"},
       {FileCause::LockViolation, "Unknown Error!"},
       {FileCause::DiskFull, "Unknown Error!"},
   };
@@ -454,7 +454,7 @@ TEST(ResolveOutputName, ProbeFailuresFromTheFileSystem) {
   ::waitpid(pid, nullptr, 0);
 
   EXPECT_EQ(rig.Prompts(), (std::vector<std::string>{"File already exists and access denied!",
-                                                     "File currently is in used!"}));
+                                                     "File currently is in use!"}));
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ TEST(SkipPartHeader, LeavesInputAtFirstDataLine) {
 // --- FindNextSection ---
 
 const char* kNoHeaderText =
-    "Unable to find file header info:\nin.txt\nPlease refer to help file for trouble shooting "
+    "Unable to find file header info:\nin.txt\nPlease refer to help file for troubleshooting "
     "this type of problem!";
 
 TEST(FindNextSection, ReportsSectionsThenEndsQuietly) {

@@ -30,8 +30,10 @@ using test::WriteFile;
 
 constexpr const char* kCompleted = "Encode Operation Completed!";
 constexpr const char* kAborted = "Encode Operation Aborted!";
+// A run that went to its end with a failure on the way.
+constexpr const char* kEnded = "Encode Operation Ended!";
 constexpr const char* kClipCompleted = "Encode to Clipboard Operation Completed!";
-constexpr const char* kClipAborted = "Encode to Clipboard  Operation Aborted!";
+constexpr const char* kClipAborted = "Encode to Clipboard Operation Aborted!";
 
 bool DirectoryEmpty(const std::string& dir) { return std::filesystem::is_empty(dir); }
 
@@ -134,7 +136,7 @@ TEST(EncodeOperation, SkipCutsOnlyTheCurrentBody) {
     EXPECT_EQ(parts[1].bytes, contents[1].substr(0, parts[1].bytes.size()));
     EXPECT_EQ(parts[2].bytes, contents[2]);
     EXPECT_EQ(rig.outputs.size(), mode == EncodeMode::OneFile ? 1u : 3u);
-    EXPECT_EQ(rig.host.finalStatus, kCompleted);
+    EXPECT_EQ(rig.host.finalStatus, kEnded);
     EXPECT_TRUE(rig.failed);
   }
 }
@@ -240,7 +242,7 @@ TEST(EncodeOperation, InputThatCannotBeOpenedIsLeftOut) {
     auto parts = AllParts(rig, CodeFormat::MIME);
     ASSERT_EQ(parts.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i].bytes, contents[i]);
-    EXPECT_EQ(rig.host.finalStatus, kCompleted);
+    EXPECT_EQ(rig.host.finalStatus, kEnded);
     EXPECT_TRUE(rig.failed);
   }
 }
@@ -265,7 +267,7 @@ TEST(EncodeOperation, OutputThatCannotBeCreated) {
     EXPECT_EQ(rig.host.messages[0].caption, "File Error:");
     EXPECT_EQ(rig.host.messages[0].icon, Icon::Error);
     EXPECT_TRUE(rig.outputs.empty());
-    EXPECT_EQ(rig.host.finalStatus, kCompleted);
+    EXPECT_EQ(rig.host.finalStatus, kEnded);
     EXPECT_TRUE(rig.failed);
   }
 }
@@ -356,7 +358,7 @@ TEST(EncodeOperation, WriteFailureNamesTheOutputAndTheRunGoesOn) {
       EXPECT_EQ(ReadMessage(ReadFile(dir / "b.mme"), CodeFormat::MIME).parts.at(0).bytes,
                 contents[1]);
     }
-    EXPECT_EQ(rig.host.finalStatus, kCompleted);
+    EXPECT_EQ(rig.host.finalStatus, kEnded);
     EXPECT_TRUE(rig.failed);
   }
 }

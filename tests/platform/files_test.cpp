@@ -15,6 +15,7 @@
 
 #include "platform/binary_input.h"
 #include "platform/dir_list.h"
+#include "platform/file_error.h"
 #include "platform/move_file.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
@@ -47,6 +48,25 @@ TEST_F(TempDir, ProbeCauses) {
   EXPECT_EQ(ProbeFile(dir_ + "link"), FileCause::IsLink);
   if (::geteuid() != 0) {
     EXPECT_EQ(ProbeFile(dir_ + "ro"), FileCause::AccessDenied);
+  }
+}
+
+// What the user reads for a failed create: a read-only mount is not a
+// question of permissions, and saying so sends the user to chmod in vain.
+TEST(FileCauses, ErrnoGivesTheCauseTheUserReads) {
+  struct Case {
+    int err;
+    FileCause cause;
+    const char* text;
+  } cases[] = {
+      {EROFS, FileCause::ReadOnly, "The file system is read-only."},
+      {EACCES, FileCause::AccessDenied, "Permission denied."},
+      {EPERM, FileCause::AccessDenied, "Permission denied."},
+      {ENOSPC, FileCause::DiskFull, "The disk is full."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CauseFromErrno(c.err), c.cause) << c.err;
+    EXPECT_STREQ(FileCauseText(CauseFromErrno(c.err)), c.text) << c.err;
   }
 }
 

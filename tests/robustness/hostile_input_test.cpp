@@ -34,7 +34,7 @@ std::string CutOff(const std::string& name) {
 
 std::string NoHeader(const std::string& title) {
   return "Unable to find file header info:\n" + title +
-         "\nPlease refer to help file for trouble shooting this type of problem!";
+         "\nPlease refer to help file for troubleshooting this type of problem!";
 }
 
 // --- encoders for sections the project's encoders would never write ---

@@ -100,7 +100,7 @@ TEST_P(TempFiles, FreshPrivateAndGoneAfterwards) {
     FixedClock clock{LocalTime{}};
     EncodeOperation op(options, {host, host, &clipboard, random, clock, DefaultAllocator()});
     op.Run();
-    EXPECT_EQ(host.finalStatus, c.abort ? "Encode to Clipboard  Operation Aborted!"
+    EXPECT_EQ(host.finalStatus, c.abort ? "Encode to Clipboard Operation Aborted!"
                                         : "Encode to Clipboard Operation Completed!");
     ASSERT_TRUE(clipboard.text.has_value());
     EXPECT_EQ(clipboard.text->rfind("MIME-Version: 1.0", 0), 0u);
