@@ -197,7 +197,7 @@ TEST(EncodeOperation, NamingAnswersSkipAndAbort) {
       {EncodeMode::Individually,
        {kOk, FilenameResult::Cancel, kOk},
        {"a.mme", "c.mme"},
-       kCompleted},
+       kEnded},
       {EncodeMode::Individually, {kOk, FilenameResult::Abort}, {"a.mme"}, kAborted},
   };
   for (const Case& c : cases) {
@@ -485,7 +485,7 @@ TEST(EncodeOperation, ClipboardFailuresAreReported) {
     EXPECT_EQ(rig.host.messages[0].icon, c.icon);
     EXPECT_FALSE(test::StartsWith(rig.clipboard.text, "MIME"));
     EXPECT_TRUE(DirectoryEmpty(tmp.Path()));
-    EXPECT_EQ(rig.host.finalStatus, kClipCompleted);
+    EXPECT_EQ(rig.host.finalStatus, "Encode to Clipboard Operation Ended!");
     EXPECT_TRUE(rig.host.finishedCalled);
     EXPECT_TRUE(rig.failed);
   }
