@@ -194,10 +194,7 @@ TEST(EncodeOperation, NamingAnswersSkipAndAbort) {
   const Case cases[] = {
       {EncodeMode::OneFile, {FilenameResult::Cancel}, {}, kAborted},
       {EncodeMode::OneFile, {FilenameResult::Abort}, {}, kAborted},
-      {EncodeMode::Individually,
-       {kOk, FilenameResult::Cancel, kOk},
-       {"a.mme", "c.mme"},
-       kEnded},
+      {EncodeMode::Individually, {kOk, FilenameResult::Cancel, kOk}, {"a.mme", "c.mme"}, kEnded},
       {EncodeMode::Individually, {kOk, FilenameResult::Abort}, {"a.mme"}, kAborted},
   };
   for (const Case& c : cases) {
