@@ -2,7 +2,7 @@
 #include "decode/binhex_pieces.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <utility>
 
 #include "codecs/decode_tables.h"
@@ -18,7 +18,15 @@ constexpr std::size_t kFullLine = 64;
 constexpr std::size_t kMostDataLine = 128;
 constexpr uint64_t kLinesBetweenPumps = 4096;
 
-bool InAlphabet(char c) { return c != '\0' && std::strchr(kBinHexAlphabet, c) != nullptr; }
+// Which bytes are BinHex characters, looked up once a character: every
+// character of a piece is looked at before it is decoded.
+constexpr std::array<bool, 256> kIsBinHexChar = [] {
+  std::array<bool, 256> is{};
+  for (const char* c = kBinHexAlphabet; *c != '\0'; ++c) is[static_cast<unsigned char>(*c)] = true;
+  return is;
+}();
+
+bool InAlphabet(char c) { return kIsBinHexChar[static_cast<unsigned char>(c)]; }
 
 // The line without the blanks a transport may have added at its end.
 std::string_view Stripped(std::string_view line) {
