@@ -127,6 +127,11 @@ bool BodyReader::RanIntoGrowth() {
 
 bool BodyReader::EndsInsideData() {
   const CodeFormat format = ctx_.section.format;
+  // A BinHex piece decoded without its set (joining is off) is cut off
+  // when its decoder ran out of it.
+  if (ctx_.section.splitPost && ctx_.section.format == CodeFormat::BinHex &&
+      ctx_.section.target < 0)
+    return r_.endedInsideData;
   // Parts of a join end inside their data by design; missing ones are named
   // in the report at the end.
   if (ctx_.section.splitPost || !ctx_.section.id.empty() || JoinsByOffset(ctx_)) return false;
@@ -356,16 +361,19 @@ void BodyReader::DecodeSplitPart(TextInput& input, Output& output) {
 
 // The first article of a BinHex file in parts: the decoder reads the data
 // lines of every piece that can be found, in part order, as one text. A
-// later piece met here was found by none of those searches: its data can't
-// be decoded on its own, and the set is not whole.
+// later piece met here (joining is off, or none of those searches found
+// it) can't be decoded on its own: it is cut off before its data.
 void BodyReader::DecodeBinHexPieces(TextInput& input, Output& output) {
-  if (ctx_.section.number != 1 || !index_ || !input.Source()) {
-    if (ctx_.section.number != 1)
-      ctx_.host.ShowMessage({"BinHex: part " + std::to_string(ctx_.section.number) +
-                                 " was found after the parts before it were decoded: not joined",
-                             kCaptionError, Buttons::Ok, Icon::Warning});
-    else
-      CallFormatDecoder(input, output);
+  if (ctx_.section.number != 1) {
+    ctx_.host.ShowMessage({"BinHex: part " + std::to_string(ctx_.section.number) + " of " +
+                               std::to_string(ctx_.section.total) +
+                               " can't be decoded without the parts before it",
+                           kCaptionError, Buttons::Ok, Icon::Warning});
+    r_.endedInsideData = true;
+    return;
+  }
+  if (!index_ || !input.Source()) {
+    CallFormatDecoder(input, output);
     return;
   }
   std::vector<TextPiece> pieces = GatherBinHexPieces(ctx_, *index_);

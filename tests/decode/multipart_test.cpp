@@ -271,6 +271,26 @@ TEST(Multipart, NoJoinWritesEachPartOfASetAsItsOwnFile) {
   EXPECT_TRUE(joined == Bytes(9000, 4));
 }
 
+// Without joining, no article of a BinHex file in parts holds the whole
+// file: the first is cut off where its piece ends, a later one can't be
+// decoded without the parts before it. None gets a final name.
+TEST(Multipart, NoJoinKeepsEachBinHexPieceOnlyAsPartial) {
+  if (!HaveTool("binhex") || !HaveTool("python3")) GTEST_SKIP() << "macutils' binhex is needed";
+  OperationRig rig;
+  rig.options.Join = JoinMode::NoJoin;
+  const std::string out = rig.dir / "out/";
+  std::filesystem::create_directories(out);
+  rig.options.DefaultDirectory = out;
+  ASSERT_TRUE(RunIn(rig.dir.Path(), "python3 " KORV_TEST_DATA "/cli/make_binhex_posts.py ."));
+  rig.files = {rig.dir / "in/tail/post-1.txt", rig.dir / "in/tail/post-2.txt"};
+  EXPECT_TRUE(rig.Run());
+  EXPECT_EQ(rig.outputs, std::vector<std::string>{});
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    EXPECT_TRUE(e.path().string().ends_with(".partial")) << e.path();
+  EXPECT_TRUE(Contains(rig.host.MessageTexts(),
+                       "BinHex: part 2 of 3 can't be decoded without the parts before it"));
+}
+
 // Parts split by mpack, listed in order, reversed, shuffled, and two split
 // files interleaved, all decode to the original bytes.
 struct MpackCase {
