@@ -132,11 +132,11 @@ ResolveResult Settle(DecodeContext& ctx, std::string dir, std::string name, std:
     shown = probe;
     if (probe == FileCause::None && !IsCurrentInput(ctx, joined)) {
       if (!ctx.options.ConfirmJoin) return ResolveResult::Go;
-      Answer a = ctx.ui.ShowMessage(
-          {"Join sections:\n" + path +
-               "\n\n[No] - allows you to save current section to another filename.\n"
-               "[Cancel] - allows you to ignore/skip current section.",
-           kCaptionConfirm, Buttons::YesNoCancel, Icon::Question, false, true});
+      Answer a =
+          ctx.ui.ShowMessage({"Join sections:\n" + path +
+                                  "\n\nNo: save this section under another name.\n"
+                                  "Cancel: skip this section.",
+                              kCaptionConfirm, Buttons::YesNoCancel, Icon::Question, false, true});
       if (a == Answer::Yes) return ResolveResult::Go;
       if (a == Answer::Cancel) return ResolveResult::Skip;
       action = OutputAction::NewFile;

@@ -49,8 +49,8 @@ TEST_P(PartOrder, OutputHoldsThePartsInOrder) {
   EXPECT_EQ(searched, expected);
   // Appending parts 2 and 3 is confirmed once each when asked for.
   const std::string join = "Join sections:\n" + (rig.dir / "file.bin") +
-                           "\n\n[No] - allows you to save current section to another filename."
-                           "\n[Cancel] - allows you to ignore/skip current section.";
+                           "\n\nNo: save this section under another name."
+                           "\nCancel: skip this section.";
   const std::vector<std::string> confirmations =
       c.confirmJoin ? std::vector<std::string>{join, join} : std::vector<std::string>{};
   EXPECT_EQ(rig.host.MessageTexts(), confirmations);

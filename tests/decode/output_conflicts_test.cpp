@@ -96,8 +96,8 @@ constexpr auto kAbortR = FilenameResult::Abort;
 
 std::string JoinText(const std::string& path) {
   return "Join sections:\n" + path +
-         "\n\n[No] - allows you to save current section to another filename.\n"
-         "[Cancel] - allows you to ignore/skip current section.";
+         "\n\nNo: save this section under another name.\n"
+         "Cancel: skip this section.";
 }
 
 class ResolveCases : public ::testing::TestWithParam<ConflictCase> {};
