@@ -119,12 +119,14 @@ void DecodeOperation::RunFileList() {
       ctx_.SpareInput(std::move(input));
       ++ctx_.outcome.failed;
       ctx_.outcome.inputs[i] = InputResult::Failed;
-      ShowInputFailure(ui_, files[i], cause);
+      // The source of the inputs (a mailbox on a server) has no more of
+      // them; it says why itself, once.
+      if (cause == FileCause::InputsEnded) break;
+      ShowInputFailure(ui_, ShownName(i), cause);
       continue;
     }
     ctx_.input = std::move(input);
-    const FileList* sources = ctx_.options.SourceNames;
-    const std::string& shown = sources && i < sources->size() ? (*sources)[i] : files[i];
+    const std::string& shown = ShownName(i);
     ctx_.inputTitle = NamePart(shown);
     ctx_.inputDirectory = DirectoryPart(shown);
     ctx_.StartScan();
@@ -143,6 +145,11 @@ void DecodeOperation::RunFileList() {
   }
   currentInput_ = kNoInput;
   Finish("Decode Operation Completed!", "Decode Operation Aborted!", "Decode Operation Ended!");
+}
+
+const std::string& DecodeOperation::ShownName(std::size_t i) const {
+  const FileList* sources = ctx_.options.SourceNames;
+  return sources && i < sources->size() ? (*sources)[i] : (*ctx_.options.Files)[i];
 }
 
 FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path) {

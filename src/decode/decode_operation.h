@@ -83,6 +83,8 @@ class DecodeOperation {
   // the user aborted the run.
   bool NameAndDecode(const SectionRoute& route);
   FileCause OpenListed(TextInput& input, const std::string& path);
+  // The name the user knows listed input `i` by.
+  const std::string& ShownName(std::size_t i) const;
   // False when the section did not reach its output whole.
   bool DecodeSection(OutputAction action);
   bool AppendSection();

@@ -40,6 +40,9 @@ enum class FileCause : int {
   ReadOnce = 106,
   // The file system is mounted read-only: no permission would help.
   ReadOnly = 107,
+  // The inputs of a source (a mailbox on a server) end here: the rest of
+  // them can't be had either, and the source says why.
+  InputsEnded = 108,
 };
 
 // ENOENT -> FileNotFound; ENOTDIR, ENAMETOOLONG, EISDIR, EINVAL -> BadPath;
