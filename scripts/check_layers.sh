@@ -50,8 +50,9 @@ declare -A allowed=(
   [decode]='codecs util host platform'
   [encode]='decode codecs util host platform'
   [app]='encode decode codecs util host platform'
-  [cli]="$core"
+  [cli]="$core imap"
   [gui]="$core"
+  [imap]="platform host"
   [launcher]='cli gui/gui_entry.h codecs/kernel_level.h platform'
 )
 
