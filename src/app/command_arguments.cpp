@@ -2,6 +2,7 @@
 #include "app/command_arguments.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/files.h"
@@ -59,8 +60,10 @@ std::string InvalidValue(const std::string& value, const LongOption& option) {
 
 bool CommandArguments::TerminalOnly() const {
   return console || list || quiet || verbose || recursive || toStdout || !mail.Empty() ||
-         (outputDirGiven && outputDir == "-") ||
-         std::find(names.begin(), names.end(), "-") != names.end();
+         (outputDirGiven && outputDir == "-") || imap.Given() ||
+         std::any_of(names.begin(), names.end(), [](const std::string& n) {
+           return n == "-" || n.starts_with("imap://") || n.starts_with("imaps://");
+         });
 }
 
 bool IsUnknownSwitch(const std::string& arg) {
@@ -188,6 +191,24 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, bool lenie
       const char l = letter("/PRI-");
       if (l == 0) return fail(InvalidValue(*value, *option));
       switches.push_back(std::string("/PRI-") + l);
+    } else if (name == "--insecure") {
+      r.imap.insecure = true;
+    } else if (name == "--all") {
+      r.imap.all = true;
+    } else if (name == "--imap-search" || name == "--password-command" || name == "--ca-file") {
+      if (value->empty()) return fail("option '" + name + "' requires an argument");
+      // A line break would end the command sent to the server early.
+      if (value->find_first_of("\r\n") != std::string::npos)
+        return fail("invalid argument " + Quote(*value) + " for '" + name + "' (a line break)");
+      (name == "--imap-search"        ? r.imap.search
+       : name == "--password-command" ? r.imap.passwordCommand
+                                      : r.imap.caFile) = *value;
+    } else if (name == "--timeout") {
+      char* end = nullptr;
+      const long seconds = std::strtol(value->c_str(), &end, 10);
+      if (value->empty() || *end != '\0' || seconds < 1 || seconds > 3600)
+        return fail("invalid argument " + Quote(*value) + " for '--timeout' (1 to 3600 seconds)");
+      r.imap.timeoutSeconds = static_cast<int>(seconds);
     } else if (name == "--output-dir") {
       if (value->empty()) return fail("option '--output-dir' requires an argument");
       r.outputDir = *value;

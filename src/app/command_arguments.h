@@ -28,10 +28,23 @@ struct CommandArguments {
   bool console = false;    // --console: the terminal even where a display is
   bool toStdout = false;   // --stdout: the one section decoded goes to standard output
   MailHeaders mail;        // --to, --cc, --subject, --from: a message sendmail -t sends
+  // Reading mailboxes on IMAP servers (inputs named by imap:// and imaps:// URLs).
+  struct Mailbox {
+    std::string search;           // --imap-search: more search keys
+    std::string passwordCommand;  // --password-command
+    std::string caFile;           // --ca-file
+    bool insecure = false;        // --insecure: a plain connection to any server
+    bool all = false;             // --all: every message, not only the new ones
+    int timeoutSeconds = 60;      // --timeout
+    bool Given() const {
+      return !search.empty() || !passwordCommand.empty() || !caFile.empty() || insecure || all ||
+             timeoutSeconds != 60;
+    }
+  } imap;
 
   // Something only the terminal front end does: standard input or output
-  // (--stdout too),
-  // a listing, the terminal's own lines, addressed mail, reading a tree.
+  // (--stdout too), a listing, the terminal's own lines, addressed mail,
+  // reading a tree, a mailbox on a server.
   bool TerminalOnly() const;
 };
 

@@ -5,6 +5,7 @@
 // or from the text form of one command-line string, and run by the document.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct CommandRequest {
   // A listed file that holds a copy of standard input: shown to the user as
   // kStandardInputName.
   std::string standardInputCopy;
+  // Listed files that stand for something else (a message fetched from a
+  // mail server), by path: the name the user sees for each.
+  std::map<std::string, std::string> shownNames;
 
   void SetOutputDirectory(const std::string& dir);
 };

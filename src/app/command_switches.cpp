@@ -32,6 +32,8 @@ constexpr SwitchRow kRows[] = {
 };
 
 constexpr LongOption kLong[] = {
+    {"--all", LongOption::Value::None, {}},
+    {"--ca-file", LongOption::Value::Required, {}},
     {"--cc", LongOption::Value::Required, {}},
     {"--console", LongOption::Value::None, {}},
     {"--decode", LongOption::Value::None, {}},
@@ -41,9 +43,12 @@ constexpr LongOption kLong[] = {
     {"--format", LongOption::Value::Required, {}},
     {"--from", LongOption::Value::Required, {}},
     {"--help", LongOption::Value::None, {}},
+    {"--imap-search", LongOption::Value::Required, {}},
+    {"--insecure", LongOption::Value::None, {}},
     {"--list", LongOption::Value::None, {}},
     {"--no-containers", LongOption::Value::None, {}},
     {"--output-dir", LongOption::Value::Required, {}},
+    {"--password-command", LongOption::Value::Required, {}},
     {"--priority", LongOption::Value::Required, kPriorityWords},
     {"--quiet", LongOption::Value::None, {}},
     {"--recursive", LongOption::Value::None, {}},
@@ -51,6 +56,7 @@ constexpr LongOption kLong[] = {
     {"--stdout", LongOption::Value::None, {}},
     {"--subject", LongOption::Value::Required, {}},
     {"--sync", LongOption::Value::None, {}},
+    {"--timeout", LongOption::Value::Required, {}},
     {"--tnef-body", LongOption::Value::None, {}},
     {"--to", LongOption::Value::Required, {}},
     {"--verbose", LongOption::Value::None, {}},

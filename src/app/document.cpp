@@ -348,10 +348,15 @@ CommandOutcome CKorvDoc::RunRequest(CommandRequest request) {
   // terminal does; one that can't be made is reported by the sections'
   // "Invalid filepath!" as before.
   (void)MakeOutputDirectory(request.outputDirectory);
-  if (!request.standardInputCopy.empty()) {
+  if (!request.standardInputCopy.empty() || !request.shownNames.empty()) {
     sources_ = files_;
-    for (std::string& shown : sources_)
-      if (shown == request.standardInputCopy) shown = CurrentDirectory() + kStandardInputName;
+    for (std::string& shown : sources_) {
+      if (shown == request.standardInputCopy) {
+        shown = CurrentDirectory() + kStandardInputName;
+      } else if (const auto it = request.shownNames.find(shown); it != request.shownNames.end()) {
+        shown = it->second;
+      }
+    }
   }
   commandLineMode_ = true;
   const CommandOutcome outcome = decode ? Decode() : Encode();

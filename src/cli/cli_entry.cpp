@@ -20,6 +20,7 @@
 #include "app/output_directory.h"
 #include "app/run_options.h"
 #include "app/version_info.h"
+#include "cli/mailbox_inputs.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_language.h"
 #include "cli/terminal_text.h"
@@ -89,6 +90,13 @@ constexpr const char* kUsage =
     "  --tnef-body                  save a winmail.dat's HTML or RTF body too\n"
     "  --no-containers              drop a winmail.dat once unpacked whole\n"
     "  -r, --recursive              read every file under a directory given as input\n"
+    "  --imap-search=KEYS           with an imap:// or imaps:// input: only the\n"
+    "                               messages these IMAP search keys find\n"
+    "  --all                        every message of a mailbox, not only the new ones\n"
+    "  --password-command=CMD       the mailbox password is the first line CMD prints\n"
+    "  --ca-file=FILE               check the server's certificate against FILE's CAs\n"
+    "  --insecure                   allow a connection without TLS to another machine\n"
+    "  --timeout=SECONDS            give up on a server silent this long (default 60)\n"
     "  --quiet                      no status lines, progress or summary line\n"
     "  --verbose                    a status line for each input and section\n"
     "  --console                    use the terminal even where a display is available\n"
@@ -102,8 +110,11 @@ constexpr const char* kUsage =
     "writes the encoded text, or the one section decoded (a second is refused),\n"
     "to standard output as it is made. A maildir (a directory\n"
     "with cur/ and new/) is read as a mailbox; any other directory is skipped\n"
-    "unless -r is given. The /SWITCHES may be written in any case, --options\n"
-    "only as shown; '--' ends them.\n"
+    "unless -r is given. imaps://USER@HOST/MAILBOX (imap:// for STARTTLS) reads a\n"
+    "mailbox on an IMAP server, only the messages not read before, marking none\n"
+    "as read; the password comes from ~/.netrc, --password-command or a prompt.\n"
+    "The /SWITCHES may be written in any case, --options only as shown; '--' ends\n"
+    "them.\n"
     "\n"
     "Examples:\n"
     "  korv32 /D \"mail/*.eml\" out/\n"
@@ -141,6 +152,14 @@ constexpr const char* kBareUsage =
     "Example: decode every attachment of the messages in mail/ into out/:\n"
     "  korv32 /D \"mail/*.eml\" out/\n"
     "\n";
+
+// The usage or the version on stdout. A write that fails on the way (the
+// text is longer than stdout's buffer) says why now, while errno knows.
+int PrintOut(const char* text) {
+  if (std::fputs(text, stdout) != EOF) return 0;
+  std::fprintf(stderr, "korv32: write error: %s\n", std::strerror(errno));
+  return 1;
+}
 
 // A command-line error: one line, then where to read more.
 int UsageError(const std::string& line) {
@@ -237,8 +256,13 @@ int ListSections(CKorvDoc& doc, CommandRequest request, TerminalUi& ui, Terminal
   FileList files;
   TakeRequestedFiles(request, CurrentDirectory(), files);
   FileList shown = files;
-  for (std::string& name : shown)
-    if (name == request.standardInputCopy) name = kStandardInputName;
+  for (std::string& name : shown) {
+    if (name == request.standardInputCopy) {
+      name = kStandardInputName;
+    } else if (const auto it = request.shownNames.find(name); it != request.shownNames.end()) {
+      name = it->second;
+    }
+  }
   // A file with old Mac line ends reads right only once converted, which a
   // list does not do: it is named instead of being misread.
   bool leftOut = false;
@@ -326,8 +350,7 @@ static int RunCommand(int argc, char** argv) {
       }
       return 0;
     case CommandArguments::Kind::Version:
-      std::fputs(VersionText(), stdout);
-      return 0;
+      return PrintOut(VersionText());
     case CommandArguments::Kind::UsageError:
       return UsageError(args.error);
     case CommandArguments::Kind::Run:
@@ -390,17 +413,26 @@ static int RunCommand(int argc, char** argv) {
   const std::string& last = names.back();
   const bool lastMissing = names.size() >= 2 && outDir.empty() && !args.outputDirGiven &&
                            !toStdout && !decodeToStdout && last != "-" && !HasWildcard(last) &&
-                           !FileExists(last);
+                           !FileExists(last) && !NamesMailbox(last);
+  // Mailboxes on servers: logged in to and searched now, fetched during the run.
+  MailboxInputs mailboxes;
+  const bool mailboxesOpened = mailboxes.Open(names, args.imap, ui);
   std::vector<std::string> inputs;
-  const bool allThere = ResolveInputs(names, args.recursive, ui, inputs);
+  bool allThere = ResolveInputs(names, args.recursive, ui, inputs) && mailboxesOpened;
   if (lastMissing) {
     ui.Note("nothing was written (a new output directory is named with a '/' at its end)");
     return 1;
   }
+  const std::vector<std::string> messages = mailboxes.Paths();
+  inputs.insert(inputs.end(), messages.begin(), messages.end());
   if (inputs.empty()) {
+    // Mailboxes with nothing new, and nothing else to read, are a run that did all it had to.
+    if (mailboxes.Any() && allThere) return 0;
     if (allThere) ui.Note("no input file found");
     return 1;
   }
+  // Outputs of messages go to the working directory, never beside their spool files.
+  if (!messages.empty() && outDir.empty() && !args.outputDirGiven) outDir = CurrentDirectory();
   // Standard input is listed under the name of its descriptor; the decode
   // reads a pipe once, as it comes (TerminalHost::ReadStandardInputAs).
   std::string stdinPath;
@@ -438,12 +470,18 @@ static int RunCommand(int argc, char** argv) {
   request.filesChecked = true;  // ResolveInputs read or left out the directories
   request.SetOutputDirectory(outDir);
   request.standardInputCopy = stdinPath;
+  for (const auto& [path, shown] : mailboxes.ShownNames()) request.shownNames[path] = shown;
+  host.ReadInputsFrom(mailboxes.Sources());
+  mailboxes.Start();
   if (args.list) {
+    mailboxes.WaitForAll();
     int status = ListSections(doc, std::move(request), ui, host);
     if (StdoutLost(ui)) return 1;
     return status == 0 && !allThere ? 1 : status;
   }
   const CommandOutcome outcome = doc.RunRequest(std::move(request));
+  // The state of each mailbox moves on to the messages decoded whole.
+  if (!mailboxes.Finish(host.DecodedInputs(), ui)) allThere = false;
   if (outcome == CommandOutcome::NoOperation) {
     std::fputs(TerminalText(kTryHelp).c_str(), stderr);
     return 2;

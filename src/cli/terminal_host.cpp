@@ -5,6 +5,7 @@
 #include "decode/decode_operation.h"
 #include "encode/encode_operation.h"
 #include "host/allocator.h"
+#include "platform/byte_source.h"
 #include "platform/files.h"
 #include "platform/stream_source.h"
 #include "platform/temp_file.h"
@@ -31,10 +32,27 @@ TerminalHost::InputOpener() {
 RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random) {
   DecodeServices services{ui_, ui_, &ui_, nullptr, random, DefaultAllocator()};
   services.openInput = InputOpener();
+  if (!sources_.empty()) {
+    // Messages of a mailbox through their source; anything else as before.
+    services.openInput = [this, other = std::move(services.openInput)](const std::string& path,
+                                                                      FileCause& cause) {
+      for (InputSource* source : sources_)
+        if (source->Holds(path)) return source->Open(path, cause);
+      if (other) return other(path, cause);
+      std::unique_ptr<ByteSource> file = FileSource::Open(path, cause);
+      return file;
+    };
+  }
   DecodeOptions handed = options;
   handed.SendTo = decodeTo_;
   DecodeOperation op(handed, services);
   op.Run();
+  decoded_.clear();
+  const std::vector<InputResult>& results = op.Outcome().inputs;
+  if (options.Files)
+    for (std::size_t i = 0; i < options.Files->size() && i < results.size(); ++i)
+      decoded_.emplace_back((*options.Files)[i], results[i] == InputResult::Written ||
+                                                     results[i] == InputResult::NoAttachment);
   // The operation counts what it passed over itself; the prompt's skip mark
   // is only cleared for the next run.
   (void)ui_.TakeSkipped();

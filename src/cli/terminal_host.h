@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document_host.h"
 #include "cli/terminal_ui.h"
 #include "encode/envelope.h"
+#include "host/input_source.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/stream_output.h"
@@ -53,6 +56,10 @@ class TerminalHost : public DocumentHost {
   std::function<std::unique_ptr<ByteSource>(const std::string&, FileCause&)> InputOpener();
   // Every message an encode writes carries this addressing.
   void AddressMessages(MailHeaders mail) { mail_ = std::move(mail); }
+  // A decode opens the inputs these sources hold through them.
+  void ReadInputsFrom(std::vector<InputSource*> sources) { sources_ = std::move(sources); }
+  // The listed inputs of the last decode, each with whether it was decoded whole.
+  const std::vector<std::pair<std::string, bool>>& DecodedInputs() const { return decoded_; }
   void OpenHelp() override {}
   bool ClipboardHasText() override { return false; }
   bool ViewExists() override { return false; }
@@ -70,6 +77,8 @@ class TerminalHost : public DocumentHost {
   std::string stdinPath_;
   std::string holdDirectory_;
   MailHeaders mail_;
+  std::vector<InputSource*> sources_;
+  std::vector<std::pair<std::string, bool>> decoded_;
 };
 
 }  // namespace korv
