@@ -13,10 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev gettext qt6-l10n-tools)
+BUILD_PKGS=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-svg-dev gettext qt6-l10n-tools libcurl4-openssl-dev)
 TEST_PKGS=(mpack uudeview sharutils macutils tnef ytnef-tools libconvert-binhex-perl libconvert-ascii85-perl python3 perl
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl xvfb mandoc man-db file qt6-translations-l10n clang-format
-  locales libc-l10n)
+  locales libc-l10n dovecot-imapd openssl)
 BENCH_PKGS=(libbenchmark-dev hyperfine coreutils sharutils mpack uudeview macutils time ripgrep)
 CI_PKGS=(clang)
 FUZZ_PKGS=(clang libclang-rt-14-dev)
