@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "host/filename_prompt.h"
 #include "host/operation_ui.h"
 #include "host/run_state.h"
+#include "platform/byte_source.h"
+#include "platform/file_error.h"
 #include "platform/output_dir.h"
 #include "platform/text_input.h"
 
@@ -78,6 +81,18 @@ struct DecodeContext {
   std::unique_ptr<TextInput> NewInput() {
     if (spareInput) return std::move(spareInput);
     return std::make_unique<TextInput>(textBufferSize);
+  }
+  // Opens a listed input by its path; unset: the file itself. A source of
+  // inputs that arrive while the run reads (a mailbox on a server) waits
+  // here until the input is there whole, also for the multipart search.
+  std::function<std::unique_ptr<ByteSource>(const std::string& path, FileCause& cause)> openInput;
+  FileCause OpenListed(TextInput& reader, const std::string& path) {
+    if (!openInput) return reader.Open(path);
+    FileCause cause = FileCause::None;
+    std::unique_ptr<ByteSource> source = openInput(path, cause);
+    if (!source) return cause == FileCause::None ? FileCause::Generic : cause;
+    reader.Attach(std::move(source), path);
+    return FileCause::None;
   }
   // An input's reader closed and kept as the spare.
   void SpareInput(std::unique_ptr<TextInput> reader) {

@@ -41,6 +41,7 @@ DecodeOperation::DecodeOperation(const DecodeOptions& options, DecodeServices se
       router_(ctx_),
       placement_(ctx_, stage_) {
   ctx_.textBufferSize = services.textBufferSize;
+  ctx_.openInput = services.openInput;
   ctx_.outputDirs.SetDurable(ctx_.options.Sync);
   reader_.UsePartIndex(router_.Parts());
 }
@@ -153,12 +154,7 @@ const std::string& DecodeOperation::ShownName(std::size_t i) const {
 }
 
 FileCause DecodeOperation::OpenListed(TextInput& input, const std::string& path) {
-  if (!services_.openInput) return input.Open(path);
-  FileCause cause = FileCause::None;
-  std::unique_ptr<ByteSource> source = services_.openInput(path, cause);
-  if (!source) return cause == FileCause::None ? FileCause::Generic : cause;
-  input.Attach(std::move(source), path);
-  return FileCause::None;
+  return ctx_.OpenListed(input, path);
 }
 
 void DecodeOperation::RunClipboard() {

@@ -129,7 +129,7 @@ const PartIndex::Entry* PartIndex::Get(DecodeContext& ctx, std::size_t index) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   if (entries_[index]) return entries_[index].get();
   if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
-  if (scratch_->Open((*ctx.options.Files)[index]) != FileCause::None) return nullptr;
+  if (ctx.OpenListed(*scratch_, (*ctx.options.Files)[index]) != FileCause::None) return nullptr;
   auto e = std::make_unique<Entry>();
   e->format = ctx.section.format;
   {
@@ -190,7 +190,7 @@ const std::vector<PartIndex::Entry>& PartIndex::Within(DecodeContext& ctx,
   within_.clear();
   withinByPart_.clear();
   if (!scratch_) scratch_ = std::make_unique<TextInput>(kCandidateBuffer);
-  if (scratch_->Open(path) != FileCause::None) return within_;
+  if (ctx.OpenListed(*scratch_, path) != FileCause::None) return within_;
   const ScanStateKept kept(ctx);
   for (;;) {
     Entry e;
@@ -385,7 +385,7 @@ bool SearchPart(DecodeContext& ctx, PartIndex& index, uint32_t wanted) {
     from = i + 1;
     const PartIndex::Entry* e = index.Get(ctx, i);
     std::unique_ptr<TextInput> input = ctx.NewInput();
-    if (input->Open(files[i]) != FileCause::None) {
+    if (ctx.OpenListed(*input, files[i]) != FileCause::None) {
       ctx.SpareInput(std::move(input));
       continue;
     }
