@@ -47,6 +47,16 @@ bool SpoolFile::Create(const std::string& path) {
 }
 
 bool SpoolFile::Write(const char* p, std::size_t n) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  if (failed_) return false;
+  if (buf_.size() + n > kBlock && !Flush()) return false;
+  buf_.insert(buf_.end(), p, p + n);
+  return true;
+}
+
+bool SpoolFile::Flush() {
+  const char* p = buf_.data();
+  std::size_t n = buf_.size();
   while (n > 0 && !failed_) {
     const ssize_t w = ::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;
@@ -57,11 +67,13 @@ bool SpoolFile::Write(const char* p, std::size_t n) {
     p += w;
     n -= static_cast<std::size_t>(w);
   }
+  buf_.clear();
   return !failed_;
 }
 
 bool SpoolFile::Commit(const std::string& finalPath) {
   if (fd_ < 0) return false;
+  Flush();
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (failed_ || !closed || ::rename(path_.c_str(), finalPath.c_str()) != 0) {
@@ -74,6 +86,7 @@ bool SpoolFile::Commit(const std::string& finalPath) {
 }
 
 void SpoolFile::Discard() {
+  buf_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!path_.empty()) ::unlink(path_.c_str());

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace korv {
 
@@ -36,6 +37,7 @@ class SpoolFile {
 
   // Creates `path` (which must not exist), mode 0600.
   bool Create(const std::string& path);
+  // Gathered into large writes: callers hand over a line at a time.
   bool Write(const char* p, std::size_t n);
   // Closes the file and renames it to `finalPath`; false (and the file
   // removed) when it could not be written whole.
@@ -44,9 +46,12 @@ class SpoolFile {
   void Discard();
 
  private:
+  bool Flush();
+
   int fd_ = -1;
   bool failed_ = false;
   std::string path_;
+  std::vector<char> buf_;
 };
 
 }  // namespace korv
