@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "../cli/run_korv.h"
+#include "dovecot_server.h"
 #include "support/random_bytes.h"
 
 namespace korv::test {
@@ -20,36 +20,15 @@ namespace fs = std::filesystem;
 
 const std::string kServer = KORV_TEST_DATA "/imap/imap_server.py";
 
-// What `cmd` printed on stdout; empty when it failed.
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char block[4096];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, p)) > 0) out.append(block, n);
-  return ::pclose(p) == 0 ? out : std::string();
-}
-
-bool HaveDovecot() { return HaveTool("dovecot") || fs::exists("/usr/sbin/dovecot"); }
-
 class ImapServer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!KorvBinary()) GTEST_SKIP() << "KORV32 is not set";
-    if (!HaveDovecot() || !HaveTool("python3") || !HaveTool("openssl"))
-      GTEST_SKIP() << "dovecot (package dovecot-imapd), python3 or openssl is missing; "
-                      "./dev.sh test installs them";
-    // Dovecot's mail user is not root: it must reach its files below here.
-    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
+    if (!DovecotServer::Available()) GTEST_SKIP() << DovecotServer::kMissing;
     server = dir / "server";
-    const std::string ports =
-        Capture("PATH=$PATH:/usr/sbin python3 " + Quoted(kServer) + " start " + Quoted(server));
-    ASSERT_EQ(std::sscanf(ports.c_str(), "%d %d", &imapPort, &imapsPort), 2)
-        << "Dovecot did not start: " << ReadFile(server + "/dovecot.log");
-    started = true;
+    ASSERT_TRUE(dovecot.Start(server)) << "Dovecot did not start: " << dovecot.Log();
+    imapPort = dovecot.imapPort;
+    imapsPort = dovecot.imapsPort;
     fs::create_directories(out);
     fs::create_directories(mails);
   }
@@ -59,8 +38,6 @@ class ImapServer : public ::testing::Test {
       ::kill(proxyPid, SIGTERM);
       proxyPid = 0;
     }
-    if (started)
-      Sh(dir.Path(), "PATH=$PATH:/usr/sbin python3 " + Quoted(kServer) + " stop " + Quoted(server));
   }
 
   std::string Url(const std::string& box, int port = 0, bool tls = true) const {
@@ -88,22 +65,10 @@ class ImapServer : public ::testing::Test {
   }
 
   void Append(const std::string& box, const std::vector<std::string>& files) {
-    std::string cmd = "python3 " + Quoted(kServer) + " append " + Quoted(server) + " " + box;
-    for (const std::string& f : files) cmd += " " + Quoted(f);
-    ASSERT_TRUE(Sh(dir.Path(), cmd));
+    ASSERT_TRUE(dovecot.Append(box, files));
   }
-
-  std::string Flags(const std::string& box) {
-    return Capture("python3 " + Quoted(kServer) + " flags " + Quoted(server) + " " + box);
-  }
-
-  // The sessions Dovecot's log says have ended.
-  std::size_t Sessions() const {
-    const std::string log = ReadFile(server + "/dovecot.log");
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = log.find("body_count=", at)) != std::string::npos; ++at) ++n;
-    return n;
-  }
+  std::string Flags(const std::string& box) { return dovecot.Flags(box); }
+  std::size_t Sessions() const { return dovecot.Sessions(); }
 
   // How many message texts the server sent in the session of the last run:
   // Dovecot counts them in its log, which its log process writes a moment
@@ -131,12 +96,13 @@ class ImapServer : public ::testing::Test {
   }
 
   // Starts a proxy to `port` that closes the first connection after `limit`
-  // bytes from the server and passes the others whole; its port.
-  int StartProxy(int port, long limit) {
+  // bytes from the server and passes the others whole, waiting `delay`
+  // seconds after every 4 KB from the server; its port.
+  int StartProxy(int port, long limit, double delay = 0) {
     const std::string portFile = dir / "proxy.port";
     const std::string cmd = "python3 " + Quoted(kServer) + " proxy " + std::to_string(port) + " " +
-                            std::to_string(limit) + " >" + Quoted(portFile) +
-                            " 2>/dev/null & echo $!";
+                            std::to_string(limit) + " " + std::to_string(delay) + " >" +
+                            Quoted(portFile) + " 2>/dev/null & echo $!";
     proxyPid = std::atoi(Capture(cmd).c_str());
     for (int i = 0; i < 200 && ReadFile(portFile).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -144,9 +110,9 @@ class ImapServer : public ::testing::Test {
   }
 
   ScratchDir dir;
+  DovecotServer dovecot;
   std::string server, state = dir / "state", out = dir / "out", mails = dir / "mails";
   int imapPort = 0, imapsPort = 0;
-  bool started = false;
   pid_t proxyPid = 0;
   std::size_t sessionsBefore = 0;
 };
@@ -213,12 +179,29 @@ TEST_F(ImapServer, DecodesEveryAttachmentOnceAndMarksNothingRead) {
   EXPECT_EQ(BodiesSentLast(), static_cast<int>(box.size()) + 1);
 }
 
+TEST_F(ImapServer, JoinsPartsThatArriveAfterTheirSetIsMet) {
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  // A message/partial set, last part first, from a server slower than the
+  // decode: the search for part 1 waits for messages still on their way.
+  const std::string big = Attachment("big.bin", 120000, 11);
+  ASSERT_TRUE(Sh(mails, "mpack -s big -m 30000 -o part " + Quoted(big)));
+  std::vector<std::string> parts;
+  for (const auto& e : fs::directory_iterator(mails)) parts.push_back(e.path().string());
+  std::sort(parts.rbegin(), parts.rend());
+  ASSERT_GE(parts.size(), 4u);
+  Append("INBOX", parts);
+  const int proxy = StartProxy(imapsPort, 1L << 40, 0.01);
+  ASSERT_GT(proxy, 0);
+  RunResult r = Decode(Url("INBOX", proxy));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out + "/big.bin"), ReadFile(big));
+}
+
 TEST_F(ImapServer, ReadsEveryMessageAgainWhenTheMailboxIsMadeAnew) {
   const std::string a = Attachment("a.bin", 3000, 7);
   Append("Lists", {Mail("1.eml", {a})});
   ASSERT_EQ(Decode(Url("Lists")).status, 0);
-  ASSERT_TRUE(
-      Sh(dir.Path(), "python3 " + Quoted(kServer) + " recreate " + Quoted(server) + " Lists"));
+  ASSERT_TRUE(dovecot.Recreate("Lists"));
   const std::string b = Attachment("b.bin", 3000, 8);
   Append("Lists", {Mail("2.eml", {b})});
   RunResult r = Decode(Url("Lists"));

@@ -2,16 +2,19 @@
 # SPDX-License-Identifier: MIT
 """A private Dovecot for the IMAP tests, on loopback ports, all below DIR.
 
-usage: imap_server.py start DIR           make a test CA, a server certificate, a
+usage: imap_server.py start DIR [plain]   make a test CA, a server certificate, a
                                           passwd-file user and a configuration, start
-                                          Dovecot; prints "IMAP_PORT IMAPS_PORT"
+                                          Dovecot (with "plain": no TLS at all);
+                                          prints "IMAP_PORT IMAPS_PORT"
        imap_server.py stop DIR            stop it
        imap_server.py append DIR BOX FILE...   add the messages by IMAP APPEND
        imap_server.py flags DIR BOX       print each message's "UID FLAGS" line
        imap_server.py recreate DIR BOX    delete and create BOX (a new UIDVALIDITY)
-       imap_server.py proxy PORT LIMIT    listen on a loopback port (printed), pass
+       imap_server.py proxy PORT LIMIT [DELAY]
+                                          listen on a loopback port (printed), pass
                                           everything to PORT, and close the first
-                                          connection after LIMIT bytes from the server
+                                          connection after LIMIT bytes from the server;
+                                          DELAY seconds after each 4 KB from the server
 
 The user is "reader" with the password "secret". DIR/ca.pem is the test CA,
 DIR/other-ca.pem a CA that signed nothing the server shows.
@@ -58,7 +61,7 @@ def make_certificates(d):
             "-out", f"{d}/server.pem")
 
 
-def start(d):
+def start(d, plain=False):
     d = os.path.abspath(d)
     os.makedirs(d, exist_ok=True)
     make_certificates(d)
@@ -91,7 +94,7 @@ first_valid_uid = {pw.pw_uid}
 last_valid_uid = {pw.pw_uid}
 first_valid_gid = {pw.pw_gid}
 mail_location = maildir:~/Maildir
-ssl = yes
+ssl = {"no" if plain else "yes"}
 ssl_cert = <{d}/server.pem
 ssl_key = <{d}/server.key
 auth_mechanisms = plain login
@@ -112,7 +115,7 @@ service imap-login {{
   inet_listener imaps {{
     address = 127.0.0.1
     port = {imaps_port}
-    ssl = yes
+    ssl = {"no" if plain else "yes"}
   }}
 }}
 service anvil {{
@@ -180,7 +183,7 @@ def recreate(d, box):
     imap.logout()
 
 
-def proxy(port, limit):
+def proxy(port, limit, delay=0.0):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
@@ -199,10 +202,12 @@ def proxy(port, limit):
 
         threading.Thread(target=up, daemon=True).start()
         try:
-            while passed[0] < limit and (data := server.recv(65536)):
+            while passed[0] < limit and (data := server.recv(4096 if delay else 65536)):
                 data = data[: limit - passed[0]]
                 client.sendall(data)
                 passed[0] += len(data)
+                if delay:
+                    time.sleep(delay)
         except OSError:
             pass
         client.shutdown(socket.SHUT_RDWR)
@@ -221,7 +226,7 @@ def proxy(port, limit):
 def main():
     cmd = sys.argv[1]
     if cmd == "start":
-        start(sys.argv[2])
+        start(sys.argv[2], len(sys.argv) > 3 and sys.argv[3] == "plain")
     elif cmd == "stop":
         stop(sys.argv[2])
     elif cmd == "append":
@@ -231,7 +236,7 @@ def main():
     elif cmd == "recreate":
         recreate(sys.argv[2], sys.argv[3])
     elif cmd == "proxy":
-        proxy(int(sys.argv[2]), int(sys.argv[3]))
+        proxy(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]) if len(sys.argv) > 4 else 0.0)
     else:
         sys.exit(__doc__)
 
