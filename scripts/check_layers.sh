@@ -51,7 +51,7 @@ declare -A allowed=(
   [encode]='decode codecs util host platform'
   [app]='encode decode codecs util host platform'
   [cli]="$core imap"
-  [gui]="$core"
+  [gui]="$core imap"
   [imap]="platform host"
   [launcher]='cli gui/gui_entry.h codecs/kernel_level.h platform'
 )

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/document.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -58,6 +59,17 @@ int CKorvDoc::AddFiles(bool showInView) {
     if (showInView) (void)host_->InsertEntry(path);
   }
   return added;
+}
+
+bool CKorvDoc::AddMailbox() {
+  const std::string url = host_->AskMailbox(settings_.MailboxUrl);
+  if (url.empty()) return false;
+  settings_.MailboxUrl = url;
+  if (std::find(files_.begin(), files_.end(), url) != files_.end()) return false;
+  if (files_.empty()) host_->ClearList();
+  files_.push_back(url);
+  (void)host_->InsertEntry(url);
+  return true;
 }
 
 bool CKorvDoc::NoteListed(const std::string& path) {

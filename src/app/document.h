@@ -48,6 +48,9 @@ class CKorvDoc {
 
   // Commands.
   int AddFiles(bool showInView);  // the number of paths added, 0 when cancelled
+  // A mailbox on a server as one entry (its URL), remembered for next time;
+  // false when cancelled or already listed.
+  bool AddMailbox();
   CommandOutcome Decode();
   CommandOutcome Encode();
   CommandOutcome DecodeClipboard();

@@ -41,6 +41,10 @@ class DocumentHost : public MessageHost {
   // The end-of-run summary of a decode over several inputs (the terminal
   // prints its summary line instead).
   virtual void ShowSummary(const RunSummary&) {}
+  // Asks for a mailbox on a server (offering `last`) and checks it: its URL,
+  // or empty when cancelled or refused (said). Front ends without mailboxes
+  // return empty.
+  virtual std::string AskMailbox(const std::string& /*last*/) { return {}; }
   // The text conversion dialog; true = OK.
   virtual bool RunConversion(ConvertTextModel& model) = 0;
   virtual void OpenHelp() = 0;

@@ -37,6 +37,7 @@ void LoadSettings(const IniFile& ini, Settings& s, WindowPlacement& placement) {
   // A directory text is empty or ends with "/", also when edited by hand.
   s.DecPath = WithTrailingSlash(ini.GetString(kIniSection, "DecPath", ""));
   s.EncPath = WithTrailingSlash(ini.GetString(kIniSection, "EncPath", ""));
+  s.MailboxUrl = ini.GetString(kIniSection, "MailboxUrl", "");
   s.Fullpath = Bool(get("Fullpath", 1));
   s.IdleState = Bool(get("IdleState", 0));
   long long priority = get("Priority", 3);
@@ -67,6 +68,7 @@ void StoreSettings(IniFile& ini, const Settings& s, const WindowRect& window) {
   put("EncDefault", s.EncDefault);
   ini.Set(kIniSection, "DecPath", s.DecPath);
   ini.Set(kIniSection, "EncPath", s.EncPath);
+  ini.Set(kIniSection, "MailboxUrl", s.MailboxUrl);
   put("Fullpath", s.Fullpath);
   put("IdleState", s.IdleState);
   put("Priority", s.Priority);

@@ -24,6 +24,7 @@ struct Settings {
   int32_t EncDefault = 1;
   std::string DecPath;  // empty, or ends with "/"
   std::string EncPath;
+  std::string MailboxUrl;  // the last mailbox added from an IMAP server
   int32_t Fullpath = 1;
   int32_t IdleState = 0;
   int32_t Priority = 3;  // 0..6

@@ -66,6 +66,7 @@ enum : int {
   kEncPathClear = 32832,
   kKeepContainers = 32833,
   kTnefBody = 32834,
+  kAddMailbox = 32835,
 };
 
 // Status bar panes.

@@ -22,8 +22,9 @@ CDecodeDlg::CDecodeDlg(QWidget* parent, UiSeam& seam, const DecodeOptions& optio
 bool CDecodeDlg::RunOperation() {
   LazyFilenamePrompter filenames(this, Seam());
   LazyLineSelectPrompter lines(this, Seam());
-  DecodeOperation operation(
-      options_, DecodeServices{*this, filenames, &lines, clipboard_, random_, DefaultAllocator()});
+  DecodeServices services{*this, filenames, &lines, clipboard_, random_, DefaultAllocator()};
+  services.openInput = open_;
+  DecodeOperation operation(options_, std::move(services));
   operation.Run();
   return operation.Failed();
 }

@@ -155,7 +155,8 @@ void CMainFrame::AddItems(QMenu* menu, std::initializer_list<int> ids) {
 void CMainFrame::BuildMenus() {
   menuBar()->setObjectName(QStringLiteral("menu128"));
   QMenu* file = AddMenu(nullptr, tr("&File"));
-  AddItems(file, {kNew, 0, kAddFiles, kDecode, kEncode, 0, kDecodeClipboard, kEncodeClipboard, 0});
+  AddItems(file, {kNew, 0, kAddFiles, kAddMailbox, kDecode, kEncode, 0, kDecodeClipboard,
+                  kEncodeClipboard, 0});
   recent_ = AddMenu(file, tr("&Recent Files"));
   recent_->setObjectName(QStringLiteral("menuRecent"));
   connect(recent_, &QMenu::aboutToShow, this, &CMainFrame::FillRecentMenu);

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/document.h"
 #include "gui/convert_text_dlg.h"
@@ -21,6 +22,7 @@
 #include "gui/translations.h"
 #include "gui/ui_seam.h"
 #include "host/clipboard.h"
+#include "platform/files.h"
 
 #ifndef KORV_HELP_SOURCE
 #define KORV_HELP_SOURCE ""
@@ -79,8 +81,27 @@ class SurveyPause {
 
 }  // namespace
 
-RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& random) {
+std::string QtDocumentHost::AskMailbox(const std::string& last) {
+  return mailboxes_.Ask(Parent(), last);
+}
+
+RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& given, Random& random) {
+  // A mailbox entry is read as its messages, fetched while the run goes on.
+  DecodeOptions options = given;
+  FileList expanded, shown;
+  const bool mailboxes =
+      given.Files && std::any_of(given.Files->begin(), given.Files->end(), IsMailboxEntry);
+  if (mailboxes) {
+    if (!mailboxes_.Expand(Parent(), *given.Files, given.SourceNames, expanded, shown))
+      return RunOutcome::Failed;
+    options.Files = &expanded;
+    options.SourceNames = &shown;
+    // Outputs of messages go to the working directory, as in the terminal,
+    // never beside their spool files.
+    if (options.DefaultDirectory.empty()) options.DefaultDirectory = CurrentDirectory();
+  }
   CDecodeDlg dialog(Parent(), seam_, options, &clipboard_, random);
+  if (mailboxes) dialog.ReadInputsThrough(mailboxes_.Opener());
   {
     SurveyPause pause(frame_);
     seam_.Exec(dialog);
@@ -89,7 +110,9 @@ RunOutcome QtDocumentHost::RunDecode(const DecodeOptions& options, Random& rando
   // dialog closed by itself at the end.
   if (frame_ && !dialog.FinalStatus().empty())
     frame_->statusBar()->showMessage(CoreText(dialog.FinalStatus()));
-  return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
+  const bool mailboxesFailed =
+      mailboxes && !mailboxes_.Finish(Parent(), *given.Files, expanded, given.Outcome);
+  return dialog.LastRunFailed() || mailboxesFailed ? RunOutcome::Failed : RunOutcome::Completed;
 }
 
 RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& random) {

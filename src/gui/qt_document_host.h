@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/document_host.h"
+#include "gui/mailbox_access.h"
 
 class QWidget;
 
@@ -40,6 +41,7 @@ class QtDocumentHost : public DocumentHost {
   void ClearList() override;
   bool InsertEntry(const std::string& path) override;
   void SetMaxTextWidth(int width) override;
+  std::string AskMailbox(const std::string& last) override;
 
   // The bundled user guide: installed beside the program, else in the source tree.
   static std::string HelpFile();
@@ -52,6 +54,7 @@ class QtDocumentHost : public DocumentHost {
   RecentPlaces& places_;
   CMainFrame* frame_ = nullptr;
   bool viewReady_ = false;
+  MailboxAccess mailboxes_{seam_};
 };
 
 // The filter text of the file-open dialog for one filter: its description,

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -19,6 +21,12 @@ Answer UiSeam::ShowMessage(QWidget* parent, const Message& message) {
 }
 
 int UiSeam::Exec(QDialog& dialog) { return dialog.exec(); }
+
+QString UiSeam::AskText(QWidget* parent, const QString& caption, const QString& label, bool secret,
+                        bool* ok, const QString& text) {
+  return QInputDialog::getText(parent, caption, label,
+                               secret ? QLineEdit::Password : QLineEdit::Normal, text, ok);
+}
 
 QStringList UiSeam::AskOpenFiles(QWidget* parent, const QString& caption,
                                  const QStringList& filters, const QString& folder) {

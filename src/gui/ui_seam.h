@@ -29,6 +29,10 @@ class UiSeam {
                                    const QStringList& filters, const QString& folder);
   // The desktop's standard folder chooser, opening at `folder`; empty when cancelled.
   virtual QString AskDirectory(QWidget* parent, const QString& caption, const QString& folder);
+  // A line of text, hidden as typed when `secret` (a password), starting as
+  // `text`; `ok` false when cancelled.
+  virtual QString AskText(QWidget* parent, const QString& caption, const QString& label,
+                          bool secret, bool* ok, const QString& text = QString());
   // Opens a file or page with the user's associated application.
   virtual bool OpenUrl(const QUrl& url);
   // Opens url like OpenUrl without waiting; calls `failed` later if the

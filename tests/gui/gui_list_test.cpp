@@ -327,6 +327,7 @@ TEST_F(GuiTest, MenuHoldsEveryItemInOrder) {
                                 "  &New/Clear\tCtrl+N",
                                 "  -",
                                 "  &Add File(s)\tF2",
+                                "  Add &Mailbox...",
                                 "  &Decode\tF3",
                                 "  &Encode\tF4",
                                 "  -",

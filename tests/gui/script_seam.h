@@ -98,6 +98,20 @@ class ScriptSeam : public UiSeam {
   }
   QString directoryCaption;
 
+  // Each answers one line of text asked for (a URL, a password); none left:
+  // cancelled. What was asked is kept, with whether it was hidden.
+  std::deque<QString> texts;
+  std::vector<std::pair<QString, bool>> askedTexts;
+  QString AskText(QWidget*, const QString&, const QString& label, bool secret, bool* ok,
+                  const QString&) override {
+    askedTexts.emplace_back(label, secret);
+    *ok = !texts.empty();
+    if (texts.empty()) return {};
+    QString text = texts.front();
+    texts.pop_front();
+    return text;
+  }
+
   const QStringList& LastFilters() const { return filters_; }
   const QString& LastFolder() const { return folder_; }
 
