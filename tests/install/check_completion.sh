@@ -50,8 +50,8 @@ expect "--encode --encode=" --enc
 # The long options and their values come from the program's own table.
 expect "--show-output --stdout --subject= --sync" --s
 expect "--subject=" --su
-expect "--cc= --console" --c
-expect "--tnef-body --to=" --t
+expect "--ca-file= --cc= --console" --c
+expect "--timeout= --tnef-body --to=" --t
 expect "--priority=" --pr
 expect "below-normal" --priority = b
 expect "contents" --detect c
