@@ -157,7 +157,8 @@ constexpr const char* kBareUsage =
 // text is longer than stdout's buffer) says why now, while errno knows.
 int PrintOut(const char* text) {
   if (std::fputs(text, stdout) != EOF) return 0;
-  std::fprintf(stderr, "korv32: write error: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "korv32: %s: %s\n", TerminalText("write error").c_str(),
+               std::strerror(errno));
   return 1;
 }
 
