@@ -35,7 +35,7 @@ RunOutcome TerminalHost::RunDecode(const DecodeOptions& options, Random& random)
   if (!sources_.empty()) {
     // Messages of a mailbox through their source; anything else as before.
     services.openInput = [this, other = std::move(services.openInput)](const std::string& path,
-                                                                      FileCause& cause) {
+                                                                       FileCause& cause) {
       for (InputSource* source : sources_)
         if (source->Holds(path)) return source->Open(path, cause);
       if (other) return other(path, cause);
