@@ -67,6 +67,10 @@ test_suite() {
   export QT_QPA_PLATFORM=offscreen
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # The tests read the programs' English texts: a developer's own language
+  # (LANG=de_DE.UTF-8, say) must not change them. The language tests set
+  # their own.
+  export LC_ALL=C.UTF-8 LANGUAGE=
   ctest --preset asan -j "$(nproc)"
 }
 
