@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,17 +109,30 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
   struct Case {
     std::vector<std::string> args;
     bool terminal;
+    std::string made;  // the output the case writes
   } cases[] = {
-      {{"/D", "/NRES", in, out}, false},
-      {{"--decode", "/NRES", in, out + "long/"}, false},
-      {{"--dec", "--fast", "--output-dir=" + out + "fast", "/NRES", in}, false},
-      {{"--console", "--decode", "/NRES", in, out + "console/"}, true},
+      {{"/D", "/NRES", in, out}, false, out + "hello.txt"},
+      {{"--decode", "/NRES", in, out + "long/"}, false, out + "long/hello.txt"},
+      {{"--dec", "--fast", "--output-dir=" + out + "fast", "/NRES", in},
+       false,
+       out + "fast/hello.txt"},
+      {{"--console", "--decode", "/NRES", in, out + "console/"}, true, out + "console/hello.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const Launch r =
-        RunWithDisplay(c.args, {"DISPLAY=" + server.Display(), "XDG_CONFIG_HOME=" + config,
-                                "LSAN_OPTIONS=suppressions=" + suppressions});
+    const std::vector<std::string> env = {"DISPLAY=" + server.Display(),
+                                          "XDG_CONFIG_HOME=" + config,
+                                          "LSAN_OPTIONS=suppressions=" + suppressions};
+    Launch r = RunWithDisplay(c.args, env);
+    // In a sanitizer build the leak check at exit stops every thread of the
+    // program; on a loaded machine its tracer sometimes crashes itself
+    // ("LeakSanitizer has encountered a fatal error"), which says nothing of
+    // the program. That one case is run again; a leak found is still a leak.
+    for (int again = 0;
+         again < 2 && r.signal != 0 &&
+         r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+         ++again)
+      r = RunWithDisplay(c.args, env);
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     // The terminal would have reported its status lines on stderr.
