@@ -92,34 +92,49 @@ constexpr DataLooks kBinHexData = {IsBinHexChar, false, 0, ':', "", false, ""};
 // Nearly every byte: its keyword lines tell it ("=ypart " places a part).
 constexpr DataLooks kYencData = {nullptr, false, 0, 0, "", false, "=ypart "};
 
+// What the decode run asks of each format's sections (see SectionFacts).
+constexpr SectionFacts kBase64Facts = {false, 0,    nullptr, true,
+                                       false, true, true,    SplitPieces::DataLines};
+constexpr SectionFacts kUuFacts = {false, 'M',  kUuEncodeAlphabet,     false, false,
+                                   false, true, SplitPieces::DataLines};
+constexpr SectionFacts kXxFacts = {false, 'h',   kXxAlphabet, false,
+                                   false, false, false,       SplitPieces::DataLines};
+constexpr SectionFacts kBtoaFacts = {true,  0,     nullptr, false,
+                                     false, false, false,   SplitPieces::None};
+constexpr SectionFacts kBinHexFacts = {true,  0,     nullptr, false,
+                                       false, false, false,   SplitPieces::OneText};
+constexpr SectionFacts kYencFacts = {true, 0,     nullptr, false,
+                                     true, false, false,   SplitPieces::None};
+
 constexpr std::array<FormatRow, kCodeFormatCount> kRows = {{
     // Outside a MIME part, the "begin-base64 MODE NAME" line of POSIX
     // uuencode -m, whose data ends at a "====" line.
     {CodeFormat::MIME, "mime", 'M', "&MIME (Base 64)", "MIME", ".mme", "begin-base64 ", false,
      "application/octet-stream", "Content-Transfer-Encoding: Base64", Base64Standard, Base64Fast,
-     Base64Encode, kBase64Data},
+     Base64Encode, kBase64Data, kBase64Facts},
     {CodeFormat::UU, "uu", 'U', "&UUD / UUE", "UU", ".uue", "begin ", false,
      "application/octet-stream", "Content-Transfer-Encoding: X-uuencode", UuStandard, UuFast,
-     UuEncode, kUuData},
+     UuEncode, kUuData, kUuFacts},
     {CodeFormat::XX, "xx", 'X', "&XXD / XXE", "XX", ".xxe", "begin ", false,
      "application/octet-stream", "Content-Transfer-Encoding: X-xxencode", XxStandard, XxFast,
-     XxEncode, kXxData},
+     XxEncode, kXxData, kXxFacts},
     // "xbtoa Begin NAME", or "xbtoa5 78 NAME Begin" from version 5; its
     // closing lines ("xbtoa End ...") start so too.
     {CodeFormat::BtoA, "btoa", 'B', "BtoA / &AtoB", "btoa", ".b2a", "xbtoa", false,
      "application/octet-stream", "Content-Transfer-Encoding: X-btoa", BtoaDecode, BtoaDecode,
-     BtoaEncode, kBtoaData},
+     BtoaEncode, kBtoaData, kBtoaFacts},
     // The standard opening line goes on "with BinHex 4.0)"; other encoders
     // put their own words after this much of it.
     {CodeFormat::BinHex, "binhex", 'H', "&Binhex", "BinHex", ".hqx", "(This file must be converted",
      false, "application/mac-binhex40", "Content-Description: \"BinHex encoded by Korvane32 v4.0\"",
      // The header holds the data fork's length in 32 bits.
-     BinHexDecode, BinHexDecode, BinHexEncode, kBinHexData, 0xFFFFFFFFull},
+     BinHexDecode, BinHexDecode, BinHexEncode, kBinHexData, kBinHexFacts, 0xFFFFFFFFull},
     // News readers expect a yEnc body as the text of a plain part. Its bytes
     // are 8-bit, but readers take an "8bit" plain part for text to be saved
     // as it stands; "binary" leaves the body to the yEnc decoder.
     {CodeFormat::Yenc, "yenc", 'Y', "&yEnc", "yEnc", ".yenc", "=ybegin ", true, "text/plain",
-     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode, kYencData},
+     "Content-Transfer-Encoding: binary", YencDecode, YencDecode, YencEncode, kYencData,
+     kYencFacts},
 }};
 
 }  // namespace

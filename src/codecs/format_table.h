@@ -83,6 +83,37 @@ struct DataLooks {
   std::string_view keyLine;
 };
 
+// How the pieces of a post split into several are read.
+enum class SplitPieces : uint8_t {
+  None,       // the format is not split so
+  DataLines,  // whole data lines, each piece's up to the first that does not fit
+  OneText,    // one text whose pieces are read in turn by the format's own reader
+};
+
+// What the decode run asks of a format's sections, besides its decoder.
+struct SectionFacts {
+  // The decoder finds where the data ends (a length, a closing character,
+  // an end line it checks) and says when the text ended before that.
+  bool endsItself;
+  // Each data line starts with a character for its length; this one for a
+  // full line (45 bytes). 0: the lines carry no length.
+  char fullLineLead;
+  // The characters of a data line where fullLineLead is set; null otherwise.
+  const char* lineAlphabet;
+  // The data is Base64 text, in groups of four characters.
+  bool base64Text;
+  // The parts of a file in several posts say where in it they go, and are
+  // joined by that offset.
+  bool joinsByOffset;
+  // A MIME part in this format may carry a Content-MD5 of the decoded file.
+  bool contentMd5;
+  // An attachment in TNEF (winmail.dat) may come in this format; --list
+  // looks inside it (a Base64 one only when it is not quoted-printable nor
+  // sent as it stands).
+  bool carriesTnef;
+  SplitPieces splitPieces;
+};
+
 struct FormatRow {
   CodeFormat format;
   std::string_view optionName;  // --format=NAME
@@ -106,6 +137,7 @@ struct FormatRow {
   DecodeFunction decodeFast;  // the same bytes, faster; equal to decode where there is none
   EncodeFunction encode;
   DataLooks data;
+  SectionFacts facts;
   // The largest input the encoder takes (its header holds the length in
   // fewer bits); 0: any. A larger one is refused before an output is made.
   uint64_t largestInput = 0;

@@ -102,16 +102,14 @@ InputTail ReadTail(TextInput& input, bool mailbox = false) {
 }  // namespace
 
 bool BodyReader::RanIntoGrowth() {
-  const CodeFormat format = ctx_.section.format;
+  const SectionFacts& facts = FormatOf(ctx_.section.format).facts;
   const bool qp = ctx_.section.quotedPrintable;
   // These decoders tell an end before their end line themselves.
-  if (!qp &&
-      (format == CodeFormat::BinHex || format == CodeFormat::BtoA || format == CodeFormat::Yenc))
-    return false;
+  if (!qp && facts.endsItself) return false;
   const InputTail tail = ReadTail(*ctx_.input);
   if (tail.textAfter) return false;
   const std::string_view last = Trim(tail.last);
-  const bool uuxx = !qp && (format == CodeFormat::UU || format == CodeFormat::XX);
+  const bool uuxx = !qp && facts.fullLineLead != 0;
   if (uuxx && last == "end") return false;
   // A MIME part that ended at a boundary line of its message.
   if (last.size() > 2 && last.starts_with("--")) {
@@ -126,10 +124,10 @@ bool BodyReader::RanIntoGrowth() {
 }
 
 bool BodyReader::EndsInsideData() {
-  const CodeFormat format = ctx_.section.format;
+  const SectionFacts& facts = FormatOf(ctx_.section.format).facts;
   // A BinHex piece decoded without its set (joining is off) is cut off
   // when its decoder ran out of it.
-  if (ctx_.section.splitPost && ctx_.section.format == CodeFormat::BinHex &&
+  if (ctx_.section.splitPost && facts.splitPieces == SplitPieces::OneText &&
       ctx_.section.target < 0)
     return r_.endedInsideData;
   // Parts of a join end inside their data by design; missing ones are named
@@ -140,10 +138,10 @@ bool BodyReader::EndsInsideData() {
   // A Base64 part of a multipart body ends at a boundary; one that runs into
   // the end of the file instead was cut off when its last line is full, ends
   // inside a group of four, or has no line break after it.
-  const bool base64Part = format == CodeFormat::MIME && !ctx_.section.quotedPrintable &&
+  const bool base64Part = facts.base64Text && !ctx_.section.quotedPrintable &&
                           !ctx_.section.unencoded && !ctx_.mimeBoundary.empty() &&
                           ctx_.options.Detect != DetectMode::Manual;
-  const bool uuxx = ctx_.foundByBegin && (format == CodeFormat::UU || format == CodeFormat::XX);
+  const bool uuxx = ctx_.foundByBegin && facts.fullLineLead != 0;
   if (!base64Part && !uuxx) return false;
   // Only blank lines may follow where the decoder stopped; the last line
   // that is not blank before that tells.
@@ -159,8 +157,7 @@ bool BodyReader::EndsInsideData() {
     return IsFullBase64Line(data) || IsCutBase64Line(data) || endsInLine;
   }
   // A full line's length character stands for 45 bytes.
-  const char full = format == CodeFormat::UU ? 'M' : 'h';
-  return last[0] == full;
+  return last[0] == facts.fullLineLead;
 }
 
 bool BodyReader::TextInsideData() {
@@ -186,11 +183,12 @@ bool BodyReader::TextInsideData() {
 void BodyReader::CallDecoder(TextInput& input, Output& output) {
   // Quoted-printable is a transfer encoding of MIME parts, not a code format.
   const bool qp = ctx_.section.quotedPrintable;
+  const SectionFacts& facts = FormatOf(ctx_.section.format).facts;
   if (ctx_.section.unencoded) {
     CopyUnencoded(input, output);
     return;
   }
-  if (qp || ctx_.section.format == CodeFormat::MIME) {
+  if (qp || facts.base64Text) {
     // In a mailbox a part whose closing boundary is missing ends where the
     // next message starts: its headers and text are no part of this one.
     if (DecodeUpToNextMessage(input, output)) return;
@@ -204,18 +202,16 @@ void BodyReader::CallDecoder(TextInput& input, Output& output) {
         ctx_.declaredBoundaries);
     return;
   }
-  if (ctx_.section.splitPost && ctx_.section.format == CodeFormat::BinHex) {
+  if (ctx_.section.splitPost && facts.splitPieces == SplitPieces::OneText) {
     DecodeBinHexPieces(input, output);
     return;
   }
   // Pieces of a split post: UU or XX, or Base64 as uuenview -b writes it.
-  if (ctx_.section.splitPost &&
-      (ctx_.section.format == CodeFormat::UU || ctx_.section.format == CodeFormat::XX ||
-       ctx_.section.format == CodeFormat::MIME)) {
+  if (ctx_.section.splitPost && facts.splitPieces == SplitPieces::DataLines) {
     DecodeSplitPart(input, output);
     return;
   }
-  if (ctx_.section.base64Begin && ctx_.section.format == CodeFormat::MIME) {
+  if (ctx_.section.base64Begin && facts.base64Text) {
     DecodeUpToEndLine(input, output);
     return;
   }
@@ -410,7 +406,7 @@ bool BodyReader::YencWholeFile() const {
 }
 
 bool BodyReader::JoinsByOffset(const DecodeContext& ctx) {
-  return ctx.section.format == CodeFormat::Yenc && ctx.section.yenc.IsPart() &&
+  return FormatOf(ctx.section.format).facts.joinsByOffset && ctx.section.yenc.IsPart() &&
          ctx.options.Join == JoinMode::AutoJoin && ctx.section.id.empty();
 }
 

@@ -136,9 +136,10 @@ const SectionEntry& JoinLedger::NoteListedPart(const std::string& id, uint32_t n
 }
 
 const SectionEntry& JoinLedger::NoteListedYenc(const std::string& key, const std::string& name,
-                                               const YencPlace& place, bool placed) {
+                                               const YencPlace& place, bool placed,
+                                               CodeFormat format) {
   const std::vector<int> known = targets.WithId(key);
-  if (known.empty()) targets.push_back({key, place.total, 0, name, CodeFormat::Yenc});
+  if (known.empty()) targets.push_back({key, place.total, 0, name, format});
   SectionEntry& e = known.empty() ? targets.back() : targets[static_cast<std::size_t>(known[0])];
   if (!placed) return e;
   e.Joined.Add(place.part);

@@ -105,9 +105,9 @@ class JoinLedger {
   const SectionEntry& NoteListedPart(const std::string& id, uint32_t number, uint32_t total,
                                      const std::string& name, CodeFormat format);
   // A yEnc part of a file in several (`placed`: its place can be used, so
-  // it would be decoded). `key` names the set's entry.
+  // it would be decoded), of `format`. `key` names the set's entry.
   const SectionEntry& NoteListedYenc(const std::string& key, const std::string& name,
-                                     const YencPlace& place, bool placed);
+                                     const YencPlace& place, bool placed, CodeFormat format);
   // Whether the yEnc set listed under `key` has every part (or byte).
   bool ListedYencWhole(const std::string& key) const;
 

@@ -654,8 +654,7 @@ SectionKind FindNextSection(DecodeContext& ctx) {
   const uint64_t start = input.Tell();
   const bool manual = ctx.options.Detect == DetectMode::Manual;
   SectionKind r = ScanHeader(ctx, input, fmt, ctx.section);
-  ctx.foundByBegin =
-      r != SectionKind::None && !manual && (fmt == CodeFormat::UU || fmt == CodeFormat::XX);
+  ctx.foundByBegin = r != SectionKind::None && !manual && FormatOf(fmt).facts.fullLineLead != 0;
   if (r != SectionKind::None) {
     switch (ctx.options.Detect) {
       case DetectMode::ByHeader:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "codecs/format_table.h"
 #include "decode/body_reader.h"
 #include "decode/yenc_sets.h"
 
@@ -75,8 +76,9 @@ SectionRoute SectionRouter::Route(SectionKind kind, std::size_t input) {
 
 bool SectionRouter::RefuseYencPart() {
   const YencPlace& place = ctx_.section.yenc;
-  if (ctx_.section.format != CodeFormat::Yenc || ctx_.options.Join != JoinMode::AutoJoin ||
-      !ctx_.section.id.empty() || !(place.OfSeveral() || place.IsPart()))
+  if (!FormatOf(ctx_.section.format).facts.joinsByOffset ||
+      ctx_.options.Join != JoinMode::AutoJoin || !ctx_.section.id.empty() ||
+      !(place.OfSeveral() || place.IsPart()))
     return false;
   // Only a place this input can't tell needs the others' sizes.
   std::string problem = YencPlaceProblem(place, ctx_.input->Length());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "codecs/format_table.h"
 #include "decode/decode_context.h"
 #include "decode/input_failure.h"
 #include "decode/join_ledger.h"
@@ -82,7 +83,12 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
     ctx.scanCount = 0;
     ctx.run.skipRequested = false;
     if (ByteSource* source = ctx.input->Source(); source && StartsTnef(*source)) {
-      SurveyedSection bare{CodeFormat::MIME, ctx.inputTitle, "", 1, {1}, TnefNames(*source), true};
+      // A container on its own: listed with the default format, as part 1 of 1.
+      SurveyedSection bare;
+      bare.name = ctx.inputTitle;
+      bare.parts = {1};
+      bare.inside = TnefNames(*source);
+      bare.bare = true;
       found.push_back(std::move(bare));
       continue;
     }
@@ -99,9 +105,10 @@ std::vector<SurveyedSection> SurveySections(const DecodeOptions& options, Operat
         if (!largest) largest = LargestFile(files);
         placed = YencPlaceProblem(s.yenc, std::max(*largest, ctx.input->Length())).empty();
       }
-      if (ctx.section.format == CodeFormat::Yenc && ofSet && options.Join == JoinMode::AutoJoin) {
+      if (FormatOf(ctx.section.format).facts.joinsByOffset && ofSet &&
+          options.Join == JoinMode::AutoJoin) {
         const std::string key = "yEnc " + std::to_string(s.yenc.size) + " " + s.name;
-        row(key, ledger.NoteListedYenc(key, s.name, s.yenc, placed));
+        row(key, ledger.NoteListedYenc(key, s.name, s.yenc, placed, s.format));
         continue;
       }
       const bool partial =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decode/set_placement.h"
 
+#include "codecs/format_table.h"
 #include "decode/join_ledger.h"
 #include "platform/files.h"
 
@@ -37,7 +38,8 @@ void SetPlacement::YencPartWritten(const std::string& yencName, const std::strin
 void SetPlacement::PlaceIfWhole(int target) {
   SectionEntry* e = ctx_.joins.WholeTarget(target);
   if (!e) return;
-  if (e->CheckFailed || (e->Format == CodeFormat::MIME && !ContentMd5Fits(e->StagedPath, e->Md5))) {
+  if (e->CheckFailed ||
+      (FormatOf(e->Format).facts.contentMd5 && !ContentMd5Fits(e->StagedPath, e->Md5))) {
     ++ctx_.outcome.failed;  // said; kept as it is
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "codecs/base64.h"
 #include "codecs/decode_tables.h"
+#include "codecs/format_table.h"
 #include "decode/scan_text.h"
 
 namespace korv {
@@ -161,7 +162,8 @@ std::string SplitPostId(const SubjectPart& part) {
 bool IsSplitPostId(std::string_view id) { return id.ends_with(kIdMark); }
 
 uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format, CodecHost& host) {
-  const char* alphabet = format == CodeFormat::XX ? kXxAlphabet : kUuEncodeAlphabet;
+  const SectionFacts& facts = FormatOf(format).facts;
+  const char* alphabet = facts.lineAlphabet;
   const uint64_t start = input.Tell();
   uint64_t end = start;
   std::string line;
@@ -173,7 +175,7 @@ uint64_t SplitPartDataEnd(TextInput& input, CodeFormat format, CodecHost& host) 
       if (host.SkipRequested()) break;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();  // blanks added in transit
-    if (format == CodeFormat::MIME) {
+    if (facts.base64Text) {
       if (!IsBase64DataLine(line.data(), line.size())) break;
       end = input.Tell();
       if (line.back() == '=') break;  // the last group, padded
@@ -197,15 +199,15 @@ bool FindSplitPartData(TextInput& input, CodeFormat& format) {
     const uint64_t at = input.Tell();
     if (!input.ReadLine(line, kMostDataLine + 1)) break;
     // Only a full line (45 bytes) is taken as the sign of data.
-    if (line.size() == 61 && line.front() == 'M' && FitsDataLine(kUuEncodeAlphabet, line)) {
-      format = CodeFormat::UU;
-    } else if (line.size() == 61 && line.front() == 'h' && FitsDataLine(kXxAlphabet, line)) {
-      format = CodeFormat::XX;
-    } else {
-      continue;
+    for (const FormatRow& row : FormatTable()) {
+      const SectionFacts& facts = row.facts;
+      if (facts.fullLineLead == 0 || line.size() != 61 || line.front() != facts.fullLineLead ||
+          !FitsDataLine(facts.lineAlphabet, line))
+        continue;
+      format = row.format;
+      input.Seek(at);
+      return true;
     }
-    input.Seek(at);
-    return true;
   }
   input.Seek(start);
   return false;

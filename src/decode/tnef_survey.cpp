@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "codecs/base64.h"
+#include "codecs/format_table.h"
 #include "codecs/uuxx.h"
 #include "decode/tnef.h"
 #include "platform/output.h"
@@ -33,14 +34,16 @@ std::vector<std::string> TnefNames(ByteSource& source) {
 std::vector<std::string> TnefNamesOfSection(DecodeContext& ctx) {
   const SectionValues& s = ctx.section;
   if (!s.tnef && !IsTnefName(s.name)) return {};
-  const bool base64 = s.format == CodeFormat::MIME && !s.quotedPrintable && !s.unencoded;
-  if ((!base64 && s.format != CodeFormat::UU) || !ctx.options.tables || !ctx.input) return {};
+  const SectionFacts& facts = FormatOf(s.format).facts;
+  const bool readable =
+      facts.carriesTnef && (!facts.base64Text || (!s.quotedPrintable && !s.unencoded));
+  if (!readable || !ctx.options.tables || !ctx.input) return {};
   Random random;
   PrivateCopy copy;
   if (!copy.Create(random)) return {};
   FileOutput out;
   out.Adopt(copy.Writer(), copy.Path());
-  if (base64) {
+  if (facts.base64Text) {
     DecodeBase64(*ctx.input, out, ctx.options.tables->base64, ctx.host);
   } else {
     DecodeUuXx(*ctx.input, out, ctx.options.tables->uu, ctx.host);

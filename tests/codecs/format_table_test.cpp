@@ -30,5 +30,24 @@ TEST(FormatTable, RowsAreInSettingsOrderAndTheirKeysAreUnique) {
   EXPECT_EQ(FormatByOptionName("MIME"), nullptr) << "option names are lower case";
 }
 
+// The decode run reads pieces of split posts and tells a cut-off section by
+// these facts alone; a row whose facts contradict each other would be read
+// with the wrong alphabet or none.
+TEST(FormatTable, SectionFactsFitTogether) {
+  std::set<char> leads;
+  for (const FormatRow& row : FormatTable()) {
+    const SectionFacts& f = row.facts;
+    EXPECT_EQ(f.fullLineLead != 0, f.lineAlphabet != nullptr) << row.optionName;
+    if (f.lineAlphabet) {
+      EXPECT_EQ(f.lineAlphabet[45], f.fullLineLead) << row.optionName << ": stands for 45 bytes";
+      EXPECT_TRUE(leads.insert(f.fullLineLead).second) << row.optionName << ": told by its lead";
+    }
+    if (f.splitPieces == SplitPieces::DataLines) {
+      EXPECT_TRUE(f.lineAlphabet || f.base64Text) << row.optionName << ": pieces need an alphabet";
+    }
+    EXPECT_FALSE(f.endsItself && f.fullLineLead) << row.optionName;
+  }
+}
+
 }  // namespace
 }  // namespace korv

@@ -200,9 +200,9 @@ TEST(JoinLedger, ListedPartsTellWhatTheReportSays) {
   // yEnc parts with no total: the bytes tell.
   const YencPlace first{1, 0, 300, true, 1, 150};
   const YencPlace second{2, 0, 300, true, 151, 300};
-  ledger.NoteListedYenc("yEnc 300 y", "y", first, true);
+  ledger.NoteListedYenc("yEnc 300 y", "y", first, true, CodeFormat::Yenc);
   EXPECT_FALSE(ledger.ListedYencWhole("yEnc 300 y"));
-  ledger.NoteListedYenc("yEnc 300 y", "y", second, true);
+  ledger.NoteListedYenc("yEnc 300 y", "y", second, true, CodeFormat::Yenc);
   EXPECT_TRUE(ledger.ListedYencWhole("yEnc 300 y"));
 }
 
