@@ -121,6 +121,10 @@ RunOutcome QtDocumentHost::RunEncode(const EncodeOptions& options, Random& rando
     SurveyPause pause(frame_);
     seam_.Exec(dialog);
   }
+  // The progress window closes by itself: the status bar keeps its last word
+  // ("Encode to Clipboard Operation Completed!"), as after a decode.
+  if (frame_ && !dialog.FinalStatus().empty())
+    frame_->statusBar()->showMessage(CoreText(dialog.FinalStatus()));
   return dialog.LastRunFailed() ? RunOutcome::Failed : RunOutcome::Completed;
 }
 

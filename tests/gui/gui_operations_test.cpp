@@ -286,6 +286,9 @@ TEST_F(GuiTest, EncodeClipboardThenDecodeClipboard) {
   EXPECT_TRUE(text.startsWith(QStringLiteral("MIME-Version: 1.0\n")));
   EXPECT_FALSE(text.contains(QLatin1Char('\r')));
   EXPECT_EQ(seam_.dialogs, std::vector<QString>{"CEncodeDlg"});  // no output list after this one
+  // The progress window has closed; the status bar says where the text went.
+  EXPECT_EQ(Frame().statusBar()->currentMessage(),
+            QStringLiteral("Encode to Clipboard Operation Completed!"));
   EXPECT_TRUE(Doc().Files().empty());
   EXPECT_TRUE(Frame().Action(cmd::kDecodeClipboard)->isEnabled());
 
