@@ -43,6 +43,10 @@ constexpr std::size_t kLineSlack = 16;
 constexpr uint64_t kMostExpansion = 85;
 constexpr uint64_t kMostCutToken = 255;
 constexpr std::size_t kMaxName = 255;
+// Lines looked at for the next piece after a cut line between two pieces of
+// one file, and the characters of each that are looked at.
+constexpr int kMostCutLines = 32;
+constexpr std::size_t kCutLineSize = 128;
 constexpr std::size_t kHeaderFixed = 22;  // header bytes besides the name
 
 // Encoder working limits.
@@ -110,6 +114,27 @@ inline bool CopyLine(const char* s, std::size_t n, char* dst, std::size_t& taken
 #endif
 }
 
+// A line that starts with "---" inside the data is a cut line between two
+// pieces of the file ("---", "--- part 2 of 5 ---"), unless it is data.
+inline bool StartsWithDashes(const char* s, std::size_t n) {
+  return n >= 3 && s[0] == '-' && s[1] == '-' && s[2] == '-';
+}
+
+// A line the data goes on with after a cut: a full line of BinHex
+// characters (not all dashes), or a closing line. A line that opens with
+// a colon starts another file.
+bool ResumesData(const char* s, std::size_t n) {
+  const bool closing = n > 1 && s[n - 1] == ':';
+  if ((n != static_cast<std::size_t>(kLineWidth) && !closing) || s[0] == ':') return false;
+  const std::size_t chars = closing ? n - 1 : n;
+  bool dashes = true;
+  for (std::size_t i = 0; i < chars; ++i) {
+    if (!kIsBinHexChar[static_cast<unsigned char>(s[i])]) return false;
+    dashes = dashes && s[i] == '-';
+  }
+  return !dashes;
+}
+
 // The byte stream of a BinHex text: the 6-bit characters of its lines turned
 // into compressed bytes, expanded through the run-length layer. Reads a line
 // piece at a time, and keeps a token whose bytes straddle two lines until the
@@ -139,6 +164,7 @@ class HqxStream {
   void ReadLines();
   bool NextLineIsNeeded() const;
   void ReadPiece();
+  bool SkipCut(uint64_t from);
   void QuickLines();
   void Stage(const char* text, std::size_t count);
   void Unpack();
@@ -344,7 +370,7 @@ void HqxStream::QuickLines() {
   // empty, and the next starts a line again.
   while (compLen_ + staged <= most && avail - used >= kPiece + 2 && textLen + kPiece <= kTextSize) {
     std::size_t taken = 0;
-    if (!CopyLine(at + used, n, text_ + textLen, taken)) break;
+    if (StartsWithDashes(at + used, n) || !CopyLine(at + used, n, text_ + textLen, taken)) break;
     std::size_t count = n;
     bool last = false;
     if (at[used + n - 1] == ':') {
@@ -374,9 +400,11 @@ void HqxStream::QuickLines() {
 
 // One piece of a line. The first line loses a leading ":"; a line ending in
 // ":" ends the text after its other characters, as do an empty line and the
-// end of the input.
+// end of the input. A cut line between two pieces of the file (see SkipCut)
+// is passed over, or ends the text when no piece follows it.
 void HqxStream::ReadPiece() {
   if (textLen_ + kPiece > kTextSize) Unpack();
+  const uint64_t lineAt = input_.Tell();
   const char* piece = nullptr;
   std::size_t len = 0;
   bool lineEnded = false;
@@ -386,7 +414,7 @@ void HqxStream::ReadPiece() {
   bool staged = false;
   // Where the buffer holds what the piece reading would look at, the line
   // is the same either way, and the same bytes are read from the input.
-  if (quick_ != 0 && buffered.size() >= kPiece + 2 &&
+  if (quick_ != 0 && buffered.size() >= kPiece + 2 && !StartsWithDashes(at, quick_) &&
       CopyLine(at, quick_, text_ + textLen_, taken)) {
     input_.Consume(taken);
     piece = at;
@@ -402,7 +430,20 @@ void HqxStream::ReadPiece() {
   const bool lineStart = atLineStart_;
   atLineStart_ = lineEnded;
   if (lineStart && lineEnded && len == 0) {
-    ended_ = true;
+    // Blank lines may stand around a cut line too.
+    const uint64_t after = input_.Tell();
+    if (firstLine_ || !SkipCut(after)) {
+      input_.Seek(after);
+      ended_ = true;
+    }
+    return;
+  }
+  if (lineStart && !firstLine_ && StartsWithDashes(piece, len) &&
+      !(lineEnded && ResumesData(piece, len))) {
+    if (!SkipCut(lineAt)) {
+      input_.Seek(lineAt);
+      ended_ = true;
+    }
     return;
   }
   const char* text = piece;
@@ -430,6 +471,41 @@ void HqxStream::ReadPiece() {
     ended_ = true;
     skipped_ = true;
   }
+}
+
+// From `from`, past blank lines, a cut line and then a few lines of text,
+// to the first line the data goes on with (ResumesData): a file posted in
+// pieces and kept in one text has only such lines between them. False when
+// no cut line comes first or no data follows within a few lines; the input
+// is then anywhere after `from`. Met only where the data stops short of its
+// closing colon, so a text in one piece never comes here.
+bool HqxStream::SkipCut(uint64_t from) {
+  const HeldFrom held(input_.Source(), from);
+  input_.Seek(from);
+  char line[kCutLineSize];
+  bool cut = false;
+  for (int i = 0; i < kMostCutLines; ++i) {
+    const uint64_t at = input_.Tell();
+    std::size_t len = 0;
+    bool ended = false;
+    if (!input_.ReadPiece(line, sizeof line, len, ended)) return false;
+    const bool whole = ended;
+    const char* rest = nullptr;
+    std::size_t restLen = 0;
+    while (!ended && input_.PeekPiece(kPiece, rest, restLen, ended)) {
+    }
+    while (len > 0 && (line[len - 1] == ' ' || line[len - 1] == '\t' || line[len - 1] == '\r'))
+      --len;
+    if (len == 0) continue;
+    if (!cut) {
+      if (!StartsWithDashes(line, len)) return false;
+      cut = true;
+    } else if (whole && ResumesData(line, len)) {
+      input_.Seek(at);
+      return true;
+    }
+  }
+  return false;
 }
 
 // Appends characters to those staged. Each character after the first of a

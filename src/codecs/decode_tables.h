@@ -33,6 +33,14 @@ inline constexpr char kXxAlphabet[] =
 inline constexpr char kBinHexAlphabet[] =
     "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
 
+// Which bytes are BinHex characters, one load a character: text around
+// BinHex data is told from it a character at a time.
+inline constexpr std::array<bool, 256> kIsBinHexChar = [] {
+  std::array<bool, 256> is{};
+  for (const char* c = kBinHexAlphabet; *c != '\0'; ++c) is[static_cast<unsigned char>(*c)] = true;
+  return is;
+}();
+
 // Whether `c` is one of the 64 characters of the Base64 alphabet.
 constexpr bool InBase64Alphabet(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||

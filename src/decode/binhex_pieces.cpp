@@ -2,7 +2,6 @@
 #include "decode/binhex_pieces.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "codecs/decode_tables.h"
@@ -17,14 +16,6 @@ constexpr int kMostLeadLines = 8;
 constexpr std::size_t kFullLine = 64;
 constexpr std::size_t kMostDataLine = 128;
 constexpr uint64_t kLinesBetweenPumps = 4096;
-
-// Which bytes are BinHex characters, looked up once a character: every
-// character of a piece is looked at before it is decoded.
-constexpr std::array<bool, 256> kIsBinHexChar = [] {
-  std::array<bool, 256> is{};
-  for (const char* c = kBinHexAlphabet; *c != '\0'; ++c) is[static_cast<unsigned char>(*c)] = true;
-  return is;
-}();
 
 bool InAlphabet(char c) { return kIsBinHexChar[static_cast<unsigned char>(c)]; }
 

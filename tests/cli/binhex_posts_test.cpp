@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A BinHex file posted in several news articles, through the built program:
 // its pieces are joined in part order from wherever they are, and the file
-// takes its name only once every piece is in and its CRCs fit.
+// takes its name only once every piece is in and its CRCs fit. Pieces kept
+// in one file apart by cut lines only are read as one text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST(BinHexPosts, PiecesJoinInPartOrderAndOnlyAWholeCheckedFileIsNamed) {
   ASSERT_TRUE(Sh(dir.Path(), "python3 " KORV_TEST_DATA "/cli/make_binhex_posts.py ."));
   const std::string whole = "BinHex\t" + kName + "\t5/5\tcomplete\n";
   const std::string partial = kName + ".partial";
+  const std::string single = "BinHex\t" + kName + "\t1/1\tcomplete\n";
   const Row rows[] = {
       {"shuffled", 0, kName.c_str(), "1 file written", whole.c_str()},
       {"inorder.mbox", 0, kName.c_str(), "1 file written", whole.c_str()},
@@ -56,6 +58,10 @@ TEST(BinHexPosts, PiecesJoinInPartOrderAndOnlyAWholeCheckedFileIsNamed) {
        "BinHex\tRead Me.sit\t4/5\tmissing 3\n"},
       // Every piece is there, but the data fork's CRC does not fit.
       {"damaged", 1, partial.c_str(), "Data CRC is invalid!", whole.c_str()},
+      // One file, no headers: the pieces kept apart by cut lines alone.
+      {"cut.hqx", 0, kName.c_str(), "1 file written", single.c_str()},
+      // A piece left out between two others: the CRC covers the whole.
+      {"cutmissing.hqx", 1, partial.c_str(), "Data CRC is invalid!", single.c_str()},
   };
   const std::string out = dir / "out";
   for (const Row& row : rows) {

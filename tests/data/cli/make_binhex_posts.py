@@ -10,6 +10,9 @@
 #   in/inorder.mbox       all five in one mailbox, in part order
 #   in/shuffled.mbox      all five in one mailbox, out of order
 #   in/tail/*.txt         three articles, the last holding the closing line alone
+#   in/cut.hqx            the five pieces in one file, in order, with only cut
+#                         lines (and a little text) between them
+#   in/cutmissing.hqx     the same without piece 3
 import os
 import random
 import subprocess
@@ -89,3 +92,25 @@ tail = [body[:half], body[half:-1], body[-1:]]
 for n in (3, 1, 2):
     with open(os.path.join(out, "in", "tail", f"post-{3 - n}.txt"), "w") as f:
         f.write(article(n, tail[n - 1], 3))
+
+# One file, no headers: the pieces kept apart by cut lines of several
+# kinds, some with blank lines and a signature around them.
+between = {
+    1: ["--- part 2 of 5 ---"],
+    2: ["", "---", "cut here", ""],
+    3: ["--- end of part 3 ---", "-- ", "Poster", "", "--- part 4 of 5 ---"],
+    4: ["---"],
+}
+
+
+def cut_file(numbers):
+    text = [intro]
+    for n in numbers:
+        text += pieces[n - 1] + (between[n] if n in between else [])
+    return "\n".join(text) + "\n"
+
+
+with open(os.path.join(out, "in", "cut.hqx"), "w") as f:
+    f.write(cut_file(range(1, PARTS + 1)))
+with open(os.path.join(out, "in", "cutmissing.hqx"), "w") as f:
+    f.write(cut_file([1, 2, 4, 5]))
