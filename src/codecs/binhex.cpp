@@ -668,6 +668,27 @@ std::size_t AppendCrcs(uint8_t* out, uint16_t dataCrc) {
   return o;
 }
 
+// Reads the resource fork of `length` bytes and its CRC through `buffer`
+// (`size` bytes), dropping them. False when the CRC does not fit or the text
+// ends first; a skip request is no such end. An empty fork is not read: its
+// CRC tells nothing, and some writers leave it out.
+bool ResourceForkFits(HqxStream& stream, uint8_t* buffer, std::size_t size, uint32_t length,
+                      CrcFn crcFn, CodecHost& host) {
+  if (length == 0) return true;
+  stream.Expect(uint64_t{length} + 2);
+  uint16_t crc = 0;
+  while (length > 0) {
+    const std::size_t want = std::min<std::size_t>(size, length);
+    const std::size_t k = stream.Read(buffer, want);
+    crc = crcFn(crc, buffer, k);
+    length -= static_cast<uint32_t>(k);
+    if (k < want) break;
+  }
+  uint8_t stored[2];
+  if (length > 0 || stream.Read(stored, 2) != 2) return host.SkipRequested();
+  return crc == static_cast<uint16_t>((stored[0] << 8) | stored[1]);
+}
+
 }  // namespace
 
 bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, CodecHost& host) {
@@ -743,17 +764,28 @@ bool DecodeBinHex(TextInput& input, Output& output, const DecodeTable& table, Co
       crcRead = true;
     }
   }
-  host.FillProgress();
   output.Flush();
   // A data fork the text ended in is never reported as good, even when the
   // bytes that did arrive happen to have a CRC of 0 (none at all, say).
   const bool truncated = !crcRead && !host.SkipRequested();
   if (crc != storedCrc || truncated) {
+    host.FillProgress();
     host.ShowMessage({"Data CRC is invalid!\nFile might not have decoded correctly.", kCaptionError,
                       Buttons::Ok, Icon::Warning});
     if (crcFailed && !truncated) *crcFailed = true;
+    return !truncated;
   }
-  return !truncated;
+  // The resource fork is not saved, but it is read through and checked: a
+  // text is whole only when both forks fit their CRCs. The data fork, whose
+  // own CRC fitted, is whole either way.
+  if (!host.SkipRequested() &&
+      !ResourceForkFits(stream, out, size, BigEndian32(header + n + 16), dataCrc, host)) {
+    host.ShowMessage(
+        {"Resource CRC is invalid!\nThe resource fork, which is not saved, is damaged.",
+         kCaptionError, Buttons::Ok, Icon::Warning});
+  }
+  host.FillProgress();
+  return true;
 }
 
 void EncodeBinHex(BinaryInput& input, Output& output, std::string_view name, CodecHost& host) {

@@ -18,6 +18,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr char kIntro[] = "(This file must be converted with BinHex 4.0)";
 constexpr char kDataCrcWarning[] = "Data CRC is invalid!\nFile might not have decoded correctly.";
+constexpr char kResourceCrcWarning[] =
+    "Resource CRC is invalid!\nThe resource fork, which is not saved, is damaged.";
 constexpr char kHeaderQuestion[] = "Header CRC is invalid!\nWould you like to continue?";
 
 Bytes B(std::initializer_list<int> v) {
@@ -70,12 +72,12 @@ std::string Section(const Bytes& compressed, std::size_t width = 64, bool closin
 }
 
 // An uncompressed header (bytes below 0x90 only in `name`) with its CRC.
-Bytes Header(const std::string& name, uint32_t dataLength) {
+Bytes Header(const std::string& name, uint32_t dataLength, uint32_t forkLength = 0) {
   Bytes h = {static_cast<uint8_t>(name.size())};
   h.insert(h.end(), name.begin(), name.end());
   for (char c : std::string("\0TEXTMACA\0\0", 11)) h.push_back(static_cast<uint8_t>(c));
   for (int s = 24; s >= 0; s -= 8) h.push_back(static_cast<uint8_t>(dataLength >> s));
-  for (int k = 0; k < 4; ++k) h.push_back(0);
+  for (int s = 24; s >= 0; s -= 8) h.push_back(static_cast<uint8_t>(forkLength >> s));
   const uint16_t crc = BinHexCrc(0, h.data(), h.size());
   h.push_back(static_cast<uint8_t>(crc >> 8));
   h.push_back(static_cast<uint8_t>(crc));
@@ -385,6 +387,51 @@ TEST(DecodeBinHex, StopsReadingOnceItHasTheDataCrc) {
     EXPECT_EQ(d.bytes, data);
     EXPECT_TRUE(rig.ui.messages.empty());
     EXPECT_EQ(d.end, Data(text).find("\r\n") + 2) << size;
+  }
+}
+
+// The resource fork is not saved, but read through and checked; the data
+// fork fitted its own CRC, so it is whole either way.
+TEST(DecodeBinHex, ResourceForkIsReadThroughAndItsCrcChecked) {
+  const std::string data = "abcdefghijklmnopqrstuv";
+  std::string fork = RandomBytes(300, 7);
+  std::replace(fork.begin(), fork.end(), '\x90', '\x01');
+  Bytes stream =
+      Header("r", static_cast<uint32_t>(data.size()), static_cast<uint32_t>(fork.size()));
+  const Bytes dataPart = HeaderAndData("r", data);
+  stream.insert(stream.end(), dataPart.end() - static_cast<long>(data.size()) - 2, dataPart.end());
+  stream.insert(stream.end(), fork.begin(), fork.end());
+  const uint16_t crc = BinHexCrc(0, reinterpret_cast<const uint8_t*>(fork.data()), fork.size());
+  for (uint8_t b : {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}) {
+    stream.push_back(b);
+    if (b == 0x90) stream.push_back(0);
+  }
+  Bytes wrong = stream;
+  wrong[wrong.size() - 40] ^= 0x01;
+  const Bytes cut(stream.begin(), stream.end() - 60);
+  struct Row {
+    const char* what;
+    std::string text;
+    bool fits;
+  };
+  const Row rows[] = {
+      {"fits", Section(stream), true},
+      {"a byte of the fork changed", Section(wrong), false},
+      {"the text ends inside the fork", Section(cut, 64, false), false},
+  };
+  for (const Row& row : rows) {
+    for (std::size_t size : kBufferSizes) {
+      Rig rig;
+      const Decoded d = DecodeSection(row.text, rig, size);
+      EXPECT_EQ(d.bytes, data) << row.what;
+      EXPECT_EQ(rig.ui.MessageTexts(), row.fits ? std::vector<std::string>{}
+                                                : std::vector<std::string>{kResourceCrcWarning})
+          << row.what << " " << size;
+      // Read through to the closing colon.
+      if (row.fits) {
+        EXPECT_EQ(d.end, Data(row.text).size()) << size;
+      }
+    }
   }
 }
 
