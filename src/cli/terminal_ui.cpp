@@ -159,7 +159,7 @@ void TerminalUi::Draw(bool force) {
   bar += " [" + std::string(static_cast<std::size_t>(filled), '#') +
          std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
          std::to_string(percent) + "%";
-  std::string text = EscapeForTerminal(status_);
+  std::string text = EscapeForTerminal(CoreMessage(status_));
   std::size_t room = streams_.width > static_cast<int>(bar.size()) + 2
                          ? static_cast<std::size_t>(streams_.width) - bar.size() - 1
                          : 0;
@@ -178,13 +178,18 @@ void TerminalUi::Draw(bool force) {
 }
 
 void TerminalUi::SetStatus(std::string_view text) {
-  status_ = CoreMessage(text);
+  // A run over many files sets a status for each, and looking each up in the
+  // message catalogue costs more than decoding a small file: the status is
+  // kept as given and translated only where it is shown.
   if (streams_.quiet) return;
+  status_ = text;
   if (streams_.drawProgress) {
     Draw(false);
-  } else if (streams_.verbose && status_ != lastPrinted_) {
-    std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(status_).c_str());
-    lastPrinted_ = status_;
+  } else if (streams_.verbose) {
+    const std::string shown = CoreMessage(status_);
+    if (shown == lastPrinted_) return;
+    std::fprintf(streams_.err, "%s%s\n", kPrefix, EscapeForTerminal(shown).c_str());
+    lastPrinted_ = shown;
   }
 }
 
