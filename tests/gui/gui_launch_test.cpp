@@ -127,12 +127,16 @@ TEST(Launch, ReachableDisplayKeepsTheDesktopProgram) {
     // In a sanitizer build the leak check at exit stops every thread of the
     // program; on a loaded machine its tracer sometimes crashes itself
     // ("LeakSanitizer has encountered a fatal error"), which says nothing of
-    // the program. That one case is run again; a leak found is still a leak.
+    // the program. That one case is run again, from no output (a file left
+    // there would make the window ask about it and wait for an answer); a
+    // leak found is still a leak.
     for (int again = 0;
          again < 2 && r.signal != 0 &&
          r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-         ++again)
+         ++again) {
+      std::filesystem::remove(c.made);
       r = RunWithDisplay(c.args, env);
+    }
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     // The terminal would have reported its status lines on stderr.
