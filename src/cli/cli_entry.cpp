@@ -164,7 +164,7 @@ int PrintOut(const char* text) {
 
 // A command-line error: one line, then where to read more.
 int UsageError(const std::string& line) {
-  std::fprintf(stderr, "korv32: %s\n%s", EscapeForTerminal(line).c_str(),
+  std::fprintf(stderr, "korv32: %s\n%s", NoteText(CoreMessage(EscapeForTerminal(line))).c_str(),
                TerminalText(kTryHelp).c_str());
   return 2;
 }

@@ -17,6 +17,35 @@ std::string TerminalText(std::string_view text) {
   return CatalogueEntry("korv::terminal", text).value_or(std::string(text));
 }
 
+namespace {
+
+// `text` whole, or a fixed lead of up to a few words (its catalogue entry
+// ends with the blank before the name) and the rest as it is.
+std::optional<std::string> WithLead(std::string_view text) {
+  if (std::optional<std::string> whole = CatalogueEntry("korv::terminal", text)) return whole;
+  std::size_t blank = 0;
+  for (int words = 0; words < 12; ++words) {
+    blank = text.find(' ', blank);
+    if (blank == std::string_view::npos) break;
+    ++blank;
+    if (std::optional<std::string> lead = CatalogueEntry("korv::terminal", text.substr(0, blank)))
+      return *lead + std::string(text.substr(blank));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string NoteText(std::string_view text) {
+  if (std::optional<std::string> said = WithLead(text)) return *said;
+  for (std::size_t colon = text.find(": "); colon != std::string_view::npos;
+       colon = text.find(": ", colon + 2)) {
+    if (std::optional<std::string> rest = WithLead(text.substr(colon + 2)))
+      return std::string(text.substr(0, colon + 2)) + *rest;
+  }
+  return std::string(text);
+}
+
 std::string LocalizedUsage(std::string_view usage) {
   std::string out;
   std::size_t start = 0;

@@ -13,6 +13,11 @@ namespace korv {
 std::string CoreMessage(std::string_view text);
 // One of the terminal's own fixed texts.
 std::string TerminalText(std::string_view text);
+// A note of the terminal or the core, often built of names and fixed words:
+// looked up whole; else its fixed lead ("no attachment in " + path), the
+// rest kept; else after a name and ": " ("box: no new message") the rest
+// looked up the same way. Names and paths are never translated.
+std::string NoteText(std::string_view text);
 // The usage text (--help) in the user's language: by its paragraphs, and
 // within one that is not in the catalogue by its entries (a line and the
 // more deeply indented lines under it), so that a paragraph or an option

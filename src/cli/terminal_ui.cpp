@@ -128,7 +128,7 @@ TerminalUi::TerminalUi(TerminalStreams streams, const volatile std::sig_atomic_t
 
 void TerminalUi::Note(const std::string& text) {
   ClearLine();
-  std::fprintf(streams_.err, "%s%s\n", kPrefix, TerminalText(text).c_str());
+  std::fprintf(streams_.err, "%s%s\n", kPrefix, NoteText(text).c_str());
   std::fflush(streams_.err);
 }
 
@@ -246,7 +246,7 @@ Answer TerminalUi::ShowMessage(const Message& m) {
                                                               : "o(k)/c(ancel)";
     for (;;) {
       std::optional<std::string> reply =
-          Ask(std::string("[") + choices + ", Enter = " + AnswerName(safe) + "] ");
+          Ask(Say("[%1, Enter = %2] ", {TerminalText(choices), TerminalText(AnswerName(safe))}));
       if (!reply) break;
       std::string r = Lower(Trimmed(*reply));
       bool yesNo = m.buttons != Buttons::OkCancel;
@@ -361,17 +361,18 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
 
   FilenameDialogModel model(req);
   for (;;) {
-    std::string dir = model.Directory().empty() ? "(none)" : EscapeForTerminal(model.Directory());
+    std::string dir =
+        model.Directory().empty() ? TerminalText("(none)") : EscapeForTerminal(model.Directory());
     std::optional<std::string> reply;
     if (req.fileNameMode) {
-      std::fprintf(streams_.err, "  Directory: %s\n", dir.c_str());
-      reply =
-          Ask("  Name [" + EscapeForTerminal(model.Name()) +
-              (req.exists ? "] (Enter accepts; type a new name; o overwrite, s skip, "
-                            "b keep both, a abort; oA, sA, bA for all remaining): "
-                          : "] (Enter accepts; type a new name; o overwrite, s skip, a abort): "));
+      std::fprintf(streams_.err, "%s\n", Say("  Directory: %1", {dir}).c_str());
+      reply = Ask(Say(req.exists ? "  Name [%1] (Enter accepts; type a new name; o overwrite, "
+                                   "s skip, b keep both, a abort; oA, sA, bA for all remaining): "
+                                 : "  Name [%1] (Enter accepts; type a new name; o overwrite, "
+                                   "s skip, a abort): ",
+                      {EscapeForTerminal(model.Name())}));
     } else {
-      reply = Ask("  Directory [" + dir + "] (Enter accepts; type a new one; s cancel): ");
+      reply = Ask(Say("  Directory [%1] (Enter accepts; type a new one; s cancel): ", {dir}));
     }
     if (!reply) return AnswerUnasked(req);
     std::string r = Trimmed(*reply);
@@ -427,8 +428,11 @@ FilenameAnswer TerminalUi::Prompt(const FilenameRequest& req) {
 void TerminalUi::ShowPage(const LineSelectModel& model) {
   ClearLine();
   const auto& lines = model.Lines();
-  std::fprintf(streams_.err, "%sSelect a line to begin decoding...  (lines %d-%d)\n", kPrefix,
-               model.PageTop() + 1, model.PageTop() + static_cast<int>(lines.size()));
+  std::fprintf(streams_.err, "%s%s\n", kPrefix,
+               Say("Select a line to begin decoding...  (lines %1-%2)",
+                   {std::to_string(model.PageTop() + 1),
+                    std::to_string(model.PageTop() + static_cast<int>(lines.size()))})
+                   .c_str());
   std::size_t room = streams_.width > 12 ? static_cast<std::size_t>(streams_.width) - 9 : 40;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string text = EscapeForTerminal(lines[i]);
@@ -439,9 +443,11 @@ void TerminalUi::ShowPage(const LineSelectModel& model) {
   }
   const auto formats = LineSelectFormats();
   const auto f = static_cast<std::size_t>(model.FormatChoice());
-  std::fprintf(streams_.err, "Format: %s   Name: %s   L# %s\n",
-               f < formats.size() ? formats[f].caption.c_str() : "?",
-               EscapeForTerminal(model.Name()).c_str(), model.LineNumberText().c_str());
+  std::fprintf(streams_.err, "%s\n",
+               Say("Format: %1   Name: %2   L# %3",
+                   {f < formats.size() ? CoreMessage(formats[f].caption) : "?",
+                    EscapeForTerminal(model.Name()), model.LineNumberText()})
+                   .c_str());
 }
 
 bool TerminalUi::Run(LineSelectModel& model) {
@@ -461,8 +467,9 @@ bool TerminalUi::Run(LineSelectModel& model) {
     formatKeys += f.key;
   }
   const std::string question =
-      "Line number to decode from (Enter: the marked line), n/p next/previous page, " + formatKeys +
-      " format, c continue all, q cancel, or a new file name: ";
+      Say("Line number to decode from (Enter: the marked line), n/p next/previous page, %1 "
+          "format, c continue all, q cancel, or a new file name: ",
+          {formatKeys});
   for (;;) {
     ShowPage(model);
     std::optional<std::string> reply = Ask(question);
@@ -502,8 +509,9 @@ bool TerminalUi::Run(LineSelectModel& model) {
 bool TerminalUi::RunConversion(ConvertTextModel& model,
                                const std::function<bool(FileOutput&)>& makePrivateCopy) {
   ClearLine();
-  std::fprintf(streams_.err, "%s%s\n  %s\n  From: %s\n", kPrefix, kConvertCaption,
-               kConvertExplanation, EscapeForTerminal(model.FromPath()).c_str());
+  std::fprintf(streams_.err, "%s%s\n  %s\n%s\n", kPrefix, CoreMessage(kConvertCaption).c_str(),
+               CoreMessage(kConvertExplanation).c_str(),
+               Say("  From: %1", {EscapeForTerminal(model.FromPath())}).c_str());
   ConvertServices services{*this, *this, this};
   // Unless the user asks to keep it, the copy is a private temporary file
   // that is removed when the run ends.
@@ -511,16 +519,19 @@ bool TerminalUi::RunConversion(ConvertTextModel& model,
   for (;;) {
     const bool ask = streams_.interactive && !inputEnded_;
     if (keep) {
-      std::fprintf(streams_.err, "  To:   %s\n", EscapeForTerminal(model.ToPath()).c_str());
+      std::fprintf(streams_.err, "%s\n",
+                   Say("  To:   %1", {EscapeForTerminal(model.ToPath())}).c_str());
     } else if (ask) {
-      std::fprintf(streams_.err, "  To:   a temporary copy, removed when done (k keeps it as %s)\n",
-                   EscapeForTerminal(model.ToPath()).c_str());
+      std::fprintf(streams_.err, "%s\n",
+                   Say("  To:   a temporary copy, removed when done (k keeps it as %1)",
+                       {EscapeForTerminal(model.ToPath())})
+                       .c_str());
     }
     if (ask) {
       std::optional<std::string> reply =
-          Ask(keep ? "  Convert now? (Enter converts; type another To: name; e exit): "
-                   : "  Convert now? (Enter converts; k keep the copy; type a To: name to keep "
-                     "it there; e exit): ");
+          Ask(TerminalText(keep ? "  Convert now? (Enter converts; type another To: name; e exit): "
+                                : "  Convert now? (Enter converts; k keep the copy; type a To: "
+                                  "name to keep it there; e exit): "));
       if (reply) {
         std::string r = Trimmed(*reply);
         if (Lower(r) == "e") return false;
@@ -537,7 +548,7 @@ bool TerminalUi::RunConversion(ConvertTextModel& model,
     if (!streams_.interactive || inputEnded_)
       Note(keep ? "not asked (no terminal): converting, which writes a new file only"
                 : "not asked (no terminal): converting into a temporary copy, removed when done");
-    status_ = "Converting " + model.FromPath();
+    status_ = Say("Converting %1", {model.FromPath()});
     ConvertResult result;
     if (keep) {
       result = model.ConvertFile(services);

@@ -50,20 +50,40 @@ TEST_F(Language, GermanMessagesKeepNamesAndTheFileList) {
     std::vector<std::string> germanSays, plainSays;
   };
   const Case cases[] = {
-      // A message of the core: its fixed lines translated, the name kept.
-      {{"/D", junk},
-       {"korv32: Fehler: Keine Kopfangaben einer kodierten Datei gefunden:\n  plain.txt\n",
-        "Dekodieren beendet! Keine Datei geschrieben, 1 Eingabe ohne Anhänge\n"},
-       {"korv32: Error: Unable to find file header info:\n  plain.txt\n",
-        "Decode Operation Ended! No file written, 1 input without attachments\n"}},
-      // The summary line: its lead and each count with its words.
-      {{"/D", uue, junk},
-       {"korv32: Dekodieren abgeschlossen! 1 Datei geschrieben, 1 Eingabe ohne Anhänge\n"},
-       {"korv32: Decode Operation Completed! 1 file written, 1 input without attachments\n"}},
-      // The terminal's own text.
-      {{"--no-such-option"},
-       {"»korv32 --help« gibt weitere Auskunft.\n"},
-       {"Try 'korv32 --help' for more information.\n"}},
+    // A message of the core: its fixed lines translated, the name kept.
+    {{"/D", junk},
+     {"korv32: Fehler: Keine Kopfangaben einer kodierten Datei gefunden:\n  plain.txt\n",
+      "Dekodieren beendet! Keine Datei geschrieben, 1 Eingabe ohne Anhänge\n"},
+     {"korv32: Error: Unable to find file header info:\n  plain.txt\n",
+      "Decode Operation Ended! No file written, 1 input without attachments\n"}},
+    // The summary line: its lead and each count with its words; the note
+    // for the input without a section: its lead translated, the path kept.
+    {{"/D", uue, junk},
+     {"korv32: kein Anhang in " + junk + "\n",
+      "korv32: Dekodieren abgeschlossen! 1 Datei geschrieben, 1 Eingabe ohne Anhänge\n"},
+     {"korv32: no attachment in " + junk + "\n",
+      "korv32: Decode Operation Completed! 1 file written, 1 input without attachments\n"}},
+    // A refusal of the standard streams, and the command-line error of the core.
+    {{"/D", "-", "-"},
+     {"korv32: die Standardeingabe kann nur einmal gelesen werden\n"},
+     {"korv32: standard input can be read only once\n"}},
+    {{"plain.txt"},
+     {"korv32: Fehler in den Befehlszeilenargumenten!\n"},
+     {"korv32: Error in command line arguments!\n"}},
+  // A mailbox's note: the address kept, the reason translated.
+#if KORV_WITH_IMAP
+    {{"/D", "imaps://u@/INBOX"},
+     {"korv32: imaps://u@/INBOX: die URL nennt keinen Server\n"},
+     {"korv32: imaps://u@/INBOX: the URL names no server\n"}},
+#else
+    {{"/D", "imaps://u@/INBOX"},
+     {"korv32: imaps://u@/INBOX: dieses korv32 wurde ohne IMAP (libcurl) gebaut\n"},
+     {"korv32: imaps://u@/INBOX: this korv32 was built without IMAP (libcurl)\n"}},
+#endif
+    // The terminal's own text.
+    {{"--no-such-option"},
+     {"»korv32 --help« gibt weitere Auskunft.\n"},
+     {"Try 'korv32 --help' for more information.\n"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -86,7 +106,7 @@ TEST_F(Language, GermanMessagesKeepNamesAndTheFileList) {
     for (std::size_t at; (at = list.find(deOut)) != std::string::npos;)
       list.replace(at, deOut.size(), plainOut);
     EXPECT_EQ(list, plain.out);
-    if (c.args.size() == 3) {
+    if (c.args.size() == 3 && c.args[1] == uue) {
       EXPECT_EQ(ReadFile(deOut + "hello.txt"), "hello\n");
     }
   }
