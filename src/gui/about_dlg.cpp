@@ -41,8 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   contact->setAccessibleName(tr("Contact"));
   // Selectable and copyable, never changed.
   contact->setReadOnly(true);
-  contact->setPlainText(
-      QString::fromLatin1(kContactText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  contact->setPlainText(tr(kContactText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   contact->setFixedHeight(contact->fontMetrics().lineSpacing() * 5);
   auto* notice = new QLabel(
       tr("This program is provided as is, without any warranty. You use it at your own risk."),
