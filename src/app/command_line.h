@@ -43,9 +43,9 @@ struct CommandRequest {
   void SetOutputDirectory(const std::string& dir);
 };
 
-// The text form: switches, then a quoted file specification and an
+// The text form: switches, then a quoted file pattern and an
 // optional quoted output directory, as the desktop program and the
-// settings take one command-line string. No operation or no specification:
+// settings take one command-line string. No operation or no file pattern:
 // operation None.
 CommandRequest ParseCommandText(const std::string& text);
 
@@ -59,7 +59,7 @@ CommandRequest RequestFromArguments(const std::vector<std::string>& args);
 // output directory as the operation's directory.
 void ApplyRequest(const CommandRequest& request, Settings& settings);
 
-// The request's inputs appended to `files`: the specification's matches,
+// The request's inputs appended to `files`: the file pattern's matches,
 // then its further files (taken over from the request).
 void TakeRequestedFiles(CommandRequest& request, const std::string& currentDirectory,
                         FileList& files);

@@ -111,7 +111,7 @@ TEST(ParseCommandText, AMaildirGivesItsMessages) {
   EXPECT_THAT(files, ElementsAre(dir / "Maildir/new/1.host", dir / "Maildir/cur/2.host:2,S"));
 }
 
-// The desktop program's arguments: the first name is the specification,
+// The desktop program's arguments: the first name is the file pattern,
 // the rest further files; the last of several names the output directory
 // when it is one or ends with "/"; a single argument with a double quote is
 // the text form.
