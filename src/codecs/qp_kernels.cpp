@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "codecs/hex_digits.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KORV_X86_KERNELS 1
@@ -14,22 +16,13 @@ namespace korv {
 
 namespace {
 
-constexpr std::array<int8_t, 256> kHex = [] {
-  std::array<int8_t, 256> v{};
-  v.fill(-1);
-  for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<int8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<int8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<int8_t>(c - 'a' + 10);
-  return v;
-}();
-
 // The "=" at src[i] and the two digits after it as one byte; false when they
 // are not two hex digits within the n characters.
 __attribute__((always_inline)) inline bool TakeEscape(const char* src, std::size_t n,
                                                       std::size_t& i, char* dst, std::size_t& o) {
   if (i + 2 >= n) return false;
-  const int hi = kHex[static_cast<unsigned char>(src[i + 1])];
-  const int lo = kHex[static_cast<unsigned char>(src[i + 2])];
+  const int hi = kHexDigitValue[static_cast<unsigned char>(src[i + 1])];
+  const int lo = kHexDigitValue[static_cast<unsigned char>(src[i + 2])];
   if ((hi | lo) < 0) return false;
   dst[o++] = static_cast<char>(hi << 4 | lo);
   i += 3;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codecs/boundary_line.h"
+#include "codecs/hex_digits.h"
 #include "codecs/qp_kernels.h"
 
 namespace korv {
@@ -19,16 +20,7 @@ constexpr std::size_t kOutSize = 16384;
 constexpr std::size_t kBatchSize = kOutSize + kPiece + kQpSlack;
 constexpr uint32_t kCharsPerLine = 78;
 
-constexpr std::array<int8_t, 256> kHexValues = [] {
-  std::array<int8_t, 256> v{};
-  v.fill(-1);
-  for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<int8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<int8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<int8_t>(c - 'a' + 10);
-  return v;
-}();
-
-int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+int HexValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
