@@ -31,6 +31,20 @@ struct RunResult {
 
 inline const char* KorvBinary() { return std::getenv("KORV32"); }
 
+// This process's environment with `env` entries ("NAME=value") added, each
+// replacing an entry of the same name.
+inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>& env) {
+  std::vector<std::string> all = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& mine : env) replaced = replaced || mine.starts_with(name);
+    if (!replaced) all.push_back(entry);
+  }
+  return all;
+}
+
 // `env` entries ("NAME=value") are added to (or replace) those of this
 // process; `cwd`, when given, is the working directory of the run.
 inline RunResult RunKorv(const std::vector<std::string>& args,
@@ -46,14 +60,7 @@ inline RunResult RunKorv(const std::vector<std::string>& args,
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> envText = env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('=') + 1);
-    bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.starts_with(name);
-    if (!replaced) envText.push_back(entry);
-  }
+  std::vector<std::string> envText = ChildEnvironment(env);
   std::vector<char*> envp;
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -114,14 +121,7 @@ inline pid_t SpawnPiped(const std::vector<std::string>& args, int in, int out,
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envText = env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.starts_with(name);
-    if (!replaced) envText.push_back(entry);
-  }
+  std::vector<std::string> envText = ChildEnvironment(env);
   std::vector<char*> envp;
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
