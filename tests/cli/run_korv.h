@@ -31,6 +31,14 @@ struct RunResult {
 
 inline const char* KorvBinary() { return std::getenv("KORV32"); }
 
+// The strings as a null-ended array for posix_spawn; they must outlive it.
+inline std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 // This process's environment with `env` entries ("NAME=value") added, each
 // replacing an entry of the same name.
 inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>& env) {
@@ -56,14 +64,10 @@ inline RunResult RunKorv(const std::vector<std::string>& args,
   // --console: these tests are about the terminal, also where a display is there.
   std::vector<std::string> all = {KorvBinary(), "--console"};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullEnded(all);
 
   std::vector<std::string> envText = ChildEnvironment(env);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = NullEnded(envText);
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -92,9 +96,7 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& errP
                    const std::function<void()>& inChild = {}) {
   std::vector<std::string> all = {KorvBinary(), "--console"};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullEnded(all);
   pid_t pid = ::fork();
   if (pid == 0) {
     int null = ::open("/dev/null", O_RDWR);
@@ -118,13 +120,9 @@ inline pid_t SpawnPiped(const std::vector<std::string>& args, int in, int out,
                         const std::string& errPath, const std::vector<std::string>& env = {}) {
   std::vector<std::string> all = {KorvBinary(), "--console"};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullEnded(all);
   std::vector<std::string> envText = ChildEnvironment(env);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = NullEnded(envText);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, in, 0);
